@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+
+namespace quarrix {
+
+// A key press as the screens see it: an ordinary key (its code, 1 to 255) or an
+// extended key (code 0 followed by the PC scan code, kept here in `code`).
+struct Key {
+  int code = 0;
+  bool extended = false;
+
+  constexpr bool is(int c) const { return !extended && code == c; }
+  constexpr bool is_ext(int scan) const { return extended && code == scan; }
+  // Letter keys act alike in both cases.
+  constexpr bool is_letter(char lower) const {
+    return !extended && (code == lower || code == lower - 'a' + 'A');
+  }
+  constexpr bool operator==(const Key&) const = default;
+};
+
+namespace key {
+constexpr int backspace = 8;
+constexpr int tab = 9;
+constexpr int enter = 13;
+constexpr int esc = 27;
+constexpr int space = 32;
+}  // namespace key
+
+namespace scan {
+constexpr int alt_o = 24;
+constexpr int f1 = 59;
+constexpr int f2 = 60;
+constexpr int f3 = 61;
+constexpr int f4 = 62;
+constexpr int f5 = 63;
+constexpr int f6 = 64;
+constexpr int f7 = 65;
+constexpr int f8 = 66;
+constexpr int f9 = 67;
+constexpr int f10 = 68;
+constexpr int home = 71;
+constexpr int up = 72;
+constexpr int pgup = 73;
+constexpr int left = 75;
+constexpr int right = 77;
+constexpr int end = 79;
+constexpr int down = 80;
+constexpr int pgdn = 81;
+constexpr int ins = 82;
+constexpr int del = 83;
+constexpr int alt_1 = 120;
+constexpr int alt_2 = 121;
+constexpr int alt_3 = 122;
+}  // namespace scan
+
+constexpr Key ordinary_key(int code) {
+  return Key{code, false};
+}
+constexpr Key extended_key(int scan_code) {
+  return Key{scan_code, true};
+}
+
+// Scan code of Alt + a letter or digit, 0 when there is none.
+int alt_scan_code(char c);
+
+}  // namespace quarrix

@@ -1,0 +1,99 @@
+#include "console/key_script.h"
+
+#include <array>
+#include <cctype>
+#include <utility>
+
+namespace quarrix {
+
+std::optional<Key> key_from_name(std::string_view name) {
+  static const std::array<std::pair<std::string_view, Key>, 14> named = {{
+      {"Enter", ordinary_key(key::enter)},
+      {"Esc", ordinary_key(key::esc)},
+      {"Tab", ordinary_key(key::tab)},
+      {"Space", ordinary_key(key::space)},
+      {"Backspace", ordinary_key(key::backspace)},
+      {"Up", extended_key(scan::up)},
+      {"Down", extended_key(scan::down)},
+      {"Left", extended_key(scan::left)},
+      {"Right", extended_key(scan::right)},
+      {"Home", extended_key(scan::home)},
+      {"End", extended_key(scan::end)},
+      {"PgUp", extended_key(scan::pgup)},
+      {"PgDn", extended_key(scan::pgdn)},
+      {"Ins", extended_key(scan::ins)},
+  }};
+  for (const auto& [n, k] : named)
+    if (n == name)
+      return k;
+  if (name == "Del")
+    return extended_key(scan::del);
+  if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
+    int n = 0;
+    for (char c : name.substr(1)) {
+      if (!std::isdigit(static_cast<unsigned char>(c)))
+        return std::nullopt;
+      n = n * 10 + (c - '0');
+    }
+    if (n >= 1 && n <= 10)
+      return extended_key(scan::f1 + n - 1);
+    return std::nullopt;
+  }
+  if (name.size() == 5 && name.substr(0, 4) == "Alt+") {
+    const int sc = alt_scan_code(name[4]);
+    if (sc != 0)
+      return extended_key(sc);
+  }
+  return std::nullopt;
+}
+
+std::deque<ScriptKey> parse_key_script(std::string_view text) {
+  std::deque<ScriptKey> out;
+  std::size_t i = 0;
+  const auto n = text.size();
+  while (i < n) {
+    const char c = text[i];
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      ++i;
+      continue;
+    }
+    if (c == '#') {
+      while (i < n && text[i] != '\n')
+        ++i;
+      continue;
+    }
+    bool ahead = false;
+    if (c == '!') {
+      ahead = true;
+      ++i;
+    }
+    if (i < n && text[i] == '"') {
+      ++i;
+      bool closed = false;
+      while (i < n) {
+        char ch = text[i++];
+        if (ch == '"') {
+          closed = true;
+          break;
+        }
+        if (ch == '\\' && i < n)
+          ch = text[i++];
+        out.push_back({ordinary_key(static_cast<unsigned char>(ch)), ahead});
+      }
+      if (!closed)
+        throw KeyScriptError("unterminated quoted text in key script");
+      continue;
+    }
+    const std::size_t start = i;
+    while (i < n && !std::isspace(static_cast<unsigned char>(text[i])))
+      ++i;
+    const auto name = text.substr(start, i - start);
+    const auto k = key_from_name(name);
+    if (!k)
+      throw KeyScriptError("unknown key name in key script: " + std::string(name));
+    out.push_back({*k, ahead});
+  }
+  return out;
+}
+
+}  // namespace quarrix

@@ -1,0 +1,167 @@
+#include "console/text_console.h"
+
+#include "console/cp437.h"
+
+namespace quarrix {
+
+namespace {
+// A long run without key waits repaints the terminal at most this often.
+constexpr auto k_present_interval = std::chrono::milliseconds(33);
+}  // namespace
+
+TextConsole::TextConsole(ConsoleBackend& backend, bool headless)
+    : backend_(backend), headless_(headless) {}
+
+void TextConsole::move(int row, int col) {
+  if (row < 1 || row > k_screen_rows || col < 1 || col > k_screen_cols)
+    throw ConsoleError{5};
+  row_ = row;
+  col_ = col;
+}
+
+void TextConsole::set_colours(int foreground, int background) {
+  if (foreground < 0 || foreground > 31 || background < 0 || background > 15)
+    throw ConsoleError{5};
+  foreground_ = foreground;
+  background_ = background;
+}
+
+std::uint8_t TextConsole::attribute() const {
+  const int blink = foreground_ >= 16 ? 0x80 : 0;
+  return static_cast<std::uint8_t>((foreground_ & 15) | ((background_ & 7) << 4) | blink);
+}
+
+void TextConsole::scroll_up() {
+  for (int r = 1; r < k_screen_rows; ++r)
+    for (int c = 1; c <= k_screen_cols; ++c)
+      grid_.at(r, c) = grid_.at(r + 1, c);
+  for (int c = 1; c <= k_screen_cols; ++c)
+    grid_.at(k_screen_rows, c) = Cell{' ', attribute()};
+}
+
+void TextConsole::write(std::string_view text) {
+  const std::uint8_t attr = attribute();
+  for (char ch : text) {
+    if (row_ > k_screen_rows) {
+      scroll_up();
+      row_ = k_screen_rows;
+    }
+    grid_.at(row_, col_) = Cell{static_cast<std::uint8_t>(ch), attr};
+    if (++col_ > k_screen_cols) {
+      col_ = 1;
+      ++row_;
+    }
+  }
+  present_throttled();
+}
+
+void TextConsole::end_line() {
+  col_ = 1;
+  if (row_ >= k_screen_rows) {
+    scroll_up();
+    row_ = k_screen_rows;
+  } else {
+    ++row_;
+  }
+}
+
+void TextConsole::clear() {
+  const Cell blank_cell{' ', attribute()};
+  grid_.cells.fill(blank_cell);
+  row_ = 1;
+  col_ = 1;
+}
+
+void TextConsole::blank(int row, int col, int count) {
+  move(row, col);
+  write(std::string(static_cast<std::size_t>(count), ' '));
+}
+
+std::uint8_t TextConsole::cell_char(int row, int col) const {
+  if (row < 1 || row > k_screen_rows || col < 1 || col > k_screen_cols)
+    throw ConsoleError{5};
+  return grid_.at(row, col).ch;
+}
+
+std::uint8_t TextConsole::cell_attr(int row, int col) const {
+  if (row < 1 || row > k_screen_rows || col < 1 || col > k_screen_cols)
+    throw ConsoleError{5};
+  return grid_.at(row, col).attr;
+}
+
+int TextConsole::cursor_row() const {
+  return row_ > k_screen_rows ? k_screen_rows : row_;
+}
+
+void TextConsole::flush() {
+  backend_.present(grid_, cursor_row(), col_);
+  last_present_ = std::chrono::steady_clock::now();
+}
+
+void TextConsole::present_throttled() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_present_ >= k_present_interval) {
+    backend_.present(grid_, cursor_row(), col_);
+    last_present_ = now;
+  }
+}
+
+std::optional<Key> TextConsole::poll_key() {
+  if (!script_.empty()) {
+    if (!script_.front().typed_ahead)
+      return std::nullopt;
+    const Key k = script_.front().key;
+    script_.pop_front();
+    return k;
+  }
+  if (headless_)
+    return std::nullopt;
+  present_throttled();
+  return backend_.read_key(0);
+}
+
+Key TextConsole::wait_key() {
+  flush();
+  if (!script_.empty()) {
+    const Key k = script_.front().key;
+    script_.pop_front();
+    return k;
+  }
+  if (headless_)
+    throw ScriptExhausted{};
+  for (;;) {
+    if (auto k = backend_.read_key(-1))
+      return *k;
+  }
+}
+
+void TextConsole::pause_seconds(int seconds) {
+  flush();
+  backend_.pause_seconds(seconds);
+}
+
+void TextConsole::queue_script(std::deque<ScriptKey> keys) {
+  for (auto& k : keys)
+    script_.push_back(k);
+}
+
+std::string TextConsole::row_text(int row) const {
+  std::string out;
+  int last = k_screen_cols;
+  while (last >= 1 && grid_.at(row, last).ch == ' ')
+    --last;
+  for (int c = 1; c <= last; ++c)
+    append_utf8(out, cp437_to_unicode(grid_.at(row, c).ch));
+  return out;
+}
+
+std::string TextConsole::dump_text() const {
+  std::string out;
+  for (int r = 1; r <= k_screen_rows; ++r) {
+    out += row_text(r);
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace quarrix

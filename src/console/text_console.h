@@ -1,0 +1,92 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/console_backend.h"
+#include "console/key_codes.h"
+#include "console/screen_grid.h"
+
+namespace quarrix {
+
+// A key of a key script; `typed_ahead` keys (written "!Key") are the only ones a read
+// that does not wait can see.
+struct ScriptKey {
+  Key key;
+  bool typed_ahead = false;
+};
+
+// The 80 x 25 colour text screen and the keyboard. Every write goes to the grid in
+// memory; the backend shows it. Rows and columns count from 1.
+class TextConsole {
+ public:
+  explicit TextConsole(ConsoleBackend& backend, bool headless = false);
+
+  void move(int row, int col);
+  void set_colours(int foreground, int background);
+  int foreground() const { return foreground_; }
+  int background() const { return background_; }
+  std::uint8_t attribute() const;
+
+  // Every byte is drawn as its code page 437 glyph; past column 80 writing goes on at
+  // the next row; below row 25 the screen scrolls up.
+  void write(std::string_view cp437);
+  void end_line();
+  void clear();
+
+  // Shorthands used by every screen.
+  void write_at(int row, int col, std::string_view cp437) {
+    move(row, col);
+    write(cp437);
+  }
+  void write_at(int row, int col, std::string_view cp437, int foreground, int background) {
+    set_colours(foreground, background);
+    move(row, col);
+    write(cp437);
+  }
+  // n blanks from (row, col) in the current colours.
+  void blank(int row, int col, int count);
+
+  std::uint8_t cell_char(int row, int col) const;
+  std::uint8_t cell_attr(int row, int col) const;
+  int cursor_row() const;
+  int cursor_col() const { return col_; }
+
+  // Reads without waiting: only keys typed ahead are seen.
+  std::optional<Key> poll_key();
+  // Waits for a key, blocking (the screen is brought up to date first).
+  Key wait_key();
+  void pause_seconds(int seconds);
+
+  void flush();
+
+  void queue_script(std::deque<ScriptKey> keys);
+  bool script_empty() const { return script_.empty(); }
+  bool headless() const { return headless_; }
+
+  const ScreenGrid& grid() const { return grid_; }
+  // The grid as 25 lines of UTF-8 text, each ended by "\n".
+  std::string dump_text() const;
+  // One row (1..25) as UTF-8 text without trailing blanks.
+  std::string row_text(int row) const;
+
+ private:
+  void scroll_up();
+  void present_throttled();
+
+  ConsoleBackend& backend_;
+  bool headless_;
+  ScreenGrid grid_;
+  int row_ = 1;
+  int col_ = 1;
+  int foreground_ = 7;
+  int background_ = 0;
+  std::deque<ScriptKey> script_;
+  std::chrono::steady_clock::time_point last_present_{};
+};
+
+}  // namespace quarrix

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "document/field_catalogue.h"
+
+namespace quarrix {
+
+// An unexpected failure of the file services; it ends the program through the fatal
+// error path.
+struct IoError : std::runtime_error {
+  IoError(const std::string& what, int error_number)
+      : std::runtime_error(what), error_number(error_number) {}
+  int error_number;
+};
+
+// A file reached by positioned reads and writes of whole blocks. After a failed access
+// through the record operations it is marked unusable, and every later access fails.
+class RecordFile {
+ public:
+  RecordFile() = default;
+  explicit RecordFile(int fd) : fd_(fd) {}
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  RecordFile(RecordFile&& other) noexcept;
+  RecordFile& operator=(RecordFile&& other) noexcept;
+  ~RecordFile();
+
+  bool is_open() const { return fd_ >= 0; }
+  bool usable() const { return fd_ >= 0 && !unusable_; }
+  void mark_unusable() { unusable_ = true; }
+  int fd() const { return fd_; }
+  void close();
+
+  // Positions count from 1. Returns the bytes transferred; fewer than asked means the
+  // end of the file or a failure.
+  std::size_t read_at(std::int64_t position, void* buffer, std::size_t count);
+  std::size_t write_at(std::int64_t position, const void* buffer, std::size_t count);
+
+ private:
+  int fd_ = -1;
+  bool unusable_ = false;
+};
+
+// The nine header values, indexed 1..9 (entry 0 unused).
+using MapHeader = std::array<std::int32_t, 10>;
+// The fields of the object on screen, indexed by field number 1..23 (entry 0 unused).
+using ObjectFields = std::array<std::int32_t, 24>;
+
+// numsectors, numwalls or numsprites: header entry 6 + type.
+inline int object_count(const MapHeader& header, int type) {
+  return header[static_cast<std::size_t>(6 + type)];
+}
+// Byte position (counted from 1) of the start of object n of a type.
+std::int64_t object_position(const MapHeader& header, int type, int n);
+
+// The record operations. `width` is in and out: -1 after a failure.
+std::int32_t read_field_value(RecordFile& file, std::int64_t position, int& width,
+                              bool is_signed);
+void write_field_value(RecordFile& file, std::int64_t position, int& width, std::int64_t value);
+void read_map_header(RecordFile& file, MapHeader& header);
+void read_object(RecordFile& file, const MapHeader& header, int type, int n, ObjectFields& fields);
+void write_object(RecordFile& file, const MapHeader& header, int type, int n,
+                  const ObjectFields& fields);
+// Copies every byte of the source to the same place in the destination; false when a
+// write failed.
+bool copy_file_blocks(RecordFile& source, RecordFile& destination);
+
+// The open map: header, true header, the object on screen, and the working copy that
+// receives every edit. The map file itself is read when opened and written only by
+// `save_as`.
+class MapDocument {
+ public:
+  MapDocument() = default;
+  MapDocument(const MapDocument&) = delete;
+  MapDocument& operator=(const MapDocument&) = delete;
+  ~MapDocument();
+
+  MapHeader map_header{};
+  ObjectFields object_fields{};
+  std::array<std::uint8_t, 22> true_header{};
+  std::string map_path;  // absolute path of the current map (changes with a save)
+
+  // Opens the map read-only and reads its header (header entries that cannot be read
+  // keep the rules of `read_map_header`). Throws IoError when it cannot be opened or is
+  // not a regular file.
+  void open_map(const std::string& path);
+  // Makes the working copy of the open map and closes the map file. Throws IoError.
+  void make_working_copy();
+  // Closes every file and deletes the working copy this program made, if any.
+  void close_map();
+
+  RecordFile& working_copy() { return working_copy_; }
+  const std::string& working_copy_path() const { return working_copy_path_; }
+  bool has_working_copy() const { return !working_copy_path_.empty(); }
+
+  // Writes the working copy with the true header in front to `target` (safe form:
+  // temporary file in the target's directory, flushed, renamed over it, permission
+  // bits kept). Returns "" on success, otherwise a short message for the user; on
+  // failure nothing on disk has changed.
+  std::string save_as(const std::string& target);
+
+  // Record operations on the working copy for the current map.
+  void read_object(int type, int n) {
+    quarrix::read_object(working_copy_, map_header, type, n, object_fields);
+  }
+  void write_object(int type, int n) {
+    quarrix::write_object(working_copy_, map_header, type, n, object_fields);
+  }
+
+ private:
+  RecordFile map_file_;
+  RecordFile working_copy_;
+  std::string working_copy_path_;
+};
+
+}  // namespace quarrix

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace quarrix {
+
+// The program's number-to-text form: a sign position (blank, or "-" for a negative
+// number), then the digits, rounded to `significant_digits` significant digits and
+// never in exponent form (".5" has no leading zero). 15 digits for field and header
+// values, 7 for other numbers.
+std::string number_text(double value, int significant_digits);
+
+// The screens' number format: `number_text` followed by one blank.
+inline std::string screen_number(double value, int significant_digits = 15) {
+  return number_text(value, significant_digits) + ' ';
+}
+
+}  // namespace quarrix

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "shell/program_state.h"
+
+namespace quarrix {
+
+// F5 in the browser or in decimal editing: the search form, then the run and its report
+// when F5 is pressed on the form. Returns to the browser's key loop.
+void open_search_form(ProgramState& ps);
+
+}  // namespace quarrix
