@@ -1,3 +1,97 @@
-int main() {
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "console/key_script.h"
+#include "console/memory_backend.h"
+#include "shell/command_line.h"
+#include "shell/run_program.h"
+
+#if __has_include("console/terminal_backend.h")
+#include "console/terminal_backend.h"
+#define QUARRIX_HAVE_TERMINAL 1
+#endif
+
+using namespace quarrix;
+
+namespace {
+
+int play(const CommandLine& cl, std::deque<ScriptKey> script) {
+  std::unique_ptr<ConsoleBackend> backend;
+  if (cl.headless) {
+    backend = std::make_unique<MemoryBackend>();
+  } else {
+#ifdef QUARRIX_HAVE_TERMINAL
+    backend = std::make_unique<TerminalBackend>();
+#else
+    std::cerr << "quarrix: no terminal support in this build\n";
+    return 1;
+#endif
+  }
+  TextConsole console(*backend, cl.headless);
+  console.queue_script(std::move(script));
+  ProgramEnd end;
+  {
+    ProgramState ps(console);
+    ps.random.seed(cl.seed ? *cl.seed
+                           : static_cast<unsigned>(
+                                 std::chrono::system_clock::now().time_since_epoch().count()));
+    end = run_program(ps, cl.map);
+  }
+  if (cl.headless)
+    std::cout << console.dump_text() << std::flush;
+  switch (end) {
+    case ProgramEnd::quit:
+      return 0;
+    case ProgramEnd::fatal:
+      return 1;
+    case ProgramEnd::script_exhausted:
+      return 3;
+  }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  const auto cl = parse_command_line(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!cl) {
+    std::cerr << "quarrix: " << error << "\n" << usage_text();
+    return 2;
+  }
+  if (cl->help) {
+    std::cout << usage_text();
+    return 0;
+  }
+  if (cl->version) {
+    std::cout << "quarrix " << QUARRIX_VERSION << "\n";
+    return 0;
+  }
+  std::deque<ScriptKey> script;
+  if (!cl->keys_file.empty()) {
+    std::ifstream in(cl->keys_file, std::ios::binary);
+    if (!in) {
+      std::cerr << "quarrix: cannot read key script " << cl->keys_file << "\n";
+      return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+      script = parse_key_script(text.str());
+    } catch (const KeyScriptError& e) {
+      std::cerr << "quarrix: " << cl->keys_file << ": " << e.what() << "\n";
+      return 2;
+    }
+  }
+  try {
+    return play(*cl, std::move(script));
+  } catch (const SignalReceived& s) {
+#ifdef QUARRIX_HAVE_TERMINAL
+    die_by_signal(s.signal_number);
+#endif
+    return 128 + s.signal_number;
+  }
 }

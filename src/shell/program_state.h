@@ -38,6 +38,7 @@ struct ProgramState {
   int maps_closed = 0;
   int edit_context = 1;
   int edit_mode = 1;
+  bool quitting = false;  // quit_program asks its save question only once
 
   MapDocument doc;
 
@@ -45,7 +46,7 @@ struct ProgramState {
   EditorVariables editor;       // shared by the line editors
   SearchSettings search;        // carries over for the program's life
   SearchRun run;                // the latest search run
-  ScreenBoxRecord box_record;  // one rectangle at a time
+  ScreenBoxRecord box_record;   // one rectangle at a time
   Key last_key{};               // last key the value editor read (search context)
   std::string expression_text;  // the shared expression text of the evaluator
   std::mt19937 random{0};       // behind "rnd"; seeded once at start-up

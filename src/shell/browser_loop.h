@@ -1,0 +1,17 @@
+#pragma once
+
+#include "shell/program_state.h"
+
+namespace quarrix {
+
+// The object browser's key loop for the open map. Returns when the user has left the
+// map (Esc, after the save question); quitting throws out of it.
+void browser_loop(ProgramState& ps);
+
+// The field the selection moves to from `field` among `count` fields.
+int field_right(int field, int count);
+int field_left(int field, int count);
+int field_down(int field, int count);
+int field_up(int field, int count);
+
+}  // namespace quarrix

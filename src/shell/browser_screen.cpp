@@ -1,0 +1,124 @@
+#include <algorithm>
+#include <string>
+
+#include "document/field_catalogue.h"
+#include "evaluator/number_text.h"
+#include "shell/browser.h"
+
+namespace quarrix {
+
+namespace {
+
+constexpr std::string_view k_title =
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xB5     Q  U  A  R  R  I  X     "
+    "\xC6\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD";
+
+int grid_column(int index) {  // index from 0
+  return 4 + 26 * (index % 3);
+}
+
+}  // namespace
+
+std::string arrows_left_right() {
+  return {k_arrow_left, ' ', k_arrow_right};
+}
+std::string arrows_up_down() {
+  return {k_arrow_up, ' ', k_arrow_down};
+}
+std::string arrows_all() {
+  return arrows_left_right() + ' ' + arrows_up_down();
+}
+
+int field_row(int field) {
+  return 10 + (field - 1) / 3;
+}
+
+int field_value_column(int field) {
+  return grid_column(field - 1) + 15;
+}
+
+void blank_rows(ProgramState& ps, int first_row, int count) {
+  ps.console.blank(first_row, 1, 80 * count);
+}
+
+void draw_title_bar(ProgramState& ps) {
+  auto& con = ps.console;
+  con.set_colours(colour::light_green, colour::blue);
+  con.blank(1, 1, 80);
+  con.write_at(1, 13, k_title);
+}
+
+void show_current_file(ProgramState& ps) {
+  auto& con = ps.console;
+  con.write_at(2, 1, " Current File = ", colour::light_cyan, colour::black);
+  con.set_colours(colour::light_grey, colour::black);
+  con.write(ps.doc.map_path);
+}
+
+void show_map_info(ProgramState& ps) {
+  auto& con = ps.console;
+  con.write_at(4, 1, " Basic MAP information:", colour::light_cyan, colour::black);
+  con.set_colours(colour::light_grey, colour::black);
+  for (int entry = 1; entry <= k_header_entries; ++entry) {
+    const int row = 5 + (entry - 1) / 3;
+    const int col = grid_column(entry - 1);
+    con.write_at(row, col, header_name(entry));
+    con.write_at(row, col + 12, " = ");
+    con.write(screen_number(ps.doc.map_header[static_cast<std::size_t>(entry)]));
+  }
+}
+
+void show_object(ProgramState& ps) {
+  auto& con = ps.console;
+  const int type = ps.current_type;
+  con.set_colours(colour::light_cyan, colour::black);
+  con.move(9, 2);
+  con.write(type_name_upper(type));
+  con.write(" Number");
+  con.write(screen_number(ps.current_object, 7));
+  con.write(":       ");
+  con.set_colours(colour::light_grey, colour::black);
+  // A working copy that failed before is not read again: the program ends here.
+  if (!ps.doc.working_copy().usable())
+    throw IoError("the working copy can no longer be read", 0);
+  ps.doc.read_object(type, ps.current_object);
+  con.blank(10, 1, 720);
+  con.end_line();
+  for (int k = 1; k <= field_count(type); ++k) {
+    const int row = field_row(k);
+    const int col = grid_column(k - 1);
+    con.write_at(row, col, field_name(type, k));
+    con.write_at(row, col + 12, " = ");
+    con.write(screen_number(ps.doc.object_fields[static_cast<std::size_t>(k)]));
+  }
+}
+
+void highlight_field(ProgramState& ps) {
+  auto& con = ps.console;
+  const int row = field_row(ps.current_field);
+  const int col = field_value_column(ps.current_field);
+  con.set_colours(colour::light_grey, colour::black);
+  con.blank(row, col, 10);
+  con.write_at(row, col,
+               screen_number(ps.doc.object_fields[static_cast<std::size_t>(ps.current_field)]),
+               colour::light_green, colour::red);
+  con.set_colours(colour::light_grey, colour::black);
+}
+
+void unhighlight_field(ProgramState& ps) {
+  auto& con = ps.console;
+  con.write_at(field_row(ps.current_field), field_value_column(ps.current_field),
+               screen_number(ps.doc.object_fields[static_cast<std::size_t>(ps.current_field)]),
+               colour::light_grey, colour::black);
+}
+
+void show_legend(ProgramState& ps, const std::string& text) {
+  auto& con = ps.console;
+  ps.legend = text;
+  con.set_colours(colour::yellow, colour::black);
+  con.blank(24, 1, 80);
+  const int len = static_cast<int>(text.size());
+  con.write_at(24, std::max(1, (80 - len) / 2), text);
+}
+
+}  // namespace quarrix

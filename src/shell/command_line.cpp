@@ -1,0 +1,67 @@
+#include "shell/command_line.h"
+
+#include <cstdlib>
+
+namespace quarrix {
+
+std::string usage_text() {
+  return "Usage: quarrix [options] [MAP]\n"
+         "Views and edits a version-7 MAP file value by value.\n"
+         "\n"
+         "  MAP               the map to open (\".MAP\" is added to a name without \".\");\n"
+         "                    without it, or when nothing matches, a file dialog asks\n"
+         "  --keys FILE       play the keys of FILE first, then read the keyboard\n"
+         "  --headless        no terminal: play --keys FILE, print the final screen, exit\n"
+         "  --seed N          start the random numbers of \"rnd\" from N\n"
+         "  --help            show this text\n"
+         "  --version         show the version\n";
+}
+
+std::optional<CommandLine> parse_command_line(const std::vector<std::string>& args,
+                                              std::string& error) {
+  CommandLine cl;
+  bool have_map = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      cl.help = true;
+    } else if (a == "--version") {
+      cl.version = true;
+    } else if (a == "--headless") {
+      cl.headless = true;
+    } else if (a == "--keys" || a == "--seed") {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return std::nullopt;
+      }
+      const std::string& v = args[++i];
+      if (a == "--keys") {
+        cl.keys_file = v;
+      } else {
+        char* end = nullptr;
+        const unsigned long n = std::strtoul(v.c_str(), &end, 10);
+        if (v.empty() || *end != '\0') {
+          error = "--seed needs a whole number";
+          return std::nullopt;
+        }
+        cl.seed = static_cast<unsigned>(n);
+      }
+    } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+      error = "unknown option " + a;
+      return std::nullopt;
+    } else if (have_map) {
+      error = "only one MAP may be given";
+      return std::nullopt;
+    } else {
+      cl.map = a;
+      have_map = true;
+    }
+  }
+  if (cl.headless && cl.keys_file.empty() && !cl.help && !cl.version) {
+    error = "--headless needs --keys FILE";
+    return std::nullopt;
+  }
+  return cl;
+}
+
+}  // namespace quarrix

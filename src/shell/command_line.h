@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarrix {
+
+struct CommandLine {
+  std::string map;        // may be empty
+  std::string keys_file;  // --keys FILE
+  bool headless = false;  // --headless
+  bool help = false;
+  bool version = false;
+  std::optional<unsigned> seed;  // --seed N: the start value behind "rnd"
+};
+
+// Parses argv (without the program name); nullopt and a message on a bad command line.
+std::optional<CommandLine> parse_command_line(const std::vector<std::string>& args,
+                                              std::string& error);
+
+std::string usage_text();
+
+}  // namespace quarrix

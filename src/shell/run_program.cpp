@@ -1,0 +1,235 @@
+#include "shell/run_program.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "file_dialog/file_dialog.h"
+#include "shell/browser.h"
+#include "shell/browser_loop.h"
+
+namespace quarrix {
+
+namespace {
+
+bool is_regular_file(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string trim_blanks(const std::string& s) {
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string::npos)
+    return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+void show_file_error(ProgramState& ps) {
+  auto& con = ps.console;
+  con.write_at(4, 1, " *** File Error ***", colour::yellow, colour::black);
+  con.wait_key();
+  con.set_colours(colour::black, colour::black);
+  con.blank(4, 1, 80);
+}
+
+void draw_cleared_screen(ProgramState& ps) {
+  ps.console.set_colours(colour::light_grey, colour::black);
+  ps.console.clear();
+  draw_title_bar(ps);
+}
+
+// Asks for a map with the file dialog; the program ends when the user cancels.
+std::string open_map_screen(ProgramState& ps) {
+  draw_cleared_screen(ps);
+  ps.console.write_at(2, 1, "Open a Duke3D MAP file to View or Edit ......", colour::light_grey,
+                      colour::black);
+  std::string mask = "*.map";
+  int status = 0;
+  std::string chosen;
+  run_file_dialog(ps.console, mask, status, chosen);
+  if (chosen.empty())
+    quit_program(ps);
+  if (status >= 100) {
+    show_file_error(ps);
+    quit_program(ps);
+  }
+  return chosen;
+}
+
+void choose_position(ProgramState& ps) {
+  const int count = ps.object_count(ps.current_type);
+  if (ps.maps_closed > 0) {
+    if (count > 0) {
+      if (ps.current_object > count - 1)
+        ps.current_object = count - 1;
+    } else {
+      ps.current_type = 1;
+      ps.current_object = 0;
+    }
+  }
+  if (ps.object_count(ps.current_type) == 0) {
+    ps.current_type = 3;
+    for (int t = 1; t <= 3; ++t) {
+      if (ps.object_count(t) > 0) {
+        ps.current_type = t;
+        break;
+      }
+    }
+    ps.current_object = 0;
+  }
+  if (ps.current_object < 0)
+    ps.current_object = 0;
+  ps.search.object_range_first = 0;
+  ps.search.object_range_last = ps.object_count(ps.current_type) - 1;
+  if (ps.current_field > field_count(ps.current_type))
+    ps.current_field = 1;
+}
+
+// Opens the map at `path` and browses it until the user leaves it.
+void open_map(ProgramState& ps, const std::string& path) {
+  auto& con = ps.console;
+  std::string problem;
+  try {
+    ps.doc.open_map(path);
+  } catch (const IoError& e) {
+    problem = e.what();
+  }
+  draw_cleared_screen(ps);
+  if (!problem.empty()) {
+    // A file that cannot be read as a map is no map: say why and ask for another.
+    con.write_at(2, 1, " Current File = ", colour::light_cyan, colour::black);
+    con.write_at(2, 17, path, colour::light_grey, colour::black);
+    con.write_at(12, 21, "*  Cannot open this file as a MAP:", colour::yellow, colour::black);
+    con.write_at(13, 24, problem.substr(0, 56), colour::yellow, colour::black);
+    con.wait_key();
+    leave_map(ps);
+    return;
+  }
+  show_current_file(ps);
+  if (ps.doc.map_header[1] != 7) {
+    con.write_at(12, 21, "*  Wrong file or wrong MAP version !!", colour::yellow, colour::black);
+    const Key k = con.wait_key();
+    if (!k.is_ext(scan::alt_o)) {
+      leave_map(ps);
+      return;
+    }
+    con.set_colours(colour::light_grey, colour::black);
+    con.blank(12, 1, 80);
+  }
+  ps.doc.make_working_copy();
+  ps.work_copy_exists = true;
+  show_map_info(ps);
+  choose_position(ps);
+  browser_loop(ps);
+}
+
+}  // namespace
+
+std::string resolve_map_argument(const std::string& argument) {
+  namespace fs = std::filesystem;
+  const std::string text = trim_blanks(argument);
+  if (text.empty() || text.back() == '/')
+    return {};
+  fs::path path = fs::absolute(fs::path(text));
+  std::string name = path.filename().string();
+  if (name.find('.') == std::string::npos)
+    name += ".MAP";
+  const fs::path dir = path.parent_path();
+  const fs::path exact = dir / name;
+  if (is_regular_file(exact.string()))
+    return exact.lexically_normal().string();
+  // Names differ in case only: take the first match in the directory's own order of
+  // names, sorted so the choice does not depend on the file system.
+  std::string best;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (const dirent* e = ::readdir(d)) {
+      const std::string candidate = e->d_name;
+      if (::strcasecmp(candidate.c_str(), name.c_str()) == 0 &&
+          is_regular_file((dir / candidate).string()) && (best.empty() || candidate < best))
+        best = candidate;
+    }
+    ::closedir(d);
+  }
+  return best.empty() ? std::string{} : (dir / best).lexically_normal().string();
+}
+
+void leave_map(ProgramState& ps) {
+  if (ps.unsaved_changes)
+    ask_save_current(ps);
+  ps.doc.close_map();
+  ps.unsaved_changes = false;
+  ++ps.maps_closed;
+}
+
+void quit_program(ProgramState& ps) {
+  if (ps.work_copy_exists && !ps.quitting) {
+    ps.quitting = true;
+    if (ps.unsaved_changes)
+      ask_save_current(ps);
+  }
+  ps.doc.close_map();
+  throw ProgramQuit{};
+}
+
+void fatal_error(ProgramState& ps) {
+  auto& con = ps.console;
+  con.write("Error - Program execution terminated");
+  con.end_line();
+  ps.unsaved_changes = false;
+  con.wait_key();
+  con.set_colours(colour::black, colour::black);
+  con.blank(4, 1, 80);
+  quit_program(ps);
+}
+
+ProgramEnd run_program(ProgramState& ps, const std::string& map_argument) {
+  std::string path;
+  if (!trim_blanks(map_argument).empty()) {
+    path = resolve_map_argument(map_argument);
+    if (!path.empty()) {
+      // The dialog of the next map starts where this one lies.
+      const auto dir = std::filesystem::path(path).parent_path();
+      if (::chdir(dir.c_str()) != 0) {
+        // Staying in the old directory only changes where the dialog opens.
+      }
+    }
+  }
+  bool fatal = false;
+  try {
+    try {
+      for (;;) {
+        if (path.empty())
+          path = open_map_screen(ps);
+        const std::string current = path;
+        path.clear();
+        open_map(ps, current);
+      }
+    } catch (const ProgramQuit&) {
+      throw;
+    } catch (const ScriptExhausted&) {
+      throw;
+    } catch (const SignalReceived&) {
+      throw;
+    } catch (const std::exception&) {
+      fatal = true;
+      fatal_error(ps);
+    } catch (const ConsoleError&) {
+      fatal = true;
+      fatal_error(ps);
+    }
+  } catch (const ProgramQuit&) {
+    return fatal ? ProgramEnd::fatal : ProgramEnd::quit;
+  } catch (const ScriptExhausted&) {
+    ps.doc.close_map();
+    return ProgramEnd::script_exhausted;
+  } catch (const SignalReceived&) {
+    ps.doc.close_map();
+    throw;
+  }
+  return ProgramEnd::quit;
+}
+
+}  // namespace quarrix

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "shell/program_state.h"
+
+namespace quarrix {
+
+// How the whole program ended.
+enum class ProgramEnd { quit, fatal, script_exhausted };
+
+// The whole program on an already made console: start-up, the map-choosing loop and
+// the browser. `map_argument` is the command line's map (may be empty). Signals
+// (SignalReceived) pass through after the working copy is gone.
+ProgramEnd run_program(ProgramState& ps, const std::string& map_argument);
+
+// The map that a command-line name stands for: blanks trimmed, ".MAP" added to a name
+// without ".", a case-insensitive match of the last component when the exact name does
+// not exist, relative names taken from the current directory. Empty when no regular
+// file matches.
+std::string resolve_map_argument(const std::string& argument);
+
+// Leaves the open map: the save question, then every file closed.
+void leave_map(ProgramState& ps);
+
+}  // namespace quarrix
