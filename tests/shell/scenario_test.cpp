@@ -1,0 +1,119 @@
+// Plays every folder of tests/scenarios through the whole program on the memory
+// console: `map` (lines of map maker arguments, the last word the file made in a fresh
+// directory), optional `args` (the command line's map; default the first map made),
+// `keys` (a key script), `screen` (the expected final screen), optional `status`
+// (quit, fatal or script_exhausted) and `files` (lines "gone NAME", "unchanged NAME",
+// "exists NAME", "differs NAME").
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <fstream>
+#include <sstream>
+
+#include "console/key_script.h"
+#include "console/memory_backend.h"
+#include "shell/run_program.h"
+#include "support/temp_dir.h"
+
+namespace quarrix {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> scenario_names() {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(fs::path(QUARRIX_SOURCE_DIR) / "tests/scenarios"))
+    if (e.is_directory())
+      names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class Scenario : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Scenario, EndsOnTheExpectedScreen) {
+  const fs::path dir = fs::path(QUARRIX_SOURCE_DIR) / "tests/scenarios" / GetParam();
+  TempDir tmp;
+  std::vector<std::string> made;
+  std::istringstream maps(read_text(dir / "map"));
+  for (std::string line; std::getline(maps, line);) {
+    if (line.empty() || line[0] == '#')
+      continue;
+    const auto last = line.find_last_of(' ');
+    const std::string name = line.substr(last + 1);
+    const std::string cmd = std::string(QUARRIX_MAKE_MAPS) + " " + line.substr(0, last) + " '" +
+                            (tmp.path() / name).string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    made.push_back(name);
+  }
+  std::map<std::string, std::string> original;
+  for (const auto& e : fs::directory_iterator(tmp.path()))
+    original[e.path().filename().string()] = read_text(e.path());
+
+  std::string argument = made.empty() ? "" : (tmp.path() / made.front()).string();
+  if (fs::exists(dir / "args")) {
+    std::string a = read_text(dir / "args");
+    while (!a.empty() && (a.back() == '\n' || a.back() == ' '))
+      a.pop_back();
+    argument = a.empty() ? "" : (tmp.path() / a).string();
+  }
+
+  const fs::path old_cwd = fs::current_path();
+  fs::current_path(tmp.path());
+  MemoryBackend backend;
+  TextConsole console(backend, true);
+  console.queue_script(parse_key_script(read_text(dir / "keys")));
+  ProgramEnd end;
+  {
+    ProgramState ps(console);
+    end = run_program(ps, argument);
+  }
+  fs::current_path(old_cwd);
+
+  const std::string status = fs::exists(dir / "status") ? read_text(dir / "status") : "quit\n";
+  const char* names[] = {"quit", "fatal", "script_exhausted"};
+  EXPECT_EQ(std::string(names[static_cast<int>(end)]) + "\n", status);
+
+  const fs::path expected_path = dir / "screen";
+  const std::string actual = console.dump_text();
+  if (!fs::exists(expected_path) && std::getenv("QUARRIX_WRITE_SCENARIOS")) {
+    std::ofstream(expected_path, std::ios::binary) << actual;
+  }
+  EXPECT_EQ(actual, read_text(expected_path)) << "final screen of " << GetParam();
+
+  if (fs::exists(dir / "files")) {
+    std::istringstream checks(read_text(dir / "files"));
+    for (std::string what, name; checks >> what >> name;) {
+      const fs::path p = tmp.path() / name;
+      if (what == "gone")
+        EXPECT_FALSE(fs::exists(p)) << name;
+      else if (what == "exists")
+        EXPECT_TRUE(fs::exists(p)) << name;
+      else if (what == "unchanged")
+        EXPECT_EQ(read_text(p), original[name]) << name << " changed";
+      else if (what == "differs")
+        EXPECT_NE(read_text(p), original[name]) << name << " unchanged";
+      else
+        ADD_FAILURE() << "unknown check " << what;
+    }
+  }
+  // Whatever else happened, no working copy is left behind.
+  for (const auto& e : fs::directory_iterator(tmp.path()))
+    EXPECT_NE(e.path().extension(), ".tmp") << "left behind: " << e.path().filename();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, Scenario, ::testing::ValuesIn(scenario_names()),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace quarrix
