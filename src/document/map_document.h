@@ -34,6 +34,9 @@ class RecordFile {
   bool usable() const { return fd_ >= 0 && !unusable_; }
   void mark_unusable() { unusable_ = true; }
   int fd() const { return fd_; }
+  // errno of the latest read_at or write_at that stopped short; 0 when it reached the
+  // end of the file or transferred everything.
+  int last_error() const { return last_error_; }
   void close();
 
   // Positions count from 1. Returns the bytes transferred; fewer than asked means the
@@ -44,6 +47,7 @@ class RecordFile {
  private:
   int fd_ = -1;
   bool unusable_ = false;
+  int last_error_ = 0;
 };
 
 // The nine header values, indexed 1..9 (entry 0 unused).
@@ -59,12 +63,14 @@ inline int object_count(const MapHeader& header, int type) {
 std::int64_t object_position(const MapHeader& header, int type, int n);
 
 // The record operations. `width` is in and out: -1 after a failure.
-std::int32_t read_field_value(RecordFile& file, std::int64_t position, int& width,
-                              bool is_signed);
+std::int32_t read_field_value(RecordFile& file, std::int64_t position, int& width, bool is_signed);
 void write_field_value(RecordFile& file, std::int64_t position, int& width, std::int64_t value);
 void read_map_header(RecordFile& file, MapHeader& header);
 void read_object(RecordFile& file, const MapHeader& header, int type, int n, ObjectFields& fields);
-void write_object(RecordFile& file, const MapHeader& header, int type, int n,
+void write_object(RecordFile& file,
+                  const MapHeader& header,
+                  int type,
+                  int n,
                   const ObjectFields& fields);
 // Copies every byte of the source to the same place in the destination; false when a
 // write failed.
