@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace quarrix {
@@ -14,5 +15,9 @@ std::string number_text(double value, int significant_digits);
 inline std::string screen_number(double value, int significant_digits = 15) {
   return number_text(value, significant_digits) + ' ';
 }
+
+// A whole number in the same form with every digit written, however many there are
+// (the run's counters, which are wider than the digits of `number_text`).
+std::string integer_text(std::int64_t value);
 
 }  // namespace quarrix

@@ -1,0 +1,142 @@
+#include <charconv>
+#include <cstdint>
+#include <string_view>
+
+#include "evaluator/expression_work.h"
+#include "evaluator/number_text.h"
+
+namespace quarrix::expression {
+
+namespace {
+
+bool only_characters_of(const std::string& text, std::string_view allowed) {
+  return text.find_first_not_of(allowed) == std::string::npos;
+}
+
+// Binary literals introduced by `prefix`; `inverted` reads every digit flipped.
+void replace_binary_literals(std::string& text,
+                             std::string_view prefix,
+                             bool inverted,
+                             ValueTable& values) {
+  for (;;) {
+    const std::size_t pos = text.find(prefix);
+    if (pos == std::string::npos)
+      return;
+    const std::size_t run_start = pos + prefix.size();
+    if (run_start == text.size()) {
+      text.erase(pos);
+      return;
+    }
+    std::size_t run_end = run_start;
+    long double value = 0;
+    while (run_end < text.size() && (text[run_end] == '0' || text[run_end] == '1')) {
+      const bool one = (text[run_end] == '1') != inverted;
+      value = value * 2 + (one ? 1 : 0);
+      ++run_end;
+    }
+    const char marker = values.store(value);
+    text.replace(pos, run_end - pos, 1, marker);
+  }
+}
+
+// One number in [0, 1) with exactly seven decimals, so that its text is exact.
+std::string random_number_text(std::mt19937& random) {
+  constexpr std::uint32_t k_range = 10'000'000;
+  constexpr std::uint32_t k_accept_below = 4'290'000'000u;  // a whole number of ranges
+  std::uint32_t draw = random();
+  while (draw >= k_accept_below)
+    draw = random();
+  std::string text = number_text((draw % k_range) / 1e7, 7);
+  return text.substr(1);
+}
+
+// The value of a run of digits and points: up to its second point; a lone point is 0.
+float literal_value(std::string_view run) {
+  const std::size_t second_point = run.find('.', run.find('.') + 1);
+  const std::string_view number = run.substr(0, second_point);
+  if (number.find_first_of("0123456789") == std::string_view::npos)
+    return 0;
+  float value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  static_cast<void>(end);
+  if (error == std::errc::result_out_of_range) {
+    // Too small for single precision is zero; too large is a fault.
+    const std::string_view whole = number.substr(0, number.find('.'));
+    if (whole.find_first_not_of('0') != std::string_view::npos)
+      fault();
+    return 0;
+  }
+  if (error != std::errc{})
+    fault();
+  return value;
+}
+
+void replace_number_literals(std::string& text, ValueTable& values) {
+  constexpr std::string_view k_number_chars = "0123456789.";
+  std::size_t pos = text.find_first_of(k_number_chars);
+  while (pos != std::string::npos) {
+    std::size_t end = text.find_first_not_of(k_number_chars, pos);
+    if (end == std::string::npos)
+      end = text.size();
+    const char marker = values.store(literal_value(std::string_view(text).substr(pos, end - pos)));
+    text[pos] = marker;
+    for (std::size_t i = pos + 1; i < end; ++i)
+      text[i] = ' ';
+    pos = text.find_first_of(k_number_chars, end);
+  }
+}
+
+bool brackets_balance(const std::string& text) {
+  long depth = 0;
+  for (const char c : text) {
+    if (c == '(')
+      ++depth;
+    else if (c == ')' && --depth < 0)
+      return false;
+  }
+  return depth == 0;
+}
+
+}  // namespace
+
+void normalise_expression(std::string& text, ValueTable& values, std::mt19937& random) {
+  static constexpr std::string_view k_names[][2] = {
+      {"asn", "J"}, {"acs", "K"}, {"fact", "L"},  {"deg", "M"},  {"rad", "N"},
+      {"tan", "O"}, {"abs", "A"}, {"int", "B"},   {"sgn", "C"},  {"sin", "D"},
+      {"cos", "E"}, {"atn", "F"}, {"log10", "G"}, {"log2", "H"}, {"log", "I"},
+      {"and", "Z"}, {"xor", "X"}, {"or", "Y"},    {"mod", "W"},
+  };
+
+  to_lower_case(text);
+  for (int pass = 0; pass < 5; ++pass)
+    fold_doubled_signs(text);
+  for (char& c : text) {
+    if (c == '[' || c == '{')
+      c = '(';
+    else if (c == ']' || c == '}')
+      c = ')';
+  }
+  if (!only_characters_of(text, "0123456789.()^*/+-abcdefgilmnoprstx&"))
+    fault();
+
+  replace_all(text, "pi", "3.14159265358979");
+  replace_binary_literals(text, "&b", false, values);
+  replace_binary_literals(text, "&not", true, values);
+  if (text.find("rnd") != std::string::npos)
+    replace_all(text, "rnd", random_number_text(random));
+  for (const auto& name : k_names)
+    replace_all(text, name[0], name[1]);
+
+  for (const char c : text) {
+    constexpr std::string_view k_kept = "0123456789.()^*/+-ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    if (k_kept.find(c) == std::string_view::npos && !is_value_marker(c))
+      fault();
+  }
+
+  replace_number_literals(text, values);
+  absorb_signs(text, values);
+  if (!brackets_balance(text))
+    fault();
+}
+
+}  // namespace quarrix::expression

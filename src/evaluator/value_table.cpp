@@ -1,0 +1,85 @@
+#include <cfenv>
+#include <cmath>
+
+#include "evaluator/expression_work.h"
+
+namespace quarrix::expression {
+
+char ValueTable::store(long double value) {
+  if (count_ == k_slot_limit)
+    fault();
+  const auto rounded = static_cast<float>(value);
+  // Underflow and inexact results pass; everything else that went wrong on the way
+  // here shows in the flags or in the rounded value.
+  if (!std::isfinite(rounded) || std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW))
+    fault();
+  ++count_;
+  slots_[static_cast<std::size_t>(count_)] = rounded;
+  return static_cast<char>(127 + count_);
+}
+
+float& ValueTable::at(char marker) {
+  const int slot = static_cast<unsigned char>(marker) - 127;
+  if (slot < 1 || slot > count_)
+    fault();
+  return slots_[static_cast<std::size_t>(slot)];
+}
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+  if (from.empty())
+    return;
+  std::size_t pos = text.find(from);
+  if (pos == std::string::npos)
+    return;
+  std::string out;
+  out.reserve(text.size());
+  std::size_t start = 0;
+  while (pos != std::string::npos) {
+    out.append(text, start, pos - start);
+    out.append(to);
+    start = pos + from.size();
+    pos = text.find(from, start);
+  }
+  out.append(text, start, std::string::npos);
+  text = std::move(out);
+}
+
+void remove_blanks(std::string& text) {
+  std::erase(text, ' ');
+}
+
+void to_lower_case(std::string& text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+}
+
+void fold_doubled_signs(std::string& text) {
+  static constexpr std::string_view k_folds[][2] = {
+      {"--", "+"}, {"++", "+"}, {"-+", "-"}, {"+-", "-"}, {"**", "*"}, {"//", "/"},
+      {"^^", "^"}, {"(+", "("}, {"^+", "^"}, {"/+", "/"}, {"*+", "*"},
+  };
+  remove_blanks(text);
+  for (const auto& fold : k_folds)
+    replace_all(text, fold[0], fold[1]);
+}
+
+void absorb_signs(std::string& text, ValueTable& values) {
+  remove_blanks(text);
+  const std::size_t n = text.size();
+  for (std::size_t i = 1; i < n; ++i) {
+    if (!is_value_marker(text[i]) || (text[i - 1] != '+' && text[i - 1] != '-'))
+      continue;
+    const char next = i + 1 < n ? text[i + 1] : ' ';
+    if (next == '*' || next == '/' || next == '^')
+      continue;
+    if (text[i - 1] == '-') {
+      float& v = values.at(text[i]);
+      v = -v;
+    }
+    text[i - 1] = ' ';
+  }
+  remove_blanks(text);
+}
+
+}  // namespace quarrix::expression
