@@ -9,16 +9,16 @@ namespace quarrix {
 struct EditorVariables {
   int row = 1;
   int column = 1;
-  float value = 0.0f;        // number editor: in and out
-  int width = 0;             // number: digits; text: visible window
-  int exit_code = 0;         // 0 Enter, 1 Esc, 2 Space (number editor only)
-  std::string bit_pattern;   // 16 characters
+  float value = 0.0f;       // number editor: in and out
+  int width = 0;            // number: digits; text: visible window
+  int exit_code = 0;        // 0 Enter, 1 Esc, 2 Space (number editor only)
+  std::string bit_pattern;  // 16 characters
   int field_foreground = 15;
   int field_background = 3;
-  int three_state = 0;       // 1: a position may be don't-care (character 249)
-  int bit_cursor = 0;        // 0 rightmost .. 15 leftmost; -1 after Esc
+  int three_state = 0;  // 1: a position may be don't-care (character 249)
+  int bit_cursor = 0;   // 0 rightmost .. 15 leftmost; -1 after Esc
   std::string edit_text;
-  int text_cursor = 0;       // 1 .. length + 1; 0 at entry puts it at the end
+  int text_cursor = 0;  // 1 .. length + 1; 0 at entry puts it at the end
   int first_visible = 1;
 };
 

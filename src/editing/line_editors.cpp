@@ -1,9 +1,12 @@
 #include "editing/line_editors.h"
 
+#include "editing/line_editor_keys.h"
+
 namespace quarrix {
 
-void edit_number(ProgramState&) {}
-void edit_bit_pattern(ProgramState&) {}
-void edit_text(ProgramState&) {}
+void clear_legend_row(TextConsole& con) {
+  con.set_colours(7, 0);
+  con.blank(24, 1, k_screen_cols);
+}
 
 }  // namespace quarrix

@@ -22,12 +22,17 @@ std::int64_t value_of_bit_text(const std::string& text);
 
 enum class EditOutcome { back_to_browser, start_search };
 
-// Enter in the browser: edits field current_field of the object on screen.
+// Enter in the browser (edit_context 1): edits field current_field of the object on
+// screen. A commit, changed or not, shows the object again; start_search is F5.
 EditOutcome edit_field(ProgramState& ps);
 
-// The search's hit step: edit_context 2, edit_mode 1 (prompt) or 2 (commit at once),
-// starting from the proposed value. Counts the outcome in ps.run and leaves the key it
-// read last in ps.last_key.
+// The search's hit step on field current_field of the object on screen, starting from
+// the proposed value. It sets edit_context 2 itself for its duration (and puts the old
+// value back afterwards); the caller sets edit_mode: 1 prompt, 2 commit at once (one
+// read without waiting catches a typed-ahead P, which switches edit_mode for the rest of
+// the run). Counts the outcome in ps.run (changed, same, out of range, skipped; Esc
+// counts nothing) and leaves the key it read last in ps.last_key (Key{} when none).
+// The object is not drawn again.
 void edit_field_for_hit(ProgramState& ps, std::int64_t proposed_value);
 
 }  // namespace quarrix

@@ -1,0 +1,107 @@
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "editing/line_editors.h"
+#include "shell/browser.h"
+
+namespace quarrix {
+
+namespace {
+
+constexpr int k_top = 11, k_left = 12, k_width = 57, k_height = 5;
+constexpr int k_inner_width = k_width - 2;
+
+enum class SaveOutcome { saved, cancelled, failed };
+
+void draw_box(TextConsole& con, int foreground, int background) {
+  con.set_colours(foreground, background);
+  const std::string rule(k_inner_width, '\xCD');
+  const std::string inside(k_inner_width, ' ');
+  const std::string lines[k_height] = {"\xC9" + rule + "\xBB", "\xBA" + inside + "\xBA",
+                                       "\xBA" + inside + "\xBA", "\xBA" + inside + "\xBA",
+                                       "\xC8" + rule + "\xBC"};
+  for (int r = 0; r < k_height; ++r) {
+    con.write_at(k_top + r, k_left, lines[r]);
+    con.end_line();
+  }
+}
+
+std::string absolute_path(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(path, ec);
+  return ec ? path : full.lexically_normal().string();
+}
+
+// The save failed: say why inside the box, on the row under the path, until a key.
+void show_save_failure(ProgramState& ps, const std::string& message) {
+  TextConsole& con = ps.console;
+  std::string text = " * Not saved: " + message;
+  if (text.size() > static_cast<std::size_t>(k_inner_width))
+    text.resize(k_inner_width);
+  text.resize(k_inner_width, ' ');
+  con.write_at(k_top + 3, k_left + 1, text, colour::yellow, colour::cyan);
+  con.wait_key();
+}
+
+SaveOutcome save_dialog(ProgramState& ps) {
+  TextConsole& con = ps.console;
+  save_screen_box(ps, k_top, k_left, k_width, k_height);
+  draw_box(con, colour::light_cyan, colour::cyan);
+  con.write_at(13, 15, "Save MAP file as :", colour::yellow, colour::cyan);
+
+  EditorVariables& e = ps.editor;
+  e.row = 13;
+  e.column = 35;
+  e.edit_text = ps.doc.map_path;
+  e.text_cursor = 0;
+  e.width = 31;
+  edit_text(ps);
+
+  SaveOutcome outcome = SaveOutcome::cancelled;
+  const std::string target = e.edit_text;  // the editor has trimmed it
+  if (e.exit_code == 0 && !target.empty()) {
+    const std::string message = ps.doc.save_as(target);
+    if (message.empty()) {
+      ps.doc.map_path = absolute_path(target);
+      ps.unsaved_changes = false;
+      con.set_colours(colour::light_grey, colour::black);
+      con.blank(2, 17, 64);
+      con.write_at(2, 17, ps.doc.map_path);
+      con.end_line();
+      outcome = SaveOutcome::saved;
+    } else {
+      show_save_failure(ps, message);
+      outcome = SaveOutcome::failed;
+    }
+  }
+  restore_screen_box(ps);
+  return outcome;
+}
+
+}  // namespace
+
+void save_map_as(ProgramState& ps) {
+  save_dialog(ps);
+}
+
+void ask_save_current(ProgramState& ps) {
+  TextConsole& con = ps.console;
+  // A save that failed asks again, so that leaving or quitting never drops the edits
+  // unless the user answers N.
+  for (;;) {
+    save_screen_box(ps, k_top, k_left, k_width, k_height);
+    draw_box(con, colour::light_green, colour::red);
+    con.write_at(13, 15, "             Save Current File ?  (Y/N)", colour::yellow, colour::red);
+    con.set_colours(colour::light_grey, colour::black);
+    Key k;
+    do
+      k = con.wait_key();
+    while (!k.is_letter('y') && !k.is_letter('n'));
+    restore_screen_box(ps);
+    if (k.is_letter('n') || save_dialog(ps) != SaveOutcome::failed)
+      return;
+  }
+}
+
+}  // namespace quarrix

@@ -1,0 +1,38 @@
+#include "shell/browser.h"
+
+namespace quarrix {
+
+void save_screen_box(ProgramState& ps, int top, int left, int width, int height) {
+  ScreenBoxRecord& rec = ps.box_record;
+  rec.top = top;
+  rec.left = left;
+  rec.width = width;
+  rec.height = height;
+  rec.cells.clear();
+  rec.cells.reserve(static_cast<std::size_t>(width * height));
+  for (int r = 0; r < height; ++r)
+    for (int c = 0; c < width; ++c)
+      rec.cells.push_back(
+          Cell{ps.console.cell_char(top + r, left + c), ps.console.cell_attr(top + r, left + c)});
+  ps.console.set_colours(colour::yellow, colour::cyan);
+}
+
+void restore_screen_box(ProgramState& ps) {
+  ScreenBoxRecord& rec = ps.box_record;
+  TextConsole& con = ps.console;
+  std::size_t i = 0;
+  for (int r = 0; r < rec.height; ++r)
+    for (int c = 0; c < rec.width; ++c, ++i) {
+      if (i >= rec.cells.size())
+        break;
+      const Cell cell = rec.cells[i];
+      // Bit 7 of the attribute is blink, which the console takes as foreground + 16.
+      const int blink = (cell.attr & 0x80) ? 16 : 0;
+      con.set_colours((cell.attr & 15) + blink, (cell.attr >> 4) & 7);
+      con.move(rec.top + r, rec.left + c);
+      con.write(std::string_view(reinterpret_cast<const char*>(&cell.ch), 1));
+    }
+  rec = ScreenBoxRecord{};
+}
+
+}  // namespace quarrix
