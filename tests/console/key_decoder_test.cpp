@@ -1,0 +1,186 @@
+#include "console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#define NCURSES_NOMACROS
+#include <curses.h>
+
+namespace quarrix {
+namespace {
+
+using std::chrono::milliseconds;
+
+struct DecoderCase {
+  const char* name;
+  std::vector<KeyEvent> events;
+  std::vector<Key> keys;
+  bool utf8 = false;
+};
+
+// Bytes that the terminal wrote at once, starting at `at` ms.
+std::vector<KeyEvent> burst(const std::string& bytes, int at = 0) {
+  std::vector<KeyEvent> out;
+  for (char c : bytes)
+    out.push_back({static_cast<unsigned char>(c), milliseconds(at)});
+  return out;
+}
+
+std::vector<KeyEvent> operator+(std::vector<KeyEvent> a, const std::vector<KeyEvent>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The read that found nothing more, `at` ms after the start.
+std::vector<KeyEvent> quiet(int at) {
+  return {{ERR, milliseconds(at)}};
+}
+
+std::vector<KeyEvent> lib(int code, int at = 0) {
+  return {{code, milliseconds(at)}};
+}
+
+Key ext(int scan_code) {
+  return extended_key(scan_code);
+}
+Key ord(int code) {
+  return ordinary_key(code);
+}
+
+std::string describe(const std::vector<Key>& keys) {
+  std::ostringstream s;
+  for (const Key& k : keys)
+    s << (k.extended ? "ext " : "") << k.code << "; ";
+  return s.str();
+}
+
+const int late = 1000;
+
+const std::vector<DecoderCase>& cases() {
+  static const std::vector<DecoderCase> table = {
+      {"F1", lib(KEY_F(1)), {ext(scan::f1)}},
+      {"F2", lib(KEY_F(2)), {ext(scan::f2)}},
+      {"F3", lib(KEY_F(3)), {ext(scan::f3)}},
+      {"F4", lib(KEY_F(4)), {ext(scan::f4)}},
+      {"F5", lib(KEY_F(5)), {ext(scan::f5)}},
+      {"F6", lib(KEY_F(6)), {ext(scan::f6)}},
+      {"F7", lib(KEY_F(7)), {ext(scan::f7)}},
+      {"F8", lib(KEY_F(8)), {ext(scan::f8)}},
+      {"F9", lib(KEY_F(9)), {ext(scan::f9)}},
+      {"F10", lib(KEY_F(10)), {ext(scan::f10)}},
+      {"F11 has no code", lib(KEY_F(11)), {}},
+      {"Up", lib(KEY_UP), {ext(scan::up)}},
+      {"Down", lib(KEY_DOWN), {ext(scan::down)}},
+      {"Left", lib(KEY_LEFT), {ext(scan::left)}},
+      {"Right", lib(KEY_RIGHT), {ext(scan::right)}},
+      {"Home", lib(KEY_HOME), {ext(scan::home)}},
+      {"Home as Find", lib(KEY_FIND), {ext(scan::home)}},
+      {"End", lib(KEY_END), {ext(scan::end)}},
+      {"End as Select", lib(KEY_SELECT), {ext(scan::end)}},
+      {"PgUp", lib(KEY_PPAGE), {ext(scan::pgup)}},
+      {"PgDn", lib(KEY_NPAGE), {ext(scan::pgdn)}},
+      {"Ins", lib(KEY_IC), {ext(scan::ins)}},
+      {"Del", lib(KEY_DC), {ext(scan::del)}},
+      {"Backspace as 8", burst("\x08"), {ord(key::backspace)}},
+      {"Backspace as 127", burst("\x7F"), {ord(key::backspace)}},
+      {"Backspace as the library's code", lib(KEY_BACKSPACE), {ord(key::backspace)}},
+      {"Enter as CR", burst("\r"), {ord(key::enter)}},
+      {"Enter as LF", burst("\n"), {ord(key::enter)}},
+      {"Enter as the library's code", lib(KEY_ENTER), {ord(key::enter)}},
+      {"Tab", burst("\t"), {ord(key::tab)}},
+      {"Space and plain characters",
+       burst(" q+-.9"),
+       {ord(' '), ord('q'), ord('+'), ord('-'), ord('.'), ord('9')}},
+      {"Ctrl-C is an ordinary key", burst("\x03"), {ord(3)}},
+      {"NUL is no key", burst(std::string(1, '\0')), {}},
+      {"a resize is no key", lib(KEY_RESIZE), {}},
+      {"an unknown library code is no key", lib(KEY_MAX + 7), {}},
+      {"lone Esc after the delay", burst("\x1B") + quiet(25), {ord(key::esc)}},
+      {"Esc not yet given before the delay", burst("\x1B") + quiet(24), {}},
+      {"Esc Esc", burst("\x1B\x1B") + quiet(30), {ord(key::esc), ord(key::esc)}},
+      {"Esc then a key long after: two keys",
+       burst("\x1B") + burst("1", late),
+       {ord(key::esc), ord('1')}},
+      {"Esc then a key just after the delay",
+       burst("\x1B") + burst("2", 25),
+       {ord(key::esc), ord('2')}},
+      {"Alt+1 as Esc prefix",
+       burst("\x1B"
+             "1"),
+       {ext(scan::alt_1)}},
+      {"Alt+2 as Esc prefix",
+       burst("\x1B"
+             "2"),
+       {ext(scan::alt_2)}},
+      {"Alt+3 as Esc prefix, a little apart", burst("\x1B") + burst("3", 24), {ext(scan::alt_3)}},
+      {"Alt+o as Esc prefix", burst("\x1Bo"), {ext(scan::alt_o)}},
+      {"Alt+O as Esc prefix, then quiet", burst("\x1BO") + quiet(30), {ext(scan::alt_o)}},
+      {"Alt+O then a key long after",
+       burst("\x1BO") + burst("q", late),
+       {ext(scan::alt_o), ord('q')}},
+      {"Alt+O then Enter at once", burst("\x1BO\r"), {ext(scan::alt_o), ord(key::enter)}},
+      {"Alt+1 as meta byte", burst("\xB1"), {ext(scan::alt_1)}},
+      {"Alt+2 as meta byte", burst("\xB2"), {ext(scan::alt_2)}},
+      {"Alt+3 as meta byte", burst("\xB3"), {ext(scan::alt_3)}},
+      {"Alt+O as meta byte", burst("\xCF"), {ext(scan::alt_o)}},
+      {"Alt+o as meta byte", burst("\xEF"), {ext(scan::alt_o)}},
+      {"meta byte without an Alt code", burst("\xAB"), {}},
+      {"Alt with a key without an Alt code", burst("\x1B+") + quiet(50), {}},
+      {"Alt with a library key", burst("\x1B") + lib(KEY_UP) + quiet(50), {}},
+      {"shift+Up unknown to the library", burst("\x1B[1;2A") + quiet(50), {}},
+      {"shift+Up then a key", burst("\x1B[1;2Ax"), {ord('x')}},
+      {"ctrl+F5 unknown to the library", burst("\x1B[15;5~") + burst("q", 5), {ord('q')}},
+      {"SS3 key unknown to the library", burst("\x1BOQ") + burst("1", 5), {ord('1')}},
+      {"SS3 with modifier", burst("\x1BO2P") + quiet(60), {}},
+      {"a sequence cut short by Esc",
+       burst("\x1B[1;") + burst("\x1B"
+                                "2",
+                                3),
+       {ext(scan::alt_2)}},
+      {"a sequence that stalls is dropped", burst("\x1B[1") + burst("A", 200), {ord('A')}},
+      {"UTF-8 character in a UTF-8 terminal", burst("\xC3\xA9"), {ord(0x82)}, true},
+      {"UTF-8 character does not leak its bytes as Alt keys", burst("\xC3\xB1"), {ord(0xA4)}, true},
+      {"meta byte in a UTF-8 terminal", burst("\xB1"), {ext(scan::alt_1)}, true},
+      {"meta lead byte in a UTF-8 terminal", burst("\xCF") + quiet(30), {ext(scan::alt_o)}, true},
+      {"meta lead byte then a key",
+       burst("\xCF"
+             "q"),
+       {ext(scan::alt_o), ord('q')},
+       true},
+      {"Alt+2 as Esc prefix in a UTF-8 terminal",
+       burst("\x1B"
+             "2"),
+       {ext(scan::alt_2)},
+       true},
+  };
+  return table;
+}
+
+TEST(KeyDecoder, DecodesTheTableOfKeyEvents) {
+  for (const DecoderCase& c : cases()) {
+    const auto keys = decode_key_events(c.events, c.utf8);
+    EXPECT_EQ(keys, c.keys) << c.name << ": got " << describe(keys) << "expected "
+                            << describe(c.keys);
+  }
+}
+
+TEST(KeyDecoder, TellsTheReaderHowLongToWaitForTheRestOfASequence) {
+  KeyDecoder d;
+  EXPECT_EQ(d.wait_ms(milliseconds(0)), -1);
+  d.feed(27, milliseconds(100));
+  EXPECT_TRUE(d.pending());
+  EXPECT_EQ(d.wait_ms(milliseconds(110)), 15);
+  EXPECT_EQ(d.wait_ms(milliseconds(200)), 0);
+  d.expire(milliseconds(110));
+  EXPECT_FALSE(d.next().has_value());
+  d.expire(milliseconds(125));
+  EXPECT_EQ(d.next(), ordinary_key(key::esc));
+  EXPECT_FALSE(d.pending());
+  EXPECT_EQ(d.wait_ms(milliseconds(125)), -1);
+}
+
+}  // namespace
+}  // namespace quarrix
