@@ -9,32 +9,43 @@ namespace quarrix {
 namespace {
 
 constexpr std::array<FieldInfo, 23> k_sector_fields = {{
-    {"wallptr", 2, false},     {"wallnum", 2, false},     {"ceilingz", 4, true},
-    {"floorz", 4, true},       {"ceilstat", 2, false},    {"floorstat", 2, false},
-    {"ceilpicnum", 2, false},  {"ceilheinum", 2, true},   {"ceilshade", 1, true},
-    {"ceilpal", 1, false},     {"ceilxpan", 1, false},    {"ceilypan", 1, false},
-    {"floorpicnum", 2, false}, {"floorheinum", 2, true},  {"floorshade", 1, true},
-    {"floorpal", 1, false},    {"floorxpan", 1, false},   {"floorypan", 1, false},
-    {"visibility", 1, true},   {"filler", 1, true},       {"lotag", 2, false},
+    {"wallptr", 2, false},     {"wallnum", 2, false},    {"ceilingz", 4, true},
+    {"floorz", 4, true},       {"ceilstat", 2, false},   {"floorstat", 2, false},
+    {"ceilpicnum", 2, false},  {"ceilheinum", 2, true},  {"ceilshade", 1, true},
+    {"ceilpal", 1, false},     {"ceilxpan", 1, false},   {"ceilypan", 1, false},
+    {"floorpicnum", 2, false}, {"floorheinum", 2, true}, {"floorshade", 1, true},
+    {"floorpal", 1, false},    {"floorxpan", 1, false},  {"floorypan", 1, false},
+    {"visibility", 1, true},   {"filler", 1, true},      {"lotag", 2, false},
     {"hitag", 2, false},       {"extra", 2, true},
 }};
 
 constexpr std::array<FieldInfo, 17> k_wall_fields = {{
-    {"x-coord", 4, true},     {"y-coord", 4, true},     {"point2", 2, false},
-    {"nextwall", 2, true},    {"nextsector", 2, true},  {"cstat", 2, true},
-    {"picnum", 2, false},     {"overpicnum", 2, false}, {"shade", 1, true},
-    {"pal", 1, false},        {"xrepeat", 1, false},    {"yrepeat", 1, false},
-    {"xpanning", 1, false},   {"ypanning", 1, false},   {"lotag", 2, false},
-    {"hitag", 2, false},      {"extra", 2, true},
+    {"x-coord", 4, true},
+    {"y-coord", 4, true},
+    {"point2", 2, false},
+    {"nextwall", 2, true},
+    {"nextsector", 2, true},
+    {"cstat", 2, true},
+    {"picnum", 2, false},
+    {"overpicnum", 2, false},
+    {"shade", 1, true},
+    {"pal", 1, false},
+    {"xrepeat", 1, false},
+    {"yrepeat", 1, false},
+    {"xpanning", 1, false},
+    {"ypanning", 1, false},
+    {"lotag", 2, false},
+    {"hitag", 2, false},
+    {"extra", 2, true},
 }};
 
 constexpr std::array<FieldInfo, 23> k_sprite_fields = {{
-    {"x-coord", 4, true},  {"y-coord", 4, true},   {"z-coord", 4, true},  {"cstat", 2, true},
-    {"picnum", 2, false},  {"shade", 1, true},     {"pal", 1, false},     {"clipdist", 1, false},
-    {"filler", 1, false},  {"xrepeat", 1, false},  {"yrepeat", 1, false}, {"xoffset", 1, true},
-    {"yoffset", 1, true},  {"sectnum", 2, false},  {"statnum", 2, true},  {"angle", 2, false},
-    {"owner", 2, true},    {"xvel", 2, true},      {"yvel", 2, true},     {"zvel", 2, true},
-    {"lotag", 2, false},   {"hitag", 2, false},    {"extra", 2, true},
+    {"x-coord", 4, true}, {"y-coord", 4, true},  {"z-coord", 4, true},  {"cstat", 2, true},
+    {"picnum", 2, false}, {"shade", 1, true},    {"pal", 1, false},     {"clipdist", 1, false},
+    {"filler", 1, false}, {"xrepeat", 1, false}, {"yrepeat", 1, false}, {"xoffset", 1, true},
+    {"yoffset", 1, true}, {"sectnum", 2, false}, {"statnum", 2, true},  {"angle", 2, false},
+    {"owner", 2, true},   {"xvel", 2, true},     {"yvel", 2, true},     {"zvel", 2, true},
+    {"lotag", 2, false},  {"hitag", 2, false},   {"extra", 2, true},
 }};
 
 constexpr std::array<HeaderEntryInfo, 9> k_header = {{

@@ -1,15 +1,81 @@
 #include "document/map_document.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/file_system.h"
+
 namespace quarrix {
 
-MapDocument::~MapDocument() = default;
-void MapDocument::open_map(const std::string&) {
-  throw IoError("not built", 0);
+namespace {
+
+[[noreturn]] void refuse_kind(const std::string& path, mode_t mode) {
+  if (S_ISDIR(mode))
+    throw IoError("not a map file: " + path + " is a directory", EISDIR);
+  if (S_ISFIFO(mode))
+    throw IoError("not a map file: " + path + " is a pipe", ENODEV);
+  if (S_ISSOCK(mode))
+    throw IoError("not a map file: " + path + " is a socket", ENODEV);
+  if (S_ISCHR(mode) || S_ISBLK(mode))
+    throw IoError("not a map file: " + path + " is a device", ENODEV);
+  throw IoError("not a map file: " + path + " is not a regular file", ENODEV);
 }
-void MapDocument::make_working_copy() {}
-void MapDocument::close_map() {}
-std::string MapDocument::save_as(const std::string&) {
-  return "not built";
+
+}  // namespace
+
+MapDocument::~MapDocument() {
+  close_map();
+}
+
+void MapDocument::open_map(const std::string& path) {
+  const std::string absolute = absolute_path(path);
+  struct stat st {};
+  // Devices and pipes are refused before they are opened, so opening has no side effects.
+  if (::stat(absolute.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    refuse_kind(absolute, st.st_mode);
+  const int fd = ::open(absolute.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int e = errno;
+    throw IoError("cannot open " + absolute + ": " + std::strerror(e), e);
+  }
+  RecordFile file(fd);
+  if (::fstat(fd, &st) != 0) {
+    const int e = errno;
+    throw IoError("cannot open " + absolute + ": " + std::strerror(e), e);
+  }
+  if (!S_ISREG(st.st_mode))
+    refuse_kind(absolute, st.st_mode);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0)
+    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+
+  close_map();
+  map_file_ = std::move(file);
+  map_path = absolute;
+  read_map_header(map_file_, map_header);
+}
+
+void MapDocument::close_map() {
+  map_file_.close();
+  discard_working_copy();
+}
+
+void MapDocument::discard_working_copy() {
+  if (working_copy_.is_open() && !working_copy_path_.empty()) {
+    // Deleted while still locked, and only if the name still leads to our file.
+    struct stat open_file {};
+    struct stat named {};
+    if (::fstat(working_copy_.fd(), &open_file) == 0 &&
+        ::lstat(working_copy_path_.c_str(), &named) == 0 && open_file.st_dev == named.st_dev &&
+        open_file.st_ino == named.st_ino)
+      ::unlink(working_copy_path_.c_str());
+  }
+  working_copy_.close();
+  working_copy_path_.clear();
 }
 
 }  // namespace quarrix

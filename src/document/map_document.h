@@ -119,6 +119,8 @@ class MapDocument {
   }
 
  private:
+  void discard_working_copy();
+
   RecordFile map_file_;
   RecordFile working_copy_;
   std::string working_copy_path_;

@@ -1,0 +1,91 @@
+#include "platform/file_system.h"
+
+#include <errno.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+namespace quarrix {
+
+std::string absolute_path(const std::string& path) {
+  std::string joined = path;
+  if (joined.empty() || joined.front() != '/') {
+    std::vector<char> buffer(4096);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+      if (errno != ERANGE)
+        return path;
+      buffer.resize(buffer.size() * 2);
+    }
+    joined = std::string(buffer.data()) + "/" + joined;
+  }
+  std::string result;
+  std::size_t start = 0;
+  while (start <= joined.size()) {
+    std::size_t end = joined.find('/', start);
+    if (end == std::string::npos)
+      end = joined.size();
+    const std::string part = joined.substr(start, end - start);
+    if (!part.empty() && part != ".")
+      result += "/" + part;
+    start = end + 1;
+  }
+  return result.empty() ? "/" : result;
+}
+
+std::string parent_directory(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos)
+    return ".";
+  if (slash == 0)
+    return "/";
+  return path.substr(0, slash);
+}
+
+std::string error_reason(int error_number) {
+  switch (error_number) {
+    case EACCES:
+    case EPERM:
+      return "permission denied";
+    case ENOENT:
+      return "directory not found";
+    case ENOTDIR:
+      return "a part of the path is not a directory";
+    case EROFS:
+      return "read-only file system";
+    case ENOSPC:
+    case EDQUOT:
+      return "disk full";
+    case EFBIG:
+      return "file too large";
+    case ENAMETOOLONG:
+      return "name too long";
+    case EISDIR:
+      return "that name is a directory";
+    case ELOOP:
+      return "too many symbolic links";
+    case EIO:
+      return "input/output error";
+    default: {
+      std::string text = std::strerror(error_number);
+      if (!text.empty())
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+      return text;
+    }
+  }
+}
+
+FileSizeSignalGuard::FileSizeSignalGuard() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  restore_ = ::sigaction(SIGXFSZ, &ignore, &previous_) == 0;
+}
+
+FileSizeSignalGuard::~FileSizeSignalGuard() {
+  if (restore_)
+    ::sigaction(SIGXFSZ, &previous_, nullptr);
+}
+
+}  // namespace quarrix
