@@ -1,3 +1,345 @@
-int main() {
+// quarrix_make_maps: writes version-7 map files for the bundled sample, benchmarks and tests.
+//
+//   quarrix_make_maps sample OUT      four rooms in a row: shared walls (nextwall/nextsector),
+//                                     a pillar loop inside room 0, eight sprites, varied and
+//                                     negative values, 6 trailer bytes after the sprites
+//   quarrix_make_maps largest OUT     1024 sectors (32 x 32 rooms with pillars), 8192 walls,
+//                                     4096 sprites
+//   quarrix_make_maps walls N OUT     one sector whose single loop has N walls, one sprite
+//   quarrix_make_maps noobjects OUT   header with 0 sectors, 0 walls, 0 sprites
+//   quarrix_make_maps nosectors OUT   0 sectors, one loop of 4 walls, 2 sprites
+//   quarrix_make_maps nosprites OUT   the sample's rooms without sprites and trailer
+//   quarrix_make_maps version6 OUT    the sample with mapversion 6
+//   quarrix_make_maps bigversion OUT  the sample with mapversion 4294967295
+//   quarrix_make_maps truncated OUT   numsectors 10, the file ends inside sector 3
+//   quarrix_make_maps short21 OUT     the sample's first 21 bytes
+//   quarrix_make_maps empty OUT       0 bytes
+//
+// Output is the same on every run. Exit status 0, or 2 with usage for bad arguments,
+// 1 when the file cannot be written.
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "document/field_catalogue.h"
+#include "document/map_document.h"
+
+namespace {
+
+using quarrix::k_sector;
+using quarrix::k_sprite;
+using quarrix::k_wall;
+using quarrix::ObjectFields;
+using Bytes = std::vector<std::uint8_t>;
+
+void put(Bytes& out, std::int64_t value, int width) {
+  for (int i = 0; i < width; ++i)
+    out.push_back(static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF));
+}
+
+struct Map {
+  std::int64_t version = 7;
+  std::int32_t startx = 0, starty = 0, startz = 0, angle = 0, cursectnum = 0;
+  std::vector<ObjectFields> sectors, walls, sprites;
+  Bytes trailer;
+
+  void put_records(Bytes& out, int type, const std::vector<ObjectFields>& records) const {
+    for (const auto& r : records)
+      for (int k = 1; k <= quarrix::field_count(type); ++k)
+        put(out, r[static_cast<std::size_t>(k)], quarrix::field_width(type, k));
+  }
+
+  Bytes bytes() const {
+    Bytes out;
+    put(out, version, 4);
+    put(out, startx, 4);
+    put(out, starty, 4);
+    put(out, startz, 4);
+    put(out, angle, 2);
+    put(out, cursectnum, 2);
+    put(out, static_cast<std::int64_t>(sectors.size()), 2);
+    put_records(out, k_sector, sectors);
+    put(out, static_cast<std::int64_t>(walls.size()), 2);
+    put_records(out, k_wall, walls);
+    put(out, static_cast<std::int64_t>(sprites.size()), 2);
+    put_records(out, k_sprite, sprites);
+    out.insert(out.end(), trailer.begin(), trailer.end());
+    return out;
+  }
+
+  // A closed loop through the points, appended to the walls.
+  void add_loop(const std::vector<std::pair<int, int>>& points) {
+    const int first = static_cast<int>(walls.size());
+    const int n = static_cast<int>(points.size());
+    for (int i = 0; i < n; ++i) {
+      ObjectFields w{};
+      const int index = first + i;
+      w[1] = points[static_cast<std::size_t>(i)].first;
+      w[2] = points[static_cast<std::size_t>(i)].second;
+      w[3] = first + (i + 1) % n;
+      w[4] = -1;
+      w[5] = -1;
+      w[6] = index % 5 == 0 ? 1 : 0;
+      w[7] = 100 + index % 40;
+      w[8] = index % 7 == 0 ? 250 : 0;
+      w[9] = (index % 4 == 1) ? -1 : (index % 4 == 2) ? -8 : index % 16;
+      w[10] = index % 3 == 0 ? 0 : index % 15;
+      w[11] = 8 + index % 9;
+      w[12] = 8 + index % 5;
+      w[13] = (index * 37) % 256;
+      w[14] = (index * 11) % 256;
+      w[15] = index % 6 == 0 ? 7 : 0;
+      w[16] = index % 9 == 0 ? 65535 : 0;
+      w[17] = -1;
+      walls.push_back(w);
+    }
+  }
+
+  // A square room; a pillar loop inside it when asked. Returns the first wall.
+  int add_room(int left, int top, int size, bool pillar) {
+    const int first = static_cast<int>(walls.size());
+    const int right = left + size;
+    const int bottom = top + size;
+    add_loop({{left, top}, {right, top}, {right, bottom}, {left, bottom}});
+    if (pillar) {
+      const int a = size * 3 / 8;
+      const int b = size * 5 / 8;
+      add_loop(
+          {{left + a, top + a}, {left + a, top + b}, {left + b, top + b}, {left + b, top + a}});
+    }
+    ObjectFields s{};
+    const int k = static_cast<int>(sectors.size());
+    s[1] = first;
+    s[2] = static_cast<int>(walls.size()) - first;
+    s[3] = -16384 - 4096 * (k % 4);
+    s[4] = 8192 + 1024 * (k % 3);
+    s[5] = k % 4 == 2 ? 1 : 0;
+    s[6] = k % 4 == 3 ? 2 : 0;
+    s[7] = 100 + k % 50;
+    s[8] = k % 4 == 1 ? 256 : 0;
+    s[9] = (k % 4 == 0) ? -1 : (k % 4 == 3) ? -8 : 5;
+    s[10] = k % 4 == 3 ? 14 : k % 3;
+    s[11] = (k * 16) % 256;
+    s[12] = (k * 48) % 256;
+    s[13] = 200 + (k * 3) % 100;
+    s[14] = k % 4 == 3 ? -512 : 0;
+    s[15] = (k % 4 == 0) ? -8 : (k % 4 == 2) ? -1 : 3 * (k % 5);
+    s[16] = k % 2;
+    s[17] = (k * 8) % 256;
+    s[18] = (k * 24) % 256;
+    s[19] = (k % 4 == 1) ? -16 : (k % 4 == 3) ? 127 : 0;
+    s[20] = k % 4 == 2 ? -1 : 0;
+    s[21] = k % 4 == 2 ? 22 : k % 4;
+    s[22] = k % 4 == 2 ? 65535 : 0;
+    s[23] = k % 4 == 2 ? 3 : -1;
+    sectors.push_back(s);
+    return first;
+  }
+
+  // Makes two walls of opposite direction one shared wall between their sectors.
+  void join(int wall_a, int sector_a, int wall_b, int sector_b) {
+    auto& a = walls[static_cast<std::size_t>(wall_a)];
+    auto& b = walls[static_cast<std::size_t>(wall_b)];
+    a[4] = wall_b;
+    a[5] = sector_b;
+    b[4] = wall_a;
+    b[5] = sector_a;
+    a[6] = b[6] = 0;
+  }
+
+  void add_sprite(int x, int y, int z, int sector, int kind) {
+    ObjectFields s{};
+    const int i = static_cast<int>(sprites.size());
+    s[1] = x;
+    s[2] = y;
+    s[3] = z;
+    s[4] = kind % 3 == 0 ? 1 : (kind % 3 == 1 ? 257 : 48);
+    s[5] = 1400 + (kind * 97) % 2600;
+    s[6] = (kind % 4 == 0) ? -8 : (kind % 4 == 1) ? -1 : kind % 16;
+    s[7] = kind % 5 == 4 ? 21 : 0;
+    s[8] = 32 + kind % 4 * 8;
+    s[9] = kind % 6 == 5 ? 255 : 0;
+    s[10] = 32 + (kind * 8) % 48;
+    s[11] = 32 + (kind * 16) % 48;
+    s[12] = kind % 3 == 1 ? -3 : kind % 3;
+    s[13] = kind % 4 == 2 ? -5 : 0;
+    s[14] = sector;
+    s[15] = kind % 4 == 3 ? -1 : kind % 4;
+    s[16] = (kind * 512) % 2048;
+    s[17] = kind % 2 == 0 ? -1 : i - 1;
+    s[18] = kind % 3 == 2 ? -100 : kind * 5;
+    s[19] = kind % 4 == 1 ? -64 : 0;
+    s[20] = kind % 5 == 3 ? -2048 : 0;
+    s[21] = kind % 4 == 2 ? 15 : 0;
+    s[22] = kind % 6 == 5 ? 65535 : 0;
+    s[23] = -1;
+    sprites.push_back(s);
+  }
+};
+
+constexpr int k_sample_room = 1024;
+constexpr int k_sample_left = -2048;
+constexpr int k_sample_top = -512;
+
+Map sample_rooms() {
+  Map m;
+  m.startx = -1900;
+  m.starty = -300;
+  m.startz = 8192 - 40 * 256;
+  m.angle = 1536;
+  std::vector<int> first;
+  for (int k = 0; k < 4; ++k)
+    first.push_back(
+        m.add_room(k_sample_left + k * k_sample_room, k_sample_top, k_sample_room, k == 0));
+  // Room k's right edge is wall first + 1, the next room's left edge is its first + 3.
+  for (int k = 0; k + 1 < 4; ++k)
+    m.join(first[static_cast<std::size_t>(k)] + 1, k, first[static_cast<std::size_t>(k + 1)] + 3,
+           k + 1);
+  return m;
+}
+
+Map sample() {
+  Map m = sample_rooms();
+  const int z = 8192;
+  m.add_sprite(-1900, -300, z, 0, 0);
+  m.add_sprite(-1200, 300, z - 1024, 0, 1);
+  m.add_sprite(-700, -200, z, 1, 2);
+  m.add_sprite(-300, 400, z + 256, 1, 3);
+  m.add_sprite(200, -450, -16384, 2, 4);
+  m.add_sprite(500, 0, z, 2, 5);
+  m.add_sprite(1300, 100, z, 3, 6);
+  m.add_sprite(1800, -400, z - 512, 3, 7);
+  m.trailer = {0x51, 0x52, 0x58, 0x00, 0xFF, 0x07};
+  return m;
+}
+
+Map largest() {
+  Map m;
+  constexpr int grid = 32;
+  constexpr int size = 1024;
+  constexpr int origin = -16384;
+  m.startx = origin + size / 8;
+  m.starty = origin + size / 8;
+  m.startz = 8192;
+  m.angle = 512;
+  for (int r = 0; r < grid; ++r)
+    for (int c = 0; c < grid; ++c)
+      m.add_room(origin + c * size, origin + r * size, size, true);
+  // Walls of room (r, c) begin at 8 * (r * grid + c): top, right, bottom, left, then the pillar.
+  for (int r = 0; r < grid; ++r)
+    for (int c = 0; c < grid; ++c) {
+      const int room = r * grid + c;
+      if (c + 1 < grid)
+        m.join(8 * room + 1, room, 8 * (room + 1) + 3, room + 1);
+      if (r + 1 < grid)
+        m.join(8 * room + 2, room, 8 * (room + grid), room + grid);
+    }
+  for (int room = 0; room < grid * grid; ++room) {
+    const int left = origin + (room % grid) * size;
+    const int top = origin + (room / grid) * size;
+    for (int i = 0; i < 4; ++i)
+      m.add_sprite(left + size / 8 + (i % 2) * size * 3 / 4,
+                   top + size / 8 + (i / 2) * size * 3 / 4, 8192, room, room * 4 + i);
+  }
+  return m;
+}
+
+Map walls(int n) {
+  Map m;
+  m.startx = 64;
+  m.starty = 512;
+  m.startz = 8192;
+  // A triangle whose bottom edge is cut into n - 2 walls: one simple loop of n walls.
+  std::vector<std::pair<int, int>> points;
+  for (int i = 0; i + 1 < n; ++i)
+    points.push_back({i * 64, 0});
+  if (n > 0)
+    points.push_back({0, 4096});
+  ObjectFields s{};
+  s[2] = n;
+  s[3] = -16384;
+  s[4] = 8192;
+  s[9] = -1;
+  m.add_loop(points);
+  m.sectors.push_back(s);
+  m.add_sprite(32, 512, 8192, 0, 1);
+  return m;
+}
+
+Map no_sectors() {
+  Map m;
+  m.add_loop({{-512, -512}, {512, -512}, {512, 512}, {-512, 512}});
+  m.add_sprite(-100, -100, 0, 0, 1);
+  m.add_sprite(100, 100, -256, 0, 2);
+  return m;
+}
+
+Map truncated() {
+  Map m = sample_rooms();
+  while (m.sectors.size() < 10)
+    m.sectors.push_back(m.sectors.back());
+  return m;
+}
+
+int usage() {
+  std::cerr << "usage: quarrix_make_maps sample|largest|noobjects|nosectors|nosprites|version6|"
+               "bigversion|truncated|short21|empty OUT\n"
+               "       quarrix_make_maps walls N OUT\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3)
+    return usage();
+  const std::string what = argv[1];
+  Bytes bytes;
+  std::string out_path = argv[2];
+  if (what == "walls") {
+    if (argc != 4)
+      return usage();
+    char* end = nullptr;
+    const long n = std::strtol(argv[2], &end, 10);
+    if (end == argv[2] || *end != '\0' || n < 0 || n > 65535)
+      return usage();
+    bytes = walls(static_cast<int>(n)).bytes();
+    out_path = argv[3];
+  } else if (argc != 3) {
+    return usage();
+  } else if (what == "sample") {
+    bytes = sample().bytes();
+  } else if (what == "largest") {
+    bytes = largest().bytes();
+  } else if (what == "noobjects") {
+    bytes = Map{}.bytes();
+  } else if (what == "nosectors") {
+    bytes = no_sectors().bytes();
+  } else if (what == "nosprites") {
+    bytes = sample_rooms().bytes();
+  } else if (what == "version6" || what == "bigversion") {
+    Map m = sample();
+    m.version = what == "version6" ? 6 : 4294967295LL;
+    bytes = m.bytes();
+  } else if (what == "truncated") {
+    bytes = truncated().bytes();
+    bytes.resize(22 + 3 * 40 + 17);
+  } else if (what == "short21") {
+    bytes = sample().bytes();
+    bytes.resize(21);
+  } else if (what != "empty") {
+    return usage();
+  }
+  std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    std::cerr << "quarrix_make_maps: cannot write " << out_path << "\n";
+    return 1;
+  }
   return 0;
 }
