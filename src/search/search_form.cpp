@@ -1,7 +1,95 @@
 #include "search/search_form.h"
 
+#include "search/form_draw.h"
+#include "search/form_options.h"
+#include "search/search_run.h"
+#include "shell/browser.h"
+
 namespace quarrix {
 
-void open_search_form(ProgramState&) {}
+namespace {
+
+void reset_for_opening(ProgramState& ps) {
+  SearchSettings& s = ps.search;
+  s.marks.fill(0);
+  for (int f : {flag::values_all, flag::elements_all, flag::objects_all, flag::types_current,
+                flag::with_value})
+    s.mark(f);
+  s.form_cursor = 1;
+  s.value_low = -999999;
+  s.value_high = 999999;
+  s.element_cursor = ps.current_field;
+  s.auto_replace = false;
+  s.object_list_cursor = s.object_list_count;
+  SearchRun& r = ps.run;
+  r.found_count = r.changed_count = r.skipped_count = r.out_of_range_count = r.same_count = 0;
+}
+
+int next_item(const SearchSettings& s, int item) {
+  const int last = s.marked(flag::and_replace) ? 17 : 13;
+  if (item == last)
+    return 1;
+  return item == 13 ? 15 : item + 1;
+}
+
+int previous_item(const SearchSettings& s, int item) {
+  if (item == 1)
+    return s.marked(flag::and_replace) ? 17 : 13;
+  return item == 15 ? 13 : item - 1;
+}
+
+void back_to_browser(ProgramState& ps) {
+  restore_screen_box(ps);
+  ps.console.set_colours(colour::black, colour::black);
+  blank_rows(ps, 19, 4);
+  clamp_current_object(ps);
+  if (ps.object_count(ps.current_type) > 0) {
+    show_object(ps);
+    highlight_field(ps);
+  }
+}
+
+}  // namespace
+
+void open_search_form(ProgramState& ps) {
+  SearchSettings& s = ps.search;
+  TextConsole& con = ps.console;
+  reset_for_opening(ps);
+  draw_search_form(ps);
+  draw_check_marks(ps);
+  highlight_item(ps);
+  for (;;) {
+    const Key k = con.wait_key();
+    con.set_colours(colour::white, colour::black);
+    con.blank(24, 1, 80);
+    if (k.is_letter('q')) {
+      restore_screen_box(ps);
+      con.set_colours(colour::black, colour::black);
+      blank_rows(ps, 9, 16);
+      quit_program(ps);
+    }
+    if (k.is(key::esc))
+      return back_to_browser(ps);
+    if (k.is(key::tab) || k.is_ext(scan::down) || k.is_ext(scan::up)) {
+      unhighlight_item(ps);
+      s.form_cursor =
+          k.is_ext(scan::up) ? previous_item(s, s.form_cursor) : next_item(s, s.form_cursor);
+      highlight_item(ps);
+      continue;
+    }
+    const bool right = k.is_ext(scan::right);
+    if (k.is(key::space) || k.is(key::enter) || right) {
+      activate_item(ps, s.form_cursor, right);
+      draw_check_marks(ps);
+      highlight_item(ps);
+    } else if (k.is_ext(scan::f2)) {
+      show_legend(ps, std::string{k_arrow_right} + ' ' + arrows_up_down() +
+                          "  TAB  SPACE  ENTER  ESC  Q  F2 F5");
+    } else if (k.is_ext(scan::f5)) {
+      run_search(ps);
+      return;
+    }
+  }
+}
 
 }  // namespace quarrix

@@ -6,12 +6,71 @@
 
 namespace quarrix {
 
+// The sixteen option marks of the search form, by flag number.
+namespace flag {
+constexpr int and_replace = 1;
+constexpr int values_all = 2;
+constexpr int values_one = 3;
+constexpr int values_range = 4;
+constexpr int select_bits = 5;
+constexpr int elements_all = 6;
+constexpr int elements_specific = 7;
+constexpr int objects_all = 8;
+constexpr int objects_range = 9;
+constexpr int objects_specific = 10;
+constexpr int objects_function = 11;
+constexpr int types_all = 12;
+constexpr int types_current = 13;
+constexpr int auto_replace = 14;
+constexpr int with_value = 15;
+constexpr int use_function = 16;
+}  // namespace flag
+
+inline constexpr int k_object_list_capacity = 1000;
+inline constexpr int k_found_list_capacity = 1000;
+// The don't-care position of a bit pattern.
+inline constexpr char k_dont_care = static_cast<char>(249);
+
 // What the search form builds and the run reads. Lives as long as the program.
 struct SearchSettings {
   // Members of the object selection that the browser also sets (on opening a map and
   // on each change of type).
   int object_range_first = 0;
   int object_range_last = 0;
+
+  // Reset at every opening of the form.
+  std::array<int, 17> marks{};  // by flag number, entry 0 unused
+  int form_cursor = 1;
+  std::int32_t value_low = -999999;
+  std::int32_t value_high = 999999;
+  int element_cursor = 1;
+  bool auto_replace = false;
+
+  // Carried over for the program's life.
+  float one_value = 0.0f;
+  float range_from_value = 0.0f;
+  float range_to_value = 0.0f;
+  std::string bit_pattern;  // first character bit 15, last bit 0
+  std::string bit_mask;     // "1" where the pattern requires a 1; empty until first used
+  std::array<bool, 24> field_selection{};  // by field number
+  int selected_field_count = 0;
+  std::int32_t replacement_value = 0;
+  std::string replacement_function;
+  std::string select_function;
+  // Lengths of the two function texts when their use Function was last switched on: the
+  // editors reopen with the cursor just after them.
+  int replacement_function_start = 0;
+  int select_function_start = 0;
+
+  std::array<std::int16_t, k_object_list_capacity + 1> object_list{};  // positions 1..1000
+  int object_list_count = 0;
+  int object_list_cursor = 0;
+
+  std::array<int, k_found_list_capacity + 1> found_list{};  // positions 1..1000
+  int found_list_count = 0;
+
+  bool marked(int f) const { return marks[static_cast<std::size_t>(f)] != 0; }
+  void mark(int f, bool on = true) { marks[static_cast<std::size_t>(f)] = on ? 1 : 0; }
 };
 
 // The state of one search run. The counters are wide so that no count wraps.
@@ -22,6 +81,14 @@ struct SearchRun {
   std::int64_t out_of_range_count = 0;
   std::int64_t same_count = 0;
   std::int64_t select_counter = 0;
+
+  std::string run_title;
+  std::string run_status;
+  int last_hit_object = -1;
+  int last_hit_field = 0;
+  std::int64_t proposed_value = 0;
+  int indicator_counter = 0;
+  bool indicator_shown = false;  // carries over from run to run
 };
 
 }  // namespace quarrix

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include "shell/program_state.h"
+
+namespace quarrix {
+
+// Colours of the search form.
+namespace form_colour {
+constexpr int frame = 14, label = 4, text = 15, current = 11, check = 12, background = 3;
+constexpr int input = 10;  // markers and editors inside the form
+}  // namespace form_colour
+
+// Screen row of a form item.
+inline int item_row(int item) {
+  return 4 + item;
+}
+// The item that a flag marks, and back.
+inline int item_of_flag(int f) {
+  return f <= 13 ? f : f + 1;
+}
+inline int flag_of_item(int item) {
+  return item <= 13 ? item : item - 1;
+}
+
+// "Sectors only" and the like: the type's name with a capital initial.
+std::string capital_type_name(int type);
+
+void draw_search_form(ProgramState& ps);
+void draw_check_marks(ProgramState& ps);
+void highlight_item(ProgramState& ps);
+void unhighlight_item(ProgramState& ps);
+void draw_replace_panel(ProgramState& ps);
+void remove_replace_panel(ProgramState& ps);
+
+// The value beside an option: 24 blanks from column 43 in the form's colours.
+void blank_value_line(ProgramState& ps, int row);
+// Text in the form's item colours.
+void form_write(ProgramState& ps, int row, int col, const std::string& text);
+
+}  // namespace quarrix

@@ -1,0 +1,323 @@
+#include "search/form_options.h"
+
+#include <algorithm>
+
+#include "document/field_catalogue.h"
+#include "editing/line_editors.h"
+#include "evaluator/number_text.h"
+#include "search/element_list.h"
+#include "search/form_draw.h"
+#include "search/formulas.h"
+#include "search/object_selection.h"
+#include "shell/browser.h"
+
+namespace quarrix {
+
+namespace {
+
+constexpr int k_function_window = 21;
+
+void values_all_action(ProgramState& ps) {
+  SearchSettings& s = ps.search;
+  s.value_low = -999999;
+  s.value_high = 999999;
+  s.mark(flag::values_all);
+  s.mark(flag::values_one, false);
+  s.mark(flag::values_range, false);
+  blank_value_line(ps, 7);
+  blank_value_line(ps, 8);
+}
+
+void one_editor(ProgramState& ps) {
+  SearchSettings& s = ps.search;
+  s.mark(flag::values_all, false);
+  s.mark(flag::values_range, false);
+  blank_value_line(ps, 8);
+  if (run_number_editor(ps, 7, 43, 6, s.one_value) == 1) {
+    form_write(ps, 7, 43, std::string(8, ' '));
+    values_all_action(ps);
+    return;
+  }
+  const float v = ps.editor.value;
+  form_write(ps, 7, 43, screen_number(v, 7));
+  s.value_low = s.value_high = static_cast<std::int32_t>(nearest_integer(v));
+  s.one_value = v;
+}
+
+void range_cancelled(ProgramState& ps) {
+  blank_value_line(ps, 8);
+  values_all_action(ps);
+}
+
+void range_editors(ProgramState& ps) {
+  SearchSettings& s = ps.search;
+  s.mark(flag::values_all, false);
+  s.mark(flag::values_one, false);
+  blank_value_line(ps, 7);
+  if (run_number_editor(ps, 8, 43, 6, s.range_from_value) != 0)
+    return range_cancelled(ps);
+  const float low = ps.editor.value;
+  form_write(ps, 8, 43, screen_number(low, 7));
+  s.value_low = static_cast<std::int32_t>(nearest_integer(low));
+  s.range_from_value = low;
+  const int length = static_cast<int>(number_text(low, 7).size());
+  form_write(ps, 8, 48 + length / 2, "  to:  ");
+  if (run_number_editor(ps, 8, 57, 6, s.range_to_value) != 0)
+    return range_cancelled(ps);
+  const float high = std::max(ps.editor.value, low);
+  form_write(ps, 8, 57, screen_number(high, 7));
+  s.value_high = static_cast<std::int32_t>(nearest_integer(high));
+  s.range_to_value = high;
+}
+
+void pattern_editor(ProgramState& ps) {
+  SearchSettings& s = ps.search;
+  if (!s.marked(flag::elements_specific) && s.selected_field_count == 0) {
+    s.field_selection[static_cast<std::size_t>(ps.current_field)] = true;
+    s.selected_field_count = 1;
+  }
+  show_selected_field_count(ps);
+  s.mark(flag::elements_specific);
+  s.mark(flag::elements_all, false);
+  mark_current_type_only(ps);
+  draw_check_marks(ps);
+
+  if (s.bit_pattern.size() != 16)
+    s.bit_pattern = std::string(16, k_dont_care);
+  EditorVariables& e = ps.editor;
+  e.row = 9;
+  e.column = 44;
+  e.bit_pattern = s.bit_pattern;
+  e.field_foreground = form_colour::input;
+  e.field_background = form_colour::background;
+  e.three_state = 1;
+  edit_bit_pattern(ps);
+  s.bit_pattern = e.bit_pattern;
+
+  if (s.bit_pattern == std::string(16, k_dont_care)) {
+    s.mark(flag::select_bits, false);
+    s.bit_mask = std::string(16, '0');
+    blank_value_line(ps, 9);
+    return;
+  }
+  form_write(ps, 9, 44, s.bit_pattern);
+  s.bit_mask = std::string(16, '0');
+  for (std::size_t i = 0; i < 16; ++i)
+    if (s.bit_pattern[i] == '1')
+      s.bit_mask[i] = '1';
+}
+
+void select_bits_off(ProgramState& ps) {
+  form_write(ps, 9, 44, std::string(16, ' '));
+}
+
+void type_resets(ProgramState& ps) {
+  SearchSettings& s = ps.search;
+  s.mark(flag::select_bits, false);
+  s.mark(flag::elements_all);
+  s.mark(flag::elements_specific, false);
+  objects_all_action(ps);
+  for (int row : {9, 11, 13, 14, 15})
+    blank_value_line(ps, row);
+}
+
+void types_all(ProgramState& ps) {
+  ps.search.mark(flag::types_all);
+  ps.search.mark(flag::types_current, false);
+  type_resets(ps);
+}
+
+void types_current_only(ProgramState& ps) {
+  mark_current_type_only(ps);
+  type_resets(ps);
+  sort_object_list(ps.search);
+  ps.current_type = ps.current_type % 3 + 1;
+  ps.current_field = std::min(ps.current_field, field_count(ps.current_type));
+  form_write(ps, 17, 30, capital_type_name(ps.current_type) + "s only   ");
+}
+
+void replacement_value_editor(ProgramState& ps) {
+  SearchSettings& s = ps.search;
+  blank_value_line(ps, 21);
+  if (run_number_editor(ps, 20, 43, 7, static_cast<float>(s.replacement_value)) != 1)
+    s.replacement_value = static_cast<std::int32_t>(nearest_integer(ps.editor.value));
+  form_write(ps, 20, 43, screen_number(s.replacement_value, 7));
+}
+
+void replacement_function_off(ProgramState& ps) {
+  SearchSettings& s = ps.search;
+  blank_value_line(ps, 21);
+  blank_value_line(ps, 20);
+  form_write(ps, 20, 43, screen_number(s.replacement_value, 7));
+  s.mark(flag::with_value);
+  s.mark(flag::use_function, false);
+}
+
+void replacement_function_editor(ProgramState& ps) {
+  SearchSettings& s = ps.search;
+  for (;;) {
+    blank_value_line(ps, 20);
+    if (run_function_editor(ps, 21, s.replacement_function, s.replacement_function_start) == 1)
+      return replacement_function_off(ps);
+    const std::string text = ps.editor.edit_text;
+    if (text.empty()) {
+      s.replacement_function.clear();
+      return replacement_function_off(ps);
+    }
+    if (check_replacement_function(ps, text)) {
+      s.replacement_function = trimmed(text);
+      show_function_text(ps, 21, s.replacement_function);
+      return;
+    }
+    form_write(ps, 21, 43, "** error **             ");
+    for (int i = 0; i < 50 && ps.console.poll_key(); ++i) {
+    }
+    ps.console.pause_seconds(1);
+  }
+}
+
+void toggle(ProgramState& ps, int f) {
+  ps.search.mark(f, !ps.search.marked(f));
+}
+
+}  // namespace
+
+int run_number_editor(ProgramState& ps, int row, int col, int width, float start) {
+  EditorVariables& e = ps.editor;
+  e.row = row;
+  e.column = col;
+  e.width = width;
+  e.value = start;
+  ps.console.set_colours(form_colour::text, form_colour::background);
+  edit_number(ps);
+  return e.exit_code;
+}
+
+int run_function_editor(ProgramState& ps, int row, const std::string& text, int start_length) {
+  blank_value_line(ps, row);
+  ps.console.write_at(row, 43, ">", form_colour::input, form_colour::background);
+  EditorVariables& e = ps.editor;
+  e.row = row;
+  e.column = 45;
+  e.width = k_function_window;
+  e.edit_text = text;
+  e.text_cursor = std::min(start_length, static_cast<int>(text.size())) + 1;
+  edit_text(ps);
+  return e.exit_code;
+}
+
+void show_function_text(ProgramState& ps, int row, const std::string& text) {
+  blank_value_line(ps, row);
+  form_write(ps, row, 43, ": " + (text.size() <= 20 ? text : text.substr(0, 18) + "..."));
+}
+
+void mark_current_type_only(ProgramState& ps) {
+  ps.search.mark(flag::types_current);
+  ps.search.mark(flag::types_all, false);
+}
+
+void activate_item(ProgramState& ps, int item, bool right_arrow) {
+  SearchSettings& s = ps.search;
+  if (item >= 8 && item <= 11)
+    return activate_object_item(ps, item, right_arrow);
+  const int f = flag_of_item(item);
+  if (right_arrow) {
+    switch (item) {
+      case 3:
+        if (s.marked(f))
+          one_editor(ps);
+        return;
+      case 4:
+        if (s.marked(f))
+          range_editors(ps);
+        return;
+      case 5:
+        if (s.marked(f))
+          pattern_editor(ps);
+        return;
+      case 7:
+        if (s.marked(f))
+          run_element_list(ps);
+        return;
+      case 16:
+        if (s.marked(f))
+          replacement_value_editor(ps);
+        return;
+      case 17:
+        if (s.marked(f))
+          replacement_function_editor(ps);
+        return;
+      case 12:
+      case 13:
+      case 15:
+        break;  // as SPACE
+      default:
+        return;
+    }
+  }
+  switch (item) {
+    case 1:
+      toggle(ps, f);
+      if (s.marked(f)) {
+        draw_replace_panel(ps);
+      } else {
+        remove_replace_panel(ps);
+        s.auto_replace = false;
+        s.mark(flag::auto_replace, false);
+      }
+      return;
+    case 2:
+      return values_all_action(ps);
+    case 3:
+      toggle(ps, f);
+      if (s.marked(f))
+        return one_editor(ps);
+      form_write(ps, 7, 43, std::string(8, ' '));
+      return values_all_action(ps);
+    case 4:
+      toggle(ps, f);
+      if (s.marked(f))
+        return range_editors(ps);
+      return range_cancelled(ps);
+    case 5:
+      toggle(ps, f);
+      if (s.marked(f))
+        return pattern_editor(ps);
+      return select_bits_off(ps);
+    case 6:
+      s.mark(flag::elements_all);
+      s.mark(flag::elements_specific, false);
+      s.mark(flag::select_bits, false);
+      blank_value_line(ps, 9);
+      blank_value_line(ps, 11);
+      return;
+    case 7:
+      toggle(ps, f);
+      if (s.marked(f))
+        return run_element_list(ps);
+      return leave_element_list(ps);
+    case 12:
+      return types_all(ps);
+    case 13:
+      return types_current_only(ps);
+    case 15:
+      s.auto_replace = !s.auto_replace;
+      s.mark(flag::auto_replace, s.auto_replace);
+      return;
+    case 16:
+      s.mark(flag::with_value);
+      s.mark(flag::use_function, false);
+      return replacement_value_editor(ps);
+    case 17:
+      if (s.marked(f))
+        return replacement_function_off(ps);
+      s.mark(flag::use_function);
+      s.mark(flag::with_value, false);
+      s.replacement_function_start = static_cast<int>(s.replacement_function.size());
+      return replacement_function_editor(ps);
+    default:
+      return;
+  }
+}
+
+}  // namespace quarrix

@@ -1,0 +1,95 @@
+#include "search/formulas.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "document/field_catalogue.h"
+
+namespace quarrix {
+
+namespace {
+
+bool evaluate_text(ProgramState& ps, float& result) {
+  float value = result;
+  evaluate_expression(ps.expression_text, value, ps.random);
+  if (ps.expression_text == "error")
+    return false;
+  result = value;
+  return true;
+}
+
+}  // namespace
+
+SpecialValues special_values(const ProgramState& ps) {
+  SpecialValues v;
+  v.fields = ps.doc.object_fields.data();
+  v.field_count = field_count(ps.current_type);
+  v.field_number = ps.current_field;
+  v.object_number = ps.current_object;
+  v.select_counter = ps.run.select_counter;
+  v.found_count = ps.run.found_count;
+  v.bit_mask = ps.search.bit_mask;
+  return v;
+}
+
+bool check_select_function(ProgramState& ps, const std::string& text) {
+  SpecialValues v = special_values(ps);
+  v.found_count = 0;
+  ps.expression_text = lower_case(text);
+  translate_counter_names(ps.expression_text, v);
+  float result = 0.0f;
+  return evaluate_text(ps, result);
+}
+
+bool check_replacement_function(ProgramState& ps, const std::string& text) {
+  SpecialValues v = special_values(ps);
+  v.found_count = 0;
+  ps.expression_text = lower_case(text);
+  translate_special_names(ps.expression_text, v);
+  float result = 0.0f;
+  return evaluate_text(ps, result);
+}
+
+bool evaluate_select_function(ProgramState& ps, float& result) {
+  ps.expression_text = lower_case(ps.search.select_function);
+  translate_counter_names(ps.expression_text, special_values(ps));
+  return evaluate_text(ps, result);
+}
+
+bool evaluate_replacement_function(ProgramState& ps, float& result) {
+  translate_replacement_formula(ps.expression_text, ps.search.replacement_function,
+                                special_values(ps));
+  return evaluate_text(ps, result);
+}
+
+std::string lower_case(std::string text) {
+  for (char& c : text)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool contains_no_case(const std::string& text, const std::string& lower_needle) {
+  return lower_case(text).find(lower_needle) != std::string::npos;
+}
+
+std::string trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos)
+    return "";
+  const auto last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+long long nearest_integer(double value) {
+  // Far beyond every field's range, and still representable.
+  constexpr double k_limit = 4611686018427387904.0;  // 2^62
+  if (std::isnan(value))
+    return 0;
+  if (value > k_limit)
+    return static_cast<long long>(k_limit);
+  if (value < -k_limit)
+    return -static_cast<long long>(k_limit);
+  return std::llrint(value);
+}
+
+}  // namespace quarrix

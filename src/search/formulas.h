@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "evaluator/evaluator.h"
+#include "shell/program_state.h"
+
+namespace quarrix {
+
+// The special values as they stand: the object on screen, the current field and object,
+// and the run's counters.
+SpecialValues special_values(const ProgramState& ps);
+
+// The form's checks of a newly typed formula: true when it evaluates. `tfound#` reads 0.
+bool check_select_function(ProgramState& ps, const std::string& text);
+bool check_replacement_function(ProgramState& ps, const std::string& text);
+
+// The run's evaluations; false when the evaluator reported "error".
+bool evaluate_select_function(ProgramState& ps, float& result);
+bool evaluate_replacement_function(ProgramState& ps, float& result);
+
+std::string lower_case(std::string text);
+bool contains_no_case(const std::string& text, const std::string& lower_needle);
+std::string trimmed(const std::string& text);
+// Nearest integer, halves to the even neighbour.
+long long nearest_integer(double value);
+
+}  // namespace quarrix

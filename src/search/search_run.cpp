@@ -1,0 +1,235 @@
+#include "search/search_run.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "document/field_catalogue.h"
+#include "editing/value_editor.h"
+#include "search/formulas.h"
+#include "shell/browser.h"
+
+namespace quarrix {
+
+namespace {
+
+constexpr int k_indicator_period = 1500;
+// Under use Function a walk that has taken this many steps is taken for an endless loop.
+constexpr std::int64_t k_function_step_limit = 65536;
+
+enum class Walk { go_on, cancelled, aborted };
+
+void toggle_indicator(ProgramState& ps) {
+  SearchRun& r = ps.run;
+  TextConsole& con = ps.console;
+  r.indicator_shown = !r.indicator_shown;
+  con.set_colours(colour::yellow, colour::black);
+  con.blank(23, 23, 40);
+  if (r.indicator_shown)
+    con.write_at(23, 23, "*****   S E A R C H I N G   *****");
+}
+
+void tick_indicator(ProgramState& ps) {
+  if (++ps.run.indicator_counter >= k_indicator_period) {
+    ps.run.indicator_counter = 0;
+    toggle_indicator(ps);
+  }
+}
+
+bool bits_match(const std::string& pattern, std::int32_t v) {
+  std::int64_t x = v;
+  if (std::llabs(x) > 65535)
+    return false;
+  if (x < 0)
+    x += 65536;
+  for (int i = 0; i < 16; ++i) {
+    const bool bit = ((x >> (15 - i)) & 1) != 0;
+    const char want = pattern[static_cast<std::size_t>(i)];
+    if ((want == '1' && !bit) || (want == '0' && bit))
+      return false;
+  }
+  return true;
+}
+
+void read_visited(ProgramState& ps, int type, int n) {
+  if (!ps.doc.working_copy().usable())
+    throw IoError("the working copy can no longer be read", 0);
+  ps.doc.read_object(type, n);
+  if (!ps.doc.working_copy().usable())
+    throw IoError("an object could not be read from the working copy", 0);
+}
+
+bool take_hit(ProgramState& ps, int field) {
+  SearchSettings& s = ps.search;
+  SearchRun& r = ps.run;
+  ps.current_field = field;
+  r.last_hit_field = field;
+  ++r.found_count;
+  if (ps.current_object != r.last_hit_object) {
+    if (s.found_list_count < k_found_list_capacity)
+      s.found_list[static_cast<std::size_t>(++s.found_list_count)] = ps.current_object;
+    r.last_hit_object = ps.current_object;
+  }
+  show_object(ps);
+  highlight_field(ps);
+  return run_hit_step(ps);
+}
+
+Walk visit(ProgramState& ps, int type, int n) {
+  const SearchSettings& s = ps.search;
+  ps.current_object = n;
+  read_visited(ps, type, n);
+  const bool specific = s.marked(flag::elements_specific);
+  const bool bits = s.marked(flag::select_bits) && s.bit_pattern.size() == 16;
+  for (int f = 1; f <= field_count(type); ++f) {
+    tick_indicator(ps);
+    if (specific && !s.field_selection[static_cast<std::size_t>(f)])
+      continue;
+    const std::int32_t v = ps.doc.object_fields[static_cast<std::size_t>(f)];
+    if (v < s.value_low || v > s.value_high)
+      continue;
+    if (bits && !bits_match(s.bit_pattern, v))
+      continue;
+    if (take_hit(ps, f))
+      return Walk::cancelled;
+  }
+  return Walk::go_on;
+}
+
+Walk endless_loop_stop(ProgramState& ps) {
+  TextConsole& con = ps.console;
+  con.set_colours(colour::yellow, colour::black);
+  con.blank(19, 1, 400);
+  con.write_at(20, 16, "** Endless loop detected - Search aborted");
+  con.write_at(22, 16, " * Check Object select function (use \"select#\")");
+  con.wait_key();
+  return Walk::aborted;
+}
+
+Walk walk_by_function(ProgramState& ps, int type, int count) {
+  const SearchSettings& s = ps.search;
+  SearchRun& r = ps.run;
+  const bool range = s.marked(flag::objects_range);
+  const int low = range ? s.object_range_first : 0;
+  const int high = range ? s.object_range_last : count - 1;
+  const bool counts_steps = contains_no_case(s.select_function, "select#");
+  for (;;) {
+    if (++r.select_counter >= k_function_step_limit)
+      return endless_loop_stop(ps);
+    float result = 0.0f;
+    if (!evaluate_select_function(ps, result) || !std::isfinite(result))
+      return Walk::aborted;
+    if (result < static_cast<float>(low)) {
+      if (counts_steps)
+        continue;
+      return endless_loop_stop(ps);
+    }
+    if (result > static_cast<float>(high))
+      return Walk::go_on;
+    const long long n = nearest_integer(result);
+    if (n < 0 || n >= count)
+      continue;
+    if (const Walk w = visit(ps, type, static_cast<int>(n)); w != Walk::go_on)
+      return w;
+  }
+}
+
+Walk walk_type(ProgramState& ps, int type) {
+  const SearchSettings& s = ps.search;
+  SearchRun& r = ps.run;
+  const int count = ps.object_count(type);
+  if (s.marked(flag::objects_function))
+    return walk_by_function(ps, type, count);
+  if (s.marked(flag::objects_specific)) {
+    for (;;) {
+      if (++r.select_counter > s.object_list_count)
+        return Walk::go_on;
+      const int n = s.object_list[static_cast<std::size_t>(r.select_counter)];
+      if (n < 0 || n >= count)
+        continue;  // names no object of this type: passed over, never read
+      if (const Walk w = visit(ps, type, n); w != Walk::go_on)
+        return w;
+    }
+  }
+  const bool range = s.marked(flag::objects_range);
+  const int first = range ? s.object_range_first : 0;
+  const int last = range ? s.object_range_last : count - 1;
+  for (int n = first; n <= last; ++n) {
+    ++r.select_counter;
+    if (n < 0 || n >= count)
+      continue;
+    if (const Walk w = visit(ps, type, n); w != Walk::go_on)
+      return w;
+  }
+  return Walk::go_on;
+}
+
+Walk walk_all_types(ProgramState& ps) {
+  TextConsole& con = ps.console;
+  for (int type = k_sector; type <= k_sprite; ++type) {
+    if (ps.object_count(type) == 0)
+      continue;
+    ps.current_type = type;
+    if (ps.current_field > field_count(type))
+      ps.current_field = 1;
+    con.set_colours(colour::light_grey, colour::black);
+    con.blank(9, 1, 800);
+    if (const Walk w = walk_type(ps, type); w != Walk::go_on)
+      return w;
+  }
+  return Walk::go_on;
+}
+
+void start_run(ProgramState& ps) {
+  SearchSettings& s = ps.search;
+  SearchRun& r = ps.run;
+  TextConsole& con = ps.console;
+  restore_screen_box(ps);
+  con.set_colours(colour::black, colour::black);
+  con.blank(9, 1, 80 * 15);
+  clamp_current_object(ps);
+  if (ps.object_count(ps.current_type) > 0) {
+    show_object(ps);
+    highlight_field(ps);
+  }
+  r.select_counter = 0;
+  s.found_list_count = 0;
+  r.last_hit_object = -1;
+  r.last_hit_field = ps.current_field;
+  r.indicator_counter = 0;
+  ps.edit_mode = s.auto_replace ? 2 : 1;
+  r.run_title = s.marked(flag::and_replace) ? "Search and Replace" : "Search";
+  toggle_indicator(ps);
+}
+
+}  // namespace
+
+bool run_hit_step(ProgramState& ps) {
+  const SearchSettings& s = ps.search;
+  SearchRun& r = ps.run;
+  const std::int64_t present = ps.doc.object_fields[static_cast<std::size_t>(ps.current_field)];
+  r.proposed_value = present;
+  if (s.marked(flag::and_replace)) {
+    if (s.marked(flag::use_function)) {
+      float result = 0.0f;
+      if (evaluate_replacement_function(ps, result))
+        r.proposed_value = nearest_integer(result);
+    } else {
+      r.proposed_value = s.replacement_value;
+    }
+  }
+  ps.last_key = Key{};
+  edit_field_for_hit(ps, r.proposed_value);
+  return ps.last_key.is(key::esc);
+}
+
+void run_search(ProgramState& ps) {
+  start_run(ps);
+  const Walk w =
+      ps.search.marked(flag::types_all) ? walk_all_types(ps) : walk_type(ps, ps.current_type);
+  ps.run.run_status = w == Walk::go_on       ? "Finished"
+                      : w == Walk::cancelled ? "Cancelled"
+                                             : "Aborted";
+  show_search_report(ps);
+}
+
+}  // namespace quarrix

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "shell/program_state.h"
+
+namespace quarrix {
+
+// F5 on the search form: the walk over types, objects and fields with the hit step at
+// every hit, then the results report. Ends on the browser screen.
+void run_search(ProgramState& ps);
+
+// One hit on field current_field of the object on screen: the proposed value, the
+// value editor in search context. True when the run is to end "Cancelled".
+bool run_hit_step(ProgramState& ps);
+
+// The report box, its key, and the return to the browser on the latest hit.
+void show_search_report(ProgramState& ps);
+
+}  // namespace quarrix
