@@ -49,7 +49,7 @@ void edit_number(ProgramState& ps) {
       e.value = e.value == 0 ? 0.0f : -e.value;
     } else if (k.is(key::backspace) || k.is_ext(scan::left)) {
       const float dropped = std::trunc(std::fabs(e.value) / 10);
-      e.value = e.value < 0 ? -dropped : dropped;
+      e.value = e.value < 0 && dropped != 0 ? -dropped : dropped;
     } else if (k.is_ext(scan::del)) {
       e.value = 0;
     } else if (k.is(key::enter) || k.is(key::space)) {

@@ -1,0 +1,287 @@
+#include "editing/line_editors.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/key_script.h"
+#include "console/memory_backend.h"
+#include "shell/browser.h"
+
+namespace quarrix {
+namespace {
+
+constexpr std::uint8_t attr(int fg, int bg) {
+  return static_cast<std::uint8_t>(fg + 16 * bg);
+}
+
+std::string cells(const TextConsole& con, int row, int col, int len) {
+  std::string s;
+  for (int c = col; c < col + len; ++c)
+    s += static_cast<char>(con.cell_char(row, c));
+  return s;
+}
+
+class LineEditor : public ::testing::Test {
+ protected:
+  void keys(const std::string& script) { con.queue_script(parse_key_script(script)); }
+
+  MemoryBackend backend;
+  TextConsole con{backend, true};
+  ProgramState ps{con};
+};
+
+// ---- number editor ----
+
+struct NumberCase {
+  int width;
+  float initial;
+  const char* keys;
+  float value;
+  int exit_code;
+  const char* field;  // width + 2 columns at the editor's place after the end
+};
+
+constexpr NumberCase k_number_cases[] = {
+    {6, 0, "\"1234567\" Enter", 123456, 0, " 123456 "},
+    {6, 0, "\"1234567\" Backspace Enter", 12345, 0, " 12345  "},
+    {6, 0, "\"1234567\" Backspace Del Enter", 0, 0, " 0      "},
+    {6, 0, "\"123\" Left Enter", 12, 0, " 12     "},
+    {6, 0, "\"5--\" Enter", 5, 0, " 5      "},
+    {6, 0, "\"-5\" Enter", 5, 0, " 5      "},
+    {6, 0, "\"5-\" Enter", -5, 0, "-5      "},
+    {6, 0, "\"5-3\" Backspace Backspace \"7\" Enter", 7, 0, " 7      "},
+    {6, -12, "\"3\" Enter", -123, 0, "-123    "},
+    {3, -99, "\"99\" Enter", -999, 0, "-999 "},
+    {5, 42, "\"a\" Home Tab Up Enter", 42, 0, " 42    "},
+    {5, 42, "\"7\" Space", 427, 2, " 427   "},
+    {6, 0, "\"12\" Esc", 0, 1, " 0      "},
+};
+
+TEST_F(LineEditor, NumberEditorKeys) {
+  for (const NumberCase& c : k_number_cases) {
+    SCOPED_TRACE(std::string("keys ") + c.keys + " width " + std::to_string(c.width));
+    con.set_colours(15, 3);
+    con.blank(7, 43, 10);
+    ps.editor.row = 7;
+    ps.editor.column = 43;
+    ps.editor.width = c.width;
+    ps.editor.value = c.initial;
+    keys(c.keys);
+    edit_number(ps);
+    EXPECT_TRUE(con.script_empty());
+    EXPECT_EQ(ps.editor.value, c.value);
+    EXPECT_EQ(ps.editor.exit_code, c.exit_code);
+    EXPECT_EQ(ps.editor.width, c.exit_code == 1 ? 0 : c.width);
+    const std::string field = c.field;
+    EXPECT_EQ(cells(con, 7, 43, static_cast<int>(field.size())), field);
+    EXPECT_EQ(con.cell_attr(7, 43), attr(15, 3));
+  }
+}
+
+TEST_F(LineEditor, NumberEditorDrawsCursorWhileEditingAndLegendUntilNextKey) {
+  ps.editor.row = 8;
+  ps.editor.column = 57;
+  ps.editor.width = 6;
+  ps.editor.value = 0;
+  keys("\"12\" F2");
+  EXPECT_THROW(edit_number(ps), ScriptExhausted);
+  EXPECT_EQ(cells(con, 8, 57, 8), " 12_    ");
+  EXPECT_EQ(con.cell_attr(8, 58), attr(10, 3));
+  const std::string legend = "0 1 2 3 4 5 6 7 8 9  -  \x1B  SPACE  DEL  BCKSPC  ENTER  ESC  Q  F2";
+  const int col = (80 - static_cast<int>(legend.size())) / 2;
+  EXPECT_EQ(cells(con, 24, col, static_cast<int>(legend.size())), legend);
+  EXPECT_EQ(con.cell_attr(24, col), attr(14, 0));
+
+  keys("Enter");
+  edit_number(ps);
+  EXPECT_EQ(con.row_text(24), "");
+}
+
+// ---- bit pattern editor ----
+
+const std::string k_dc(1, '\xF9');
+
+struct BitCase {
+  int three_state;
+  const char* initial;
+  const char* keys;
+  std::string pattern;
+  int cursor;
+};
+
+const BitCase k_bit_cases[] = {
+    {0, "", "Enter", "0000000000000000", 0},
+    {0, "0101", "Enter", "0000000000000000", 0},  // wrong length repaired
+    {0, "", "\"1\" Left \"1\" Enter", "0000000000000011", 1},
+    {0, "", "Right \"1\" Enter", "1000000000000000", 15},
+    {0, "", "Right Left Enter", "0000000000000000", 0},
+    {0, "", "Backspace Backspace \"1\" Enter", "0000000000000100", 2},
+    {0, "1111000011110000", "Space Left Space Enter", "1111000011110011", 1},
+    {0, "1111000011110000", "\".\" Enter", "1111000011110000", 0},
+    {0, "1111000011110000", "Del Enter", "0000000000000000", 0},
+    {0, "", "\"1\" Tab", "0000000000000001", 0},
+    {0, "", "\"1\" Left Esc", "0000000000000001", -1},
+    {1, "0000000000000000", "\".\" Enter", "000000000000000" + k_dc, 0},
+    {1, "0000000000000000", "Del Enter", std::string(16, '\xF9'), 0},
+    {1, "0000000000000000", "Del Space Enter", std::string(15, '\xF9') + "0", 0},
+    {1, "0000000000000000", "Del Space Space Enter", std::string(15, '\xF9') + "1", 0},
+    {1, "0000000000000000", "Del Space Space Space Enter", std::string(16, '\xF9'), 0},
+};
+
+TEST_F(LineEditor, BitPatternEditorKeys) {
+  for (const BitCase& c : k_bit_cases) {
+    SCOPED_TRACE(std::string("keys ") + c.keys + " three-state " + std::to_string(c.three_state) +
+                 " from \"" + c.initial + "\"");
+    ps.editor.row = 9;
+    ps.editor.column = 44;
+    ps.editor.field_foreground = 10;
+    ps.editor.field_background = 3;
+    ps.editor.three_state = c.three_state;
+    ps.editor.bit_pattern = c.initial;
+    ps.editor.bit_cursor = 7;
+    keys(c.keys);
+    edit_bit_pattern(ps);
+    EXPECT_TRUE(con.script_empty());
+    EXPECT_EQ(ps.editor.bit_pattern, c.pattern);
+    EXPECT_EQ(ps.editor.bit_cursor, c.cursor);
+    // Either way the caret row is gone; Esc also blanks the pattern.
+    EXPECT_EQ(cells(con, 10, 44, 17), std::string(17, ' '));
+    EXPECT_EQ(cells(con, 9, 44, 16), c.cursor < 0 ? std::string(16, ' ') : c.pattern);
+  }
+}
+
+TEST_F(LineEditor, BitPatternCaretFollowsTheCursorAndWraps) {
+  ps.editor.row = 9;
+  ps.editor.column = 44;
+  ps.editor.field_foreground = 10;
+  ps.editor.field_background = 3;
+  ps.editor.bit_pattern = "";
+  EXPECT_THROW(edit_bit_pattern(ps), ScriptExhausted);
+  EXPECT_EQ(cells(con, 10, 44, 17), std::string(15, ' ') + "^0");
+  EXPECT_EQ(con.cell_attr(9, 59), attr(10, 4));  // the digit under the cursor
+  EXPECT_EQ(con.cell_attr(9, 58), attr(10, 3));
+
+  keys("Left");
+  EXPECT_THROW(edit_bit_pattern(ps), ScriptExhausted);
+  EXPECT_EQ(cells(con, 10, 44, 17), std::string(14, ' ') + "^1 ");
+  EXPECT_EQ(con.cell_attr(9, 58), attr(10, 4));
+
+  keys("Right");  // a fresh call starts at bit 0, so Right wraps to 15
+  EXPECT_THROW(edit_bit_pattern(ps), ScriptExhausted);
+  EXPECT_EQ(cells(con, 10, 44, 17), "^15" + std::string(14, ' '));
+  EXPECT_EQ(con.cell_attr(9, 44), attr(10, 4));
+}
+
+// ---- text editor ----
+
+const std::string k_thirty = "abcdefghijklmnoprstuvwxyz01234";  // no q: q quits
+
+struct TextCase {
+  const char* initial;
+  int cursor;
+  const char* keys;
+  const char* text;
+  int exit_code;
+};
+
+constexpr TextCase k_text_cases[] = {
+    {"", 0, "Space \"abc\" Space Enter", "abc", 0},
+    {"  x y  ", 0, "Enter", "x y", 0},
+    {"abd", 0, "Left \"c\" Enter", "abcd", 0},
+    {"abd", 0, "Home \"z\" Enter", "zabd", 0},
+    {"abc", 0, "Home Del Enter", "bc", 0},
+    {"abc", 0, "Del Right Enter", "abc", 0},
+    {"abc", 0, "Home Backspace Left Enter", "abc", 0},
+    {"abc", 0, "Left Left Ins \"x\" Enter", "ax bc", 0},
+    {"abc", 0, "Left Backspace End \"d\" Enter", "acd", 0},
+    {"abc", 2, "\"x\" Enter", "axbc", 0},
+    {"abc", 0, "Tab \"!\" Enter", "abc!", 0},
+    {"abc", 0, "\"de\" Esc", "abcde", 1},
+};
+
+TEST_F(LineEditor, TextEditorKeys) {
+  for (const TextCase& c : k_text_cases) {
+    SCOPED_TRACE(std::string("keys ") + c.keys + " on \"" + c.initial + "\"");
+    ps.editor.row = 15;
+    ps.editor.column = 45;
+    ps.editor.width = 21;
+    ps.editor.edit_text = c.initial;
+    ps.editor.text_cursor = c.cursor;
+    keys(c.keys);
+    edit_text(ps);
+    EXPECT_TRUE(con.script_empty());
+    EXPECT_EQ(ps.editor.edit_text, c.text);
+    EXPECT_EQ(ps.editor.exit_code, c.exit_code);
+    if (c.exit_code == 1) {
+      EXPECT_EQ(cells(con, 15, 45, 21), std::string(21, ' '));
+    }
+  }
+}
+
+TEST_F(LineEditor, TextEditorWindowScrollsWithTheCursor) {
+  ps.editor.row = 21;
+  ps.editor.column = 45;
+  ps.editor.width = 21;
+  ps.editor.edit_text = k_thirty;
+  ps.editor.text_cursor = 0;
+  EXPECT_THROW(edit_text(ps), ScriptExhausted);
+  EXPECT_EQ(cells(con, 21, 45, 22), k_thirty.substr(10) + "_ ");
+  EXPECT_EQ(con.cell_attr(21, 45), attr(10, 3));
+  EXPECT_EQ(ps.editor.text_cursor, 31);
+
+  // Home: the start again, the first character under the "_".
+  keys("Home");
+  EXPECT_THROW(edit_text(ps), ScriptExhausted);
+  EXPECT_EQ(cells(con, 21, 45, 22), "_" + k_thirty.substr(1, 20) + " ");
+
+  // Eighteen Backspaces bring the cursor near the window's left edge: it jumps back.
+  std::string script;
+  for (int i = 0; i < 17; ++i)
+    script += "Backspace ";
+  keys(script);
+  ps.editor.text_cursor = 0;
+  EXPECT_THROW(edit_text(ps), ScriptExhausted);
+  EXPECT_EQ(ps.editor.first_visible, 11);
+  EXPECT_EQ(cells(con, 21, 45, 5), "klm_ ");
+  keys("Backspace");
+  EXPECT_THROW(edit_text(ps), ScriptExhausted);
+  EXPECT_EQ(ps.editor.first_visible, 1);
+  EXPECT_EQ(cells(con, 21, 45, 22), k_thirty.substr(0, 12) + "_" + std::string(9, ' '));
+}
+
+TEST_F(LineEditor, TextEditorLeftPullsTheWindowBack) {
+  ps.editor.row = 21;
+  ps.editor.column = 45;
+  ps.editor.width = 21;
+  ps.editor.edit_text = k_thirty;
+  ps.editor.text_cursor = 0;
+  std::string script;
+  for (int i = 0; i < 21; ++i)
+    script += "Left ";
+  keys(script);
+  EXPECT_THROW(edit_text(ps), ScriptExhausted);
+  EXPECT_EQ(ps.editor.text_cursor, 10);
+  EXPECT_EQ(ps.editor.first_visible, 10);
+  EXPECT_EQ(cells(con, 21, 45, 3), "_kl");
+}
+
+TEST_F(LineEditor, QuitsFromEveryEditor) {
+  ps.editor.row = 7;
+  ps.editor.column = 43;
+  ps.editor.width = 6;
+  for (const char* q : {"\"q\"", "\"Q\""}) {
+    keys(std::string("\"1\" ") + q);
+    EXPECT_THROW(edit_number(ps), ProgramQuit) << q;
+    keys(std::string("\"1\" ") + q);
+    EXPECT_THROW(edit_bit_pattern(ps), ProgramQuit) << q;
+    ps.editor.edit_text = "abc";
+    ps.editor.text_cursor = 0;
+    keys(std::string("\"1\" ") + q);
+    EXPECT_THROW(edit_text(ps), ProgramQuit) << q;
+    EXPECT_EQ(ps.editor.edit_text, "abc1");
+  }
+}
+
+}  // namespace
+}  // namespace quarrix
