@@ -1,13 +1,18 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -74,6 +79,86 @@ inline void put_le(Bytes& bytes, std::size_t offset, std::int64_t value, int wid
   for (int i = 0; i < width; ++i)
     bytes[offset + static_cast<std::size_t>(i)] =
         static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF);
+}
+
+constexpr uid_t k_nobody = 65534;
+
+// Hands a directory to the user that `in_child(true, ...)` runs as.
+inline void give_to_child_user(const std::string& path) {
+  if (::geteuid() == 0 && ::chown(path.c_str(), k_nobody, k_nobody) != 0)
+    std::abort();
+}
+
+// Runs `body` in a child process and returns what it returned (empty when all went well),
+// or a note that it died. With `unprivileged`, a root test run drops to user nobody first
+// so that file permissions apply.
+inline std::string in_child(bool unprivileged, const std::function<std::string()>& body) {
+  int channel[2];
+  if (::pipe(channel) != 0)
+    return "no pipe";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(channel[0]);
+    std::string report;
+    if (unprivileged && ::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(k_nobody) != 0 || ::setuid(k_nobody) != 0))
+      report = "cannot drop privileges";
+    else
+      try {
+        report = body();
+      } catch (const std::exception& e) {
+        report = std::string("exception: ") + e.what();
+      }
+    std::size_t done = 0;
+    while (done < report.size()) {
+      const ssize_t n = ::write(channel[1], report.data() + done, report.size() - done);
+      if (n <= 0)
+        break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(channel[1]);
+  std::string report;
+  char buffer[256];
+  ssize_t n;
+  while ((n = ::read(channel[0], buffer, sizeof buffer)) > 0)
+    report.append(buffer, static_cast<std::size_t>(n));
+  ::close(channel[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (WIFSIGNALED(status))
+    report += "child killed by signal " + std::to_string(WTERMSIG(status));
+  return report;
+}
+
+inline mode_t permission_bits(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0)
+    return 07777;
+  return st.st_mode & 07777;
+}
+
+inline bool exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The names in a directory, sorted.
+inline std::vector<std::string> names_in(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The working copy as it must be: 22 letters F, then the map's bytes.
+inline Bytes expected_working_copy(const Bytes& map) {
+  Bytes copy = map;
+  for (std::size_t i = 0; i < 22 && i < copy.size(); ++i)
+    copy[i] = 'F';
+  return copy;
 }
 
 }  // namespace quarrix::test

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstring>
+
+#include "document/map_document.h"
+#include "document_fixture.h"
+
+namespace quarrix::test {
+namespace {
+
+std::string open_error(const std::string& path) {
+  MapDocument doc;
+  try {
+    doc.open_map(path);
+  } catch (const IoError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// How many descriptors of this process lead to `path`.
+int descriptors_on(const std::string& path) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const auto target = std::filesystem::read_symlink(entry.path(), ec);
+    if (!ec && target == path)
+      ++count;
+  }
+  return count;
+}
+
+TEST(OpenMap, RefusesWhatIsNotAPlainReadableFile) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("rooms.map"));
+  ASSERT_EQ(::mkfifo(dir.file("pipe.map").c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {dir.file("rooms.map"), "not a map file: " + dir.file("rooms.map") + " is a directory"},
+      {dir.file("pipe.map"), "not a map file: " + dir.file("pipe.map") + " is a pipe"},
+      {"/dev/null", "not a map file: /dev/null is a device"},
+      {dir.file("missing.map"),
+       "cannot open " + dir.file("missing.map") + ": " + std::strerror(ENOENT)},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(open_error(c.path), c.message) << c.path;
+}
+
+TEST(OpenMap, FileWithoutReadPermissionIsRefused) {
+  TempDir dir;
+  give_to_child_user(dir.path().string());
+  ASSERT_TRUE(make_map("sample", dir.file("locked.map")));
+  ::chmod(dir.file("locked.map").c_str(), 0);
+  give_to_child_user(dir.file("locked.map"));
+  const std::string expected =
+      "cannot open " + dir.file("locked.map") + ": " + std::strerror(EACCES);
+  EXPECT_EQ(in_child(true, [&] { return open_error(dir.file("locked.map")); }), expected);
+}
+
+TEST(OpenMap, ReadsTheHeaderAndMakesThePathAbsolute) {
+  TempDir dir;
+  ASSERT_TRUE(make_map("sample", dir.file("SAMPLE.MAP")));
+  std::filesystem::create_directory(dir.file("sub"));
+  const std::string report = in_child(false, [&] {
+    if (::chdir(dir.path().c_str()) != 0)
+      return std::string("chdir");
+    MapDocument doc;
+    doc.open_map("./sub/../SAMPLE.MAP");
+    return doc.map_path;
+  });
+  // ".." stays: through a linked directory it is not the textual parent.
+  EXPECT_EQ(report, dir.file("sub/../SAMPLE.MAP"));
+
+  MapDocument doc;
+  doc.open_map(dir.file("SAMPLE.MAP"));
+  EXPECT_EQ(doc.map_header, (MapHeader{0, 7, -1900, -300, 8192 - 40 * 256, 1536, 0, 4, 20, 8}));
+  EXPECT_FALSE(doc.has_working_copy());
+}
+
+TEST(OpenMap, DamagedHeadersFollowTheFailureRule) {
+  TempDir dir;
+  for (const char* what : {"sample", "truncated", "bigversion", "short21", "empty"})
+    ASSERT_TRUE(make_map(what, dir.file(std::string(what) + ".map")));
+  MapDocument doc;
+  doc.open_map(dir.file("sample.map"));
+  doc.open_map(dir.file("truncated.map"));
+  EXPECT_EQ(doc.map_header, (MapHeader{0, 7, -1900, -300, 8192 - 40 * 256, 1536, 0, 10, 0, 8}))
+      << "numwalls fails, numsprites keeps the sample's value";
+  doc.open_map(dir.file("bigversion.map"));
+  EXPECT_EQ(doc.map_header, (MapHeader{0, 0, -1900, -300, 8192 - 40 * 256, 1536, 0, 10, 0, 8}));
+  doc.open_map(dir.file("short21.map"));
+  EXPECT_EQ(doc.map_header, (MapHeader{0, 7, -1900, -300, 8192 - 40 * 256, 1536, 0, 0, 0, 8}));
+  doc.open_map(dir.file("empty.map"));
+  EXPECT_EQ(doc.map_header[1], 0);
+}
+
+TEST(WorkingCopy, IsTheMapWithTwentyTwoLettersFInFront) {
+  TempDir dir;
+  ASSERT_TRUE(make_map("sample", dir.file("SAMPLE.MAP")));
+  const Bytes map = read_bytes(dir.file("SAMPLE.MAP"));
+  ASSERT_EQ(map.size(), 1184u);
+  ASSERT_EQ(Bytes(map.end() - 6, map.end()), (Bytes{0x51, 0x52, 0x58, 0x00, 0xFF, 0x07}));
+  MapDocument doc;
+  doc.open_map(dir.file("SAMPLE.MAP"));
+  doc.make_working_copy();
+  EXPECT_EQ(doc.working_copy_path(), dir.file("quarrix.tmp"));
+  EXPECT_EQ(read_bytes(doc.working_copy_path()), expected_working_copy(map)) << "trailer included";
+  EXPECT_TRUE(std::equal(doc.true_header.begin(), doc.true_header.end(), map.begin()));
+  EXPECT_EQ(permission_bits(doc.working_copy_path()), 0600);
+  EXPECT_EQ(descriptors_on(dir.file("SAMPLE.MAP")), 0) << "the map is closed once copied";
+  EXPECT_EQ(descriptors_on(dir.file("quarrix.tmp")), 1);
+  EXPECT_EQ(read_bytes(dir.file("SAMPLE.MAP")), map);
+}
+
+TEST(WorkingCopy, ReceivesReadsAndEditsInsteadOfTheMap) {
+  TempDir dir;
+  ASSERT_TRUE(make_map("sample", dir.file("SAMPLE.MAP")));
+  const Bytes map = read_bytes(dir.file("SAMPLE.MAP"));
+  MapDocument doc;
+  doc.open_map(dir.file("SAMPLE.MAP"));
+  doc.make_working_copy();
+
+  doc.read_object(k_wall, 1);
+  EXPECT_EQ(doc.object_fields[1], -1024);
+  EXPECT_EQ(doc.object_fields[2], -512);
+  EXPECT_EQ(doc.object_fields[3], 2) << "point2";
+  EXPECT_EQ(doc.object_fields[4], 11) << "nextwall into room 1";
+  EXPECT_EQ(doc.object_fields[5], 1) << "nextsector";
+  doc.read_object(k_sprite, 7);
+  EXPECT_EQ(doc.object_fields[1], 1800);
+  EXPECT_EQ(doc.object_fields[14], 3) << "sectnum";
+  EXPECT_EQ(doc.object_fields[15], -1) << "statnum";
+
+  doc.object_fields[6] = -8;  // shade
+  doc.write_object(k_sprite, 7);
+  ASSERT_TRUE(doc.working_copy().usable());
+  const std::size_t shade_offset =
+      static_cast<std::size_t>(object_position(doc.map_header, k_sprite, 7) - 1) + 16;
+  Bytes expected = expected_working_copy(map);
+  expected[shade_offset] = 0xF8;
+  EXPECT_EQ(read_bytes(doc.working_copy_path()), expected);
+  EXPECT_EQ(read_bytes(dir.file("SAMPLE.MAP")), map);
+}
+
+TEST(WorkingCopy, ObjectBeyondATruncatedFileMakesItUnusable) {
+  TempDir dir;
+  ASSERT_TRUE(make_map("truncated", dir.file("T.MAP")));
+  MapDocument doc;
+  doc.open_map(dir.file("T.MAP"));
+  doc.make_working_copy();
+  doc.read_object(k_sector, 2);
+  EXPECT_TRUE(doc.working_copy().usable());
+  doc.object_fields.fill(55);
+  doc.read_object(k_sector, 3);
+  EXPECT_FALSE(doc.working_copy().usable());
+  EXPECT_EQ(doc.object_fields[1], 16) << "wallptr: the 17 bytes present are read";
+  EXPECT_EQ(doc.object_fields[6], 2) << "floorstat";
+  EXPECT_EQ(doc.object_fields[7], 0) << "ceilpicnum at offset 16 lacks its second byte";
+  EXPECT_EQ(doc.object_fields[8], 55);
+}
+
+TEST(WorkingCopy, MapShorterThanItsHeaderIsAnErrorAndLeavesNoFile) {
+  TempDir dir;
+  for (const char* what : {"empty", "short21"}) {
+    ASSERT_TRUE(make_map(what, dir.file("S.MAP")));
+    MapDocument doc;
+    doc.open_map(dir.file("S.MAP"));
+    EXPECT_THROW(doc.make_working_copy(), IoError) << what;
+    EXPECT_FALSE(doc.has_working_copy()) << what;
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"S.MAP"}) << what;
+  }
+}
+
+TEST(WorkingCopy, LeftoverFileIsReplaced) {
+  TempDir dir;
+  ASSERT_TRUE(make_map("nosprites", dir.file("A.MAP")));
+  write_bytes(dir.file("quarrix.tmp"), Bytes(5000, 'x'));
+  ::chmod(dir.file("quarrix.tmp").c_str(), 0644);
+  MapDocument doc;
+  doc.open_map(dir.file("A.MAP"));
+  doc.make_working_copy();
+  EXPECT_EQ(doc.working_copy_path(), dir.file("quarrix.tmp"));
+  EXPECT_EQ(read_bytes(dir.file("quarrix.tmp")),
+            expected_working_copy(read_bytes(dir.file("A.MAP"))));
+  EXPECT_EQ(permission_bits(dir.file("quarrix.tmp")), 0600);
+}
+
+TEST(WorkingCopy, NeverFollowsALinkPlantedAtItsName) {
+  TempDir dir;
+  ASSERT_TRUE(make_map("sample", dir.file("A.MAP")));
+  const Bytes victim(3000, 'v');
+  write_bytes(dir.file("victim"), victim);
+  ::chmod(dir.file("victim").c_str(), 0644);
+  ASSERT_EQ(::symlink(dir.file("victim").c_str(), dir.file("quarrix.tmp").c_str()), 0);
+  {
+    MapDocument doc;
+    doc.open_map(dir.file("A.MAP"));
+    doc.make_working_copy();
+    EXPECT_EQ(doc.working_copy_path(), dir.file("quarrix-1.tmp"));
+    EXPECT_EQ(read_bytes(doc.working_copy_path()),
+              expected_working_copy(read_bytes(dir.file("A.MAP"))));
+    doc.close_map();
+  }
+  EXPECT_EQ(read_bytes(dir.file("victim")), victim);
+  EXPECT_EQ(permission_bits(dir.file("victim")), 0644);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("quarrix.tmp")));
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"A.MAP", "quarrix.tmp", "victim"}));
+}
+
+TEST(WorkingCopy, TakesTheNextNameWhileAnotherProgramHoldsOne) {
+  TempDir dir;
+  ASSERT_TRUE(make_map("sample", dir.file("A.MAP")));
+  ASSERT_TRUE(make_map("nosprites", dir.file("B.MAP")));
+  const Bytes expected_a = expected_working_copy(read_bytes(dir.file("A.MAP")));
+  const Bytes expected_b = expected_working_copy(read_bytes(dir.file("B.MAP")));
+  MapDocument first;
+  first.open_map(dir.file("A.MAP"));
+  first.make_working_copy();
+  {
+    MapDocument second;
+    second.open_map(dir.file("B.MAP"));
+    second.make_working_copy();
+    EXPECT_EQ(second.working_copy_path(), dir.file("quarrix-1.tmp"));
+    EXPECT_EQ(read_bytes(dir.file("quarrix-1.tmp")), expected_b);
+    EXPECT_EQ(read_bytes(dir.file("quarrix.tmp")), expected_a) << "the first copy is untouched";
+  }
+  EXPECT_FALSE(exists(dir.file("quarrix-1.tmp"))) << "the destructor deletes its own copy";
+  EXPECT_EQ(read_bytes(dir.file("quarrix.tmp")), expected_a);
+
+  // The lock is held by the first document until it closes.
+  const int probe = ::open(dir.file("quarrix.tmp").c_str(), O_RDONLY);
+  EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);
+  first.close_map();
+  EXPECT_FALSE(exists(dir.file("quarrix.tmp")));
+  ::close(probe);
+}
+
+TEST(WorkingCopy, CloseDeletesOnlyTheFileItMade) {
+  TempDir dir;
+  ASSERT_TRUE(make_map("sample", dir.file("A.MAP")));
+  MapDocument doc;
+  doc.open_map(dir.file("A.MAP"));
+  doc.make_working_copy();
+  write_bytes(dir.file("other"), {1, 2, 3});
+  ASSERT_EQ(::rename(dir.file("other").c_str(), dir.file("quarrix.tmp").c_str()), 0);
+  doc.close_map();
+  EXPECT_EQ(read_bytes(dir.file("quarrix.tmp")), (Bytes{1, 2, 3}));
+  EXPECT_FALSE(doc.has_working_copy());
+  EXPECT_FALSE(doc.working_copy().is_open());
+}
+
+TEST(WorkingCopy, OpeningAnotherMapDeletesThePreviousCopy) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("b"));
+  ASSERT_TRUE(make_map("sample", dir.file("A.MAP")));
+  ASSERT_TRUE(make_map("nosprites", dir.file("b/B.MAP")));
+  MapDocument doc;
+  doc.open_map(dir.file("A.MAP"));
+  doc.make_working_copy();
+  doc.open_map(dir.file("b/B.MAP"));
+  EXPECT_FALSE(exists(dir.file("quarrix.tmp")));
+  doc.make_working_copy();
+  EXPECT_EQ(doc.working_copy_path(), dir.file("b/quarrix.tmp"));
+}
+
+TEST(WorkingCopy, GoesToTheTemporaryDirectoryWhenTheMapsDirectoryIsReadOnly) {
+  TempDir dir;
+  give_to_child_user(dir.path().string());
+  const std::string maps = dir.file("maps");
+  const std::string temporary = dir.file("tmp");
+  std::filesystem::create_directory(maps);
+  std::filesystem::create_directory(temporary);
+  ASSERT_TRUE(make_map("sample", maps + "/A.MAP"));
+  give_to_child_user(maps);
+  give_to_child_user(temporary);
+  ::chmod(maps.c_str(), 0555);
+  const Bytes expected = expected_working_copy(read_bytes(maps + "/A.MAP"));
+  const std::string report = in_child(true, [&]() -> std::string {
+    ::setenv("TMPDIR", temporary.c_str(), 1);
+    MapDocument doc;
+    doc.open_map(maps + "/A.MAP");
+    doc.make_working_copy();
+    const std::string path = doc.working_copy_path();
+    if (path.rfind(temporary + "/quarrix-", 0) != 0 || path.size() < 4 ||
+        path.substr(path.size() - 4) != ".tmp")
+      return "working copy at " + path;
+    if (read_bytes(path) != expected)
+      return "wrong bytes";
+    if (permission_bits(path) != 0600)
+      return "mode " + std::to_string(permission_bits(path));
+    doc.close_map();
+    if (exists(path))
+      return "not deleted";
+    return "";
+  });
+  EXPECT_EQ(report, "");
+  EXPECT_EQ(names_in(maps), std::vector<std::string>{"A.MAP"});
+  EXPECT_TRUE(names_in(temporary).empty());
+}
+
+}  // namespace
+}  // namespace quarrix::test
