@@ -11,6 +11,7 @@
 
 #if __has_include("console/terminal_backend.h")
 #include "console/terminal_backend.h"
+#include "platform/signals.h"
 #define QUARRIX_HAVE_TERMINAL 1
 #endif
 

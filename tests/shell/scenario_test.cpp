@@ -3,14 +3,16 @@
 // directory), optional `args` (the command line's map; default the first map made),
 // `keys` (a key script), `screen` (the expected final screen), optional `status`
 // (quit, fatal or script_exhausted) and `files` (lines "gone NAME", "unchanged NAME",
-// "exists NAME", "differs NAME").
+// "exists NAME", "differs NAME"), `highlight` ("ROW COL" of the highlighted value).
+// QUARRIX_WRITE_SCENARIOS=1 writes a missing `screen` from the run, to be read and checked by hand
+// before it is committed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "console/key_script.h"
@@ -85,12 +87,34 @@ TEST_P(Scenario, EndsOnTheExpectedScreen) {
   EXPECT_EQ(std::string(names[static_cast<int>(end)]) + "\n", status);
 
   const fs::path expected_path = dir / "screen";
-  const std::string actual = console.dump_text();
+  // The fresh directory's name differs from run to run: it shows as <DIR>.
+  std::string actual = console.dump_text();
+  const std::string dir_text = tmp.path().string();
+  for (auto p = actual.find(dir_text); p != std::string::npos; p = actual.find(dir_text, p))
+    actual.replace(p, dir_text.size(), "<DIR>");
   if (!fs::exists(expected_path) && std::getenv("QUARRIX_WRITE_SCENARIOS")) {
     std::ofstream(expected_path, std::ios::binary) << actual;
   }
   EXPECT_EQ(actual, read_text(expected_path)) << "final screen of " << GetParam();
 
+  if (fs::exists(dir / "highlight")) {
+    // "ROW COL": the highlighted value (light green on red) starts there, on one row.
+    std::istringstream want(read_text(dir / "highlight"));
+    int row = 0, col = 0;
+    want >> row >> col;
+    int first_row = 0, first_col = 0, cells = 0;
+    for (int r = 1; r <= 25; ++r)
+      for (int c = 1; c <= 80; ++c)
+        if (console.cell_attr(r, c) == 10 + 16 * 4) {
+          if (cells++ == 0) {
+            first_row = r;
+            first_col = c;
+          }
+          EXPECT_EQ(r, first_row) << "highlight on more than one row";
+        }
+    EXPECT_EQ(first_row, row);
+    EXPECT_EQ(first_col, col);
+  }
   if (fs::exists(dir / "files")) {
     std::istringstream checks(read_text(dir / "files"));
     for (std::string what, name; checks >> what >> name;) {
@@ -112,7 +136,9 @@ TEST_P(Scenario, EndsOnTheExpectedScreen) {
     EXPECT_NE(e.path().extension(), ".tmp") << "left behind: " << e.path().filename();
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, Scenario, ::testing::ValuesIn(scenario_names()),
+INSTANTIATE_TEST_SUITE_P(Scenarios,
+                         Scenario,
+                         ::testing::ValuesIn(scenario_names()),
                          [](const auto& info) { return info.param; });
 
 }  // namespace
