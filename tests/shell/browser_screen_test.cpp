@@ -41,6 +41,7 @@ class BrowserScreen : public ::testing::Test {
     EXPECT_EQ(run_program(ps, (tmp.path() / "KNOWN.MAP").string()), ProgramEnd::script_exhausted);
   }
 
+  CurrentDirGuard cwd;
   TempDir tmp;
   MemoryBackend backend;
   TextConsole con{backend, true};

@@ -70,7 +70,7 @@ TEST_P(Scenario, EndsOnTheExpectedScreen) {
     argument = a.empty() ? "" : (tmp.path() / a).string();
   }
 
-  const fs::path old_cwd = fs::current_path();
+  CurrentDirGuard cwd;
   fs::current_path(tmp.path());
   MemoryBackend backend;
   TextConsole console(backend, true);
@@ -80,7 +80,6 @@ TEST_P(Scenario, EndsOnTheExpectedScreen) {
     ProgramState ps(console);
     end = run_program(ps, argument);
   }
-  fs::current_path(old_cwd);
 
   const std::string status = fs::exists(dir / "status") ? read_text(dir / "status") : "quit\n";
   const char* names[] = {"quit", "fatal", "script_exhausted"};

@@ -30,4 +30,20 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Puts the process's current directory back at the end of a test: the program moves
+// into the directory of the map it opens.
+class CurrentDirGuard {
+ public:
+  CurrentDirGuard() : saved_(std::filesystem::current_path()) {}
+  CurrentDirGuard(const CurrentDirGuard&) = delete;
+  CurrentDirGuard& operator=(const CurrentDirGuard&) = delete;
+  ~CurrentDirGuard() {
+    std::error_code ec;
+    std::filesystem::current_path(saved_, ec);
+  }
+
+ private:
+  std::filesystem::path saved_;
+};
+
 }  // namespace quarrix
