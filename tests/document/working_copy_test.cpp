@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <climits>
@@ -301,6 +302,26 @@ TEST(WorkingCopy, GoesToTheTemporaryDirectoryWhenTheMapsDirectoryIsReadOnly) {
   EXPECT_EQ(report, "");
   EXPECT_EQ(names_in(maps), std::vector<std::string>{"A.MAP"});
   EXPECT_TRUE(names_in(temporary).empty());
+}
+
+TEST(WorkingCopy, FileSizeLimitIsAnErrorNotTheEndOfTheProgram) {
+  TempDir dir;
+  ASSERT_TRUE(make_map("largest", dir.file("BIG.MAP")));
+  const std::string report = in_child(false, [&]() -> std::string {
+    const rlimit limit{100000, 100000};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+      return "setrlimit";
+    MapDocument doc;
+    doc.open_map(dir.file("BIG.MAP"));
+    try {
+      doc.make_working_copy();
+    } catch (const IoError& e) {
+      return std::to_string(e.error_number);
+    }
+    return "no error";
+  });
+  EXPECT_EQ(report, std::to_string(EFBIG));
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"BIG.MAP"});
 }
 
 }  // namespace

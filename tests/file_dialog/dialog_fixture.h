@@ -84,18 +84,32 @@ class DialogTree : public ::testing::Test {
 // The host tree with failures standing in for a faulty disk, by exact path.
 class FaultyFileSystem : public HostFileSystem {
  public:
-  std::map<std::string, int> list_faults;
-  std::map<std::string, int> change_faults;
+  struct Fault {
+    int host_errno = 0;
+    int times = -1;  // how many calls fail; -1 for every call
+  };
+  std::map<std::string, Fault> list_faults;
+  std::map<std::string, Fault> change_faults;
 
   int list_directory(const std::string& p, std::vector<DirEntry>& out) override {
-    if (auto it = list_faults.find(p); it != list_faults.end())
-      return it->second;
+    if (const int err = hit(list_faults, p))
+      return err;
     return HostFileSystem::list_directory(p, out);
   }
   int change_dir(const std::string& p) override {
-    if (auto it = change_faults.find(p); it != change_faults.end())
-      return it->second;
+    if (const int err = hit(change_faults, p))
+      return err;
     return HostFileSystem::change_dir(p);
+  }
+
+ private:
+  static int hit(std::map<std::string, Fault>& faults, const std::string& p) {
+    auto it = faults.find(p);
+    if (it == faults.end() || it->second.times == 0)
+      return 0;
+    if (it->second.times > 0)
+      --it->second.times;
+    return it->second.host_errno;
   }
 };
 

@@ -3,9 +3,9 @@
 // directory), optional `args` (the command line's map; default the first map made),
 // `keys` (a key script), `screen` (the expected final screen), optional `status`
 // (quit, fatal or script_exhausted) and `files` (lines "gone NAME", "unchanged NAME",
-// "exists NAME", "differs NAME"), `highlight` ("ROW COL" of the highlighted value).
-// QUARRIX_WRITE_SCENARIOS=1 writes a missing `screen` from the run, to be read and checked by hand
-// before it is committed.
+// "exists NAME", "differs NAME", "bytes NAME OFFSET HEX..."), `highlight` ("ROW COL" of the
+// highlighted value). QUARRIX_WRITE_SCENARIOS=1 writes a missing `screen` from the run, to be read
+// and checked by hand before it is committed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -118,7 +118,20 @@ TEST_P(Scenario, EndsOnTheExpectedScreen) {
     std::istringstream checks(read_text(dir / "files"));
     for (std::string what, name; checks >> what >> name;) {
       const fs::path p = tmp.path() / name;
-      if (what == "gone")
+      if (what == "bytes") {
+        // "bytes NAME OFFSET HEX...": the file holds these bytes from OFFSET (from 0).
+        std::size_t offset = 0;
+        std::string hex_line;
+        checks >> offset;
+        std::getline(checks, hex_line);
+        std::istringstream hex(hex_line);
+        const std::string content = read_text(p);
+        for (unsigned byte = 0; hex >> std::hex >> byte; ++offset) {
+          ASSERT_LT(offset, content.size()) << name;
+          EXPECT_EQ(static_cast<unsigned char>(content[offset]), byte)
+              << name << " at offset " << offset;
+        }
+      } else if (what == "gone")
         EXPECT_FALSE(fs::exists(p)) << name;
       else if (what == "exists")
         EXPECT_TRUE(fs::exists(p)) << name;

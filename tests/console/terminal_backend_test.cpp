@@ -1,0 +1,319 @@
+#include "console/terminal_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "console/pty_child.h"
+#include "platform/signals.h"
+
+namespace quarrix {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::PtyChild;
+using testing::PtyOptions;
+using testing::ChildEnd;
+
+std::string key_text(const Key& k) {
+  return (k.extended ? "ext " : "key ") + std::to_string(k.code);
+}
+
+long cpu_microseconds() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000L + u.ru_utime.tv_usec +
+         u.ru_stime.tv_usec;
+}
+
+// A grid with `text` (code page 437) written at row 1, column 1 in `attr`.
+ScreenGrid grid_with(const std::string& text, std::uint8_t attr = 0x07) {
+  ScreenGrid g;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    g.at(1, 1 + static_cast<int>(i)) = Cell{static_cast<std::uint8_t>(text[i]), attr};
+  return g;
+}
+
+// The child draws a grid, says "ready", then reports every key until 'x'.
+int report_keys_until_x(int report, const ScreenGrid& grid) {
+  TerminalBackend term;
+  term.present(grid, 1, 1);
+  PtyChild::report_line(report, "ready");
+  for (;;) {
+    const auto k = term.read_key(-1);
+    if (!k)
+      continue;
+    if (k->is('x'))
+      break;
+    PtyChild::report_line(report, key_text(*k));
+  }
+  PtyChild::report_line(report, "done");
+  return 0;
+}
+
+TEST(TerminalBackend, IdleKeyWaitBlocksWithoutUsingCpu) {
+  PtyChild child([](int report) {
+    TerminalBackend term;
+    term.present(grid_with("waiting"), 1, 1);
+    PtyChild::report_line(report, "ready");
+    const long before = cpu_microseconds();
+    const auto started = std::chrono::steady_clock::now();
+    const auto k = term.read_key(-1);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    const long used = cpu_microseconds() - before;
+    PtyChild::report_line(report, k ? key_text(*k) : "none");
+    PtyChild::report_line(report, "waited_ms " + std::to_string(waited / 1ms));
+    PtyChild::report_line(report, "cpu_us " + std::to_string(used));
+    return 0;
+  });
+  ASSERT_TRUE(child.wait_for_report("ready"));
+  child.idle(3s);
+  child.type("q");
+  ASSERT_TRUE(child.wait_for_report("key 113")) << child.reports();
+  const ChildEnd end = child.wait_end();
+  ASSERT_TRUE(end.exited_in_time);
+  const std::string& r = child.reports();
+  const long waited = std::stol(r.substr(r.find("waited_ms ") + 10));
+  const long cpu = std::stol(r.substr(r.find("cpu_us ") + 7));
+  EXPECT_GE(waited, 2900);
+  EXPECT_LT(cpu, 50000) << "CPU time in a 3 s key wait, microseconds";
+}
+
+TEST(TerminalBackend, DecodesKeysTypedIntoARealTerminal) {
+  // The byte strings of an xterm in keypad mode, each typed on its own.
+  struct Typed {
+    const char* bytes;
+    const char* expected;  // empty: no key at all
+  };
+  const std::vector<Typed> typed = {
+      {"\x1BOA", "ext 72"},        {"\x1BOP", "ext 59"},     {"\x1B[15~", "ext 63"},
+      {"\x1B[21~", "ext 68"},      {"\x1BOH", "ext 71"},     {"\x1BOF", "ext 79"},
+      {"\x1B[5~", "ext 73"},       {"\x1B[6~", "ext 81"},    {"\x1B[2~", "ext 82"},
+      {"\x1B[3~", "ext 83"},       {"\x7F", "key 8"},        {"\x08", "key 8"},
+      {"\r", "key 13"},            {"\t", "key 9"},          {"\x03", "key 3"},
+      {"\x1B" "1", "ext 120"},     {"\x1B" "2", "ext 121"},  {"\x1B" "3", "ext 122"},
+      {"\x1BO", "ext 24"},         {"\x1Bo", "ext 24"},      {"\xB2", "ext 121"},
+      {"\x1B[1;2A", ""},           {"\x1B[1;5P", ""},        {"\x1B", "key 27"},
+      {"+", "key 43"},
+  };
+  PtyChild child([](int report) { return report_keys_until_x(report, ScreenGrid{}); });
+  ASSERT_TRUE(child.wait_for_report("ready"));
+  std::string expected;
+  for (const Typed& t : typed) {
+    child.type(t.bytes);
+    child.idle(120ms);
+    if (*t.expected)
+      expected += std::string(t.expected) + "\n";
+  }
+  child.type("x");
+  ASSERT_TRUE(child.wait_for_report("done")) << child.reports();
+  EXPECT_EQ(child.reports(), "ready\n" + expected + "done\n");
+}
+
+TEST(TerminalBackend, DrawsCodePage437GlyphsAndPaletteColours) {
+  // Yellow on blue: palette 14 is bright yellow, palette 1 blue (not red).
+  const ScreenGrid g = grid_with("\xC9\xCD\xB5 Q  U \xB1\x10\x18\xF9", 0x1E);
+  PtyChild child([&](int report) { return report_keys_until_x(report, g); });
+  ASSERT_TRUE(child.wait_for_report("ready"));
+  EXPECT_TRUE(child.wait_for_output("\u2554\u2550\u2561 Q  U \u2592\u25BA\u2191\u2219"))
+      << child.screen_output();
+  EXPECT_NE(child.screen_output().find("\x1B[93m"), std::string::npos) << "bright yellow";
+  EXPECT_NE(child.screen_output().find("\x1B[44m"), std::string::npos) << "blue background";
+  EXPECT_NE(child.screen_output().find("\x1B[?25l"), std::string::npos) << "cursor hidden";
+  child.type("x");
+  EXPECT_TRUE(child.wait_end().exited_in_time);
+}
+
+TEST(TerminalBackend, DrawsLineDrawingLookAlikesWithoutUtf8) {
+  const ScreenGrid g = grid_with("\xC9\xCD\xB5" "A", 0x07);
+  PtyOptions options;
+  options.locale = "C";
+  PtyChild child([&](int report) { return report_keys_until_x(report, g); }, options);
+  ASSERT_TRUE(child.wait_for_report("ready"));
+  // xterm's alternate character set: l q u are the corner, line and tee.
+  EXPECT_TRUE(child.wait_for_output("lqu")) << child.screen_output();
+  EXPECT_EQ(child.screen_output().find("\u2554"), std::string::npos);
+  child.type("x");
+  EXPECT_TRUE(child.wait_end().exited_in_time);
+}
+
+TEST(TerminalBackend, EightColourTerminalShowsBrightColoursInBold) {
+  const ScreenGrid g = grid_with("bright", 0x1E);
+  PtyOptions options;
+  options.term = "xterm";
+  PtyChild child([&](int report) { return report_keys_until_x(report, g); }, options);
+  ASSERT_TRUE(child.wait_for_report("ready"));
+  ASSERT_TRUE(child.wait_for_output("bright"));
+  const std::string& out = child.screen_output();
+  EXPECT_NE(out.find("33m"), std::string::npos) << "yellow: " << out;
+  EXPECT_NE(out.find("44m"), std::string::npos) << "blue background: " << out;
+  EXPECT_TRUE(std::regex_search(out, std::regex("\x1B\\[([0-9]+;)*1(;[0-9]+)*m")))
+      << "bold: " << out;
+  child.type("x");
+  EXPECT_TRUE(child.wait_end().exited_in_time);
+}
+
+TEST(TerminalBackend, SmallTerminalShowsTheNoticeUntilEnlargedThenRepaints) {
+  PtyOptions options;
+  options.rows = 20;
+  options.cols = 60;
+  PtyChild child([](int report) { return report_keys_until_x(report, grid_with("HELLO")); },
+                 options);
+  ASSERT_TRUE(child.wait_for_report("ready"));
+  // Only the part that fits the 60 columns.
+  EXPECT_TRUE(child.wait_for_output(std::string(k_small_terminal_notice).substr(0, 60)));
+  EXPECT_EQ(child.screen_output().find("HELLO"), std::string::npos);
+  child.type("a");  // unseen screen: the key must not act
+  child.idle(200ms);
+  child.resize(25, 80);
+  EXPECT_TRUE(child.wait_for_output("HELLO")) << child.screen_output();
+  child.type("b");
+  child.idle(100ms);
+  child.resize(24, 79);
+  child.idle(200ms);
+  const auto second_notice = child.screen_output().rfind("QUARRIX needs");
+  const auto hello = child.screen_output().rfind("HELLO");
+  EXPECT_GT(second_notice, hello) << "the notice again after shrinking";
+  child.resize(24, 80);  // 24 rows are enough: row 25 is never used
+  child.idle(200ms);
+  child.type("x");
+  ASSERT_TRUE(child.wait_for_report("done"));
+  EXPECT_EQ(child.reports(), "ready\nkey 98\ndone\n");
+}
+
+class SignalEndsTheKeyWait : public ::testing::TestWithParam<int> {};
+
+TEST_P(SignalEndsTheKeyWait, RestoresTheTerminalAndDiesByTheSignal) {
+  const int sig = GetParam();
+  PtyChild child([](int report) {
+    int caught = 0;
+    {
+      TerminalBackend term;
+      term.present(grid_with("busy"), 1, 1);
+      PtyChild::report_line(report, "ready");
+      try {
+        term.read_key(-1);
+      } catch (const SignalReceived& s) {
+        caught = s.signal_number;
+      }
+      term.restore();
+      PtyChild::report_line(report, "caught " + std::to_string(caught));
+    }
+    if (caught != 0)
+      die_by_signal(caught);
+    return 0;
+  });
+  ASSERT_TRUE(child.wait_for_report("ready"));
+  ASSERT_TRUE(child.wait_for_output("busy"));
+  ::kill(child.pid(), sig);
+  const ChildEnd end = child.wait_end();
+  ASSERT_TRUE(end.exited_in_time);
+  EXPECT_EQ(child.reports(), "ready\ncaught " + std::to_string(sig) + "\n");
+  ASSERT_TRUE(WIFSIGNALED(end.status)) << "status " << end.status;
+  EXPECT_EQ(WTERMSIG(end.status), sig);
+  // Out of the alternate screen, after the last drawing.
+  const std::string& out = child.screen_output();
+  EXPECT_GT(out.rfind("\x1B[?1049l"), out.rfind("busy")) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(HupTermIntQuit,
+                         SignalEndsTheKeyWait,
+                         ::testing::Values(SIGHUP, SIGTERM, SIGINT, SIGQUIT));
+
+TEST(TerminalBackend, SignalDuringAPauseEndsIt) {
+  PtyChild child([](int report) {
+    TerminalBackend term;
+    PtyChild::report_line(report, "ready");
+    try {
+      term.pause_seconds(30);
+      PtyChild::report_line(report, "slept");
+    } catch (const SignalReceived& s) {
+      PtyChild::report_line(report, "caught " + std::to_string(s.signal_number));
+    }
+    return 0;
+  });
+  ASSERT_TRUE(child.wait_for_report("ready"));
+  ::kill(child.pid(), SIGTERM);
+  EXPECT_TRUE(child.wait_for_report("caught " + std::to_string(SIGTERM), 3s))
+      << child.reports();
+}
+
+TEST(TerminalBackend, HangUpEndsTheKeyWait) {
+  PtyChild child([](int report) {
+    TerminalBackend term;
+    PtyChild::report_line(report, "ready");
+    try {
+      term.read_key(-1);
+      PtyChild::report_line(report, "key");
+    } catch (const SignalReceived& s) {
+      PtyChild::report_line(report, "caught " + std::to_string(s.signal_number));
+    }
+    term.restore();
+    term.restore();
+    return 0;
+  });
+  ASSERT_TRUE(child.wait_for_report("ready"));
+  child.close_master();
+  EXPECT_TRUE(child.wait_for_report("caught " + std::to_string(SIGHUP), 5s)) << child.reports();
+  const ChildEnd end = child.wait_end();
+  ASSERT_TRUE(end.exited_in_time);
+  EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << end.status;
+}
+
+TEST(TerminalBackend, TimedReadReturnsNothingWhenNoKeyComes) {
+  PtyChild child([](int report) {
+    TerminalBackend term;
+    const auto started = std::chrono::steady_clock::now();
+    const auto k = term.read_key(300);
+    const auto waited = (std::chrono::steady_clock::now() - started) / 1ms;
+    const auto none = term.read_key(0);
+    PtyChild::report_line(report, std::string(k || none ? "key" : "nothing") + " " +
+                                      (waited >= 290 && waited < 1000 ? "on time" : "late"));
+    return 0;
+  });
+  EXPECT_TRUE(child.wait_for_report("nothing on time")) << child.reports();
+}
+
+TEST(TerminalBackend, RefusesWhatIsNoUsableTerminal) {
+  PtyOptions options;
+  options.term = "no-such-terminal-type";
+  PtyChild unknown(
+      [](int report) {
+        try {
+          TerminalBackend term;
+          PtyChild::report_line(report, "opened");
+        } catch (const TerminalError&) {
+          PtyChild::report_line(report, "refused");
+        }
+        return 0;
+      },
+      options);
+  EXPECT_TRUE(unknown.wait_for_report("refused")) << unknown.reports();
+
+  PtyChild not_a_tty([](int report) {
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, STDIN_FILENO);
+    try {
+      TerminalBackend term;
+      PtyChild::report_line(report, "opened");
+    } catch (const TerminalError&) {
+      PtyChild::report_line(report, "refused");
+    }
+    return 0;
+  });
+  EXPECT_TRUE(not_a_tty.wait_for_report("refused")) << not_a_tty.reports();
+}
+
+TEST(TerminalBackend, PaletteOrderIsNotTheTerminalsColourOrder) {
+  // The palette counts blue, green, cyan, red; the terminal's numbers count red first.
+  const int expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int pc = 0; pc < 16; ++pc)
+    EXPECT_EQ(curses_colour(pc), expected[pc]) << "palette colour " << pc;
+}
+
+}  // namespace
+}  // namespace quarrix

@@ -1,0 +1,237 @@
+#include "search_fixture.h"
+
+namespace quarrix {
+namespace {
+
+class FormOptionsTest : public SearchTest {
+ protected:
+  void SetUp() override { open("sample", k_sector); }
+
+  std::vector<int> marked_flags() const {
+    std::vector<int> out;
+    for (int f = 1; f <= 16; ++f)
+      if (ps.search.marked(f))
+        out.push_back(f);
+    return out;
+  }
+};
+
+const std::vector<int> k_default_marks = {flag::values_all, flag::elements_all, flag::objects_all,
+                                          flag::types_current, flag::with_value};
+
+TEST_F(FormOptionsTest, EveryOpeningStartsFromTheDefaults) {
+  search("Space " + downs(2) + "Space \"5\" Enter Down Down Space Esc " + downs(7) +
+         "Space Esc Esc");
+  EXPECT_NE(marked_flags(), k_default_marks);
+  EXPECT_EQ(ps.search.value_low, 5);
+  ps.run.found_count = 9;
+  search("Esc");
+  EXPECT_EQ(marked_flags(), k_default_marks);
+  EXPECT_EQ(ps.search.form_cursor, 1);
+  EXPECT_EQ(ps.search.value_low, -999999);
+  EXPECT_EQ(ps.search.value_high, 999999);
+  EXPECT_FALSE(ps.search.auto_replace);
+  EXPECT_EQ(ps.run.found_count, 0);
+  // The remembered values stay.
+  EXPECT_EQ(ps.search.one_value, 5.0f);
+}
+
+TEST_F(FormOptionsTest, ValuesEditors) {
+  struct Case {
+    std::string keys;
+    int low, high;
+    std::vector<int> values_marks;
+  };
+  const std::vector<Case> cases = {
+      {"Down Down Space \"5\" Enter Esc", 5, 5, {flag::values_one}},
+      {"Down Down Space \"5\" Space Esc", 5, 5, {flag::values_one}},  // SPACE accepts One
+      {"Down Down Space \"5\" Esc Esc", -999999, 999999, {flag::values_all}},
+      {"Down Down Space \"5\" Enter Space Esc", -999999, 999999, {flag::values_all}},
+      {"Down Down Down Space Del \"10\" Enter Del \"3\" Enter Esc", 10, 10, {flag::values_range}},
+      {"Down Down Down Space Del \"3-\" Enter Del \"12\" Enter Esc", -3, 12, {flag::values_range}},
+      // SPACE cancels the Range editors.
+      {"Down Down Down Space Del \"10\" Space Esc", -999999, 999999, {flag::values_all}},
+      {"Down Down Down Space Del \"10\" Enter Del \"12\" Space Esc",
+       -999999,
+       999999,
+       {flag::values_all}},
+      // Right arrow reopens the One editor, which starts from the remembered value.
+      {"Down Down Space \"5\" Enter Right \"2\" Enter Esc", 52, 52, {flag::values_one}},
+      {"Down Down Right Esc", -999999, 999999, {flag::values_all}},
+  };
+  for (const Case& c : cases) {
+    ps.search.one_value = 0;
+    ps.search.range_from_value = ps.search.range_to_value = 0;
+    search(c.keys);
+    EXPECT_EQ(ps.search.value_low, c.low) << c.keys;
+    EXPECT_EQ(ps.search.value_high, c.high) << c.keys;
+    std::vector<int> values;
+    for (int f : {flag::values_all, flag::values_one, flag::values_range})
+      if (ps.search.marked(f))
+        values.push_back(f);
+    EXPECT_EQ(values, c.values_marks) << c.keys;
+  }
+}
+
+TEST_F(FormOptionsTest, RangeShowsBothBounds) {
+  search_until_keys_run_out("Down Down Down Space Del \"12\" Enter Del \"3\" Enter");
+  EXPECT_EQ(cells(8, 43, 4), " 12 ");
+  EXPECT_EQ(cells(8, 49, 7), "  to:  ");
+  EXPECT_EQ(cells(8, 57, 4), " 12 ");
+}
+
+TEST_F(FormOptionsTest, HighlightWrapsOverTheItems) {
+  struct Case {
+    std::string keys;
+    int cursor;
+  };
+  const std::vector<Case> cases = {
+      {"Up Esc", 13},
+      {"Space Up Esc", 17},
+      {"Up Tab Esc", 1},
+      {"Space Up Up Up Up Esc", 13},
+      {"Space " + downs(13) + "Esc", 15},
+      {downs(12) + "Down Esc", 1},
+  };
+  for (const Case& c : cases) {
+    search(c.keys);
+    EXPECT_EQ(ps.search.form_cursor, c.cursor) << c.keys;
+  }
+}
+
+TEST_F(FormOptionsTest, SelectBitsWithoutFieldSelectsTheCurrentField) {
+  ps.current_field = 4;
+  search_until_keys_run_out(downs(4) + "Space Del \"1\" Enter");
+  EXPECT_TRUE(ps.search.field_selection[4]);
+  EXPECT_EQ(ps.search.selected_field_count, 1);
+  EXPECT_EQ(row(11).substr(42, 22), " 1 element(s) selected");
+  const std::string pattern = std::string(15, k_dont_care) + "1";
+  EXPECT_EQ(ps.search.bit_pattern, pattern);
+  EXPECT_EQ(cells(9, 44, 16), pattern);
+  EXPECT_EQ(ps.search.bit_mask, "0000000000000001");
+  for (int f : {flag::select_bits, flag::elements_specific, flag::types_current})
+    EXPECT_TRUE(ps.search.marked(f)) << f;
+  EXPECT_FALSE(ps.search.marked(flag::elements_all));
+}
+
+TEST_F(FormOptionsTest, AllDontCarePatternSwitchesSelectBitsOff) {
+  search(downs(4) + "Space Del Enter Esc");
+  EXPECT_FALSE(ps.search.marked(flag::select_bits));
+  EXPECT_EQ(ps.search.bit_mask, "0000000000000000");
+}
+
+TEST_F(FormOptionsTest, ElementList) {
+  ps.current_field = 2;
+  search_until_keys_run_out(downs(6) + "Space Space Down Down Space Up");
+  // Field 3 shown, not selected; fields 2 and 4 selected.
+  EXPECT_EQ(cells(11, 43, 25), "      3> ceilingz        ");
+  search_until_keys_run_out("Down");
+  EXPECT_EQ(cells(11, 43, 6), "  \x10   ");
+  EXPECT_EQ(cells(11, 49, 19), "4> floorz          ");
+  EXPECT_EQ(foreground(11, 45), colour::light_green);
+
+  struct Case {
+    std::string keys;
+    std::vector<int> selected;
+    bool specific;
+  };
+  const std::vector<Case> cases = {
+      {"Space Down Space Enter", {2, 3}, true},
+      {"Space Esc", {2}, false},  // ESC keeps the selection but searches every field
+      {"Space Space Enter", {}, false},
+      {"Space Down Space Del Enter", {}, false},
+      // Up from field 1 goes to the last field.
+      {"Space Up Up Space Enter", {23}, true},
+  };
+  for (const Case& c : cases) {
+    ps.search.field_selection.fill(false);
+    search(downs(6) + c.keys + " Esc");
+    std::vector<int> selected;
+    for (int f = 1; f <= 23; ++f)
+      if (ps.search.field_selection[static_cast<std::size_t>(f)])
+        selected.push_back(f);
+    if (c.specific) {
+      EXPECT_EQ(selected, c.selected) << c.keys;
+    }
+    EXPECT_EQ(ps.search.marked(flag::elements_specific), c.specific) << c.keys;
+    EXPECT_EQ(ps.search.marked(flag::elements_all), !c.specific) << c.keys;
+  }
+}
+
+TEST_F(FormOptionsTest, ReplaceWithValueAndSwitchingUseFunctionOff) {
+  ps.search.replacement_value = 7;
+  search_until_keys_run_out("Space Up Space \"1\" Enter Space");
+  EXPECT_EQ(cells(20, 43, 3), " 7 ");
+  EXPECT_TRUE(ps.search.marked(flag::with_value));
+  EXPECT_FALSE(ps.search.marked(flag::use_function));
+  EXPECT_EQ(ps.search.replacement_function, "1");
+
+  search_until_keys_run_out("Space Up Up Space Del \"25\" Enter");
+  EXPECT_EQ(ps.search.replacement_value, 25);
+  EXPECT_EQ(cells(20, 43, 4), " 25 ");
+  // Leaving and Replace takes Auto Replace with it.
+  search("Space Up Up Up Space Down Down Down Space Esc");
+  EXPECT_FALSE(ps.search.auto_replace);
+  EXPECT_FALSE(ps.search.marked(flag::auto_replace));
+}
+
+TEST_F(FormOptionsTest, ReplacementFunctionIsCheckedAndShown) {
+  const std::string long_text = "1+2+3+4+5+6+7+8+9+10+11+1";
+  ASSERT_EQ(long_text.size(), 25u);
+  search_until_keys_run_out("Space Up Space \"" + long_text + "\" Enter");
+  EXPECT_EQ(ps.search.replacement_function, long_text);
+  EXPECT_EQ(cells(21, 43, 23), ": " + long_text.substr(0, 18) + "...");
+
+  search_until_keys_run_out("Space Up Space \" ELEMX*2 \" Enter");
+  EXPECT_EQ(ps.search.replacement_function, "ELEMX*2");
+  EXPECT_EQ(cells(21, 43, 9), ": ELEMX*2");
+}
+
+TEST_F(FormOptionsTest, RefusedReplacementFunctionIsEditedAgain) {
+  ps.search.replacement_function = "7";
+  // The refused text is dropped, the typed-ahead keys are thrown away, one second passes.
+  search_until_keys_run_out("Space Up Space \"+\" Enter !a !b");
+  EXPECT_EQ(cells(21, 43, 24), "** error **             ");
+  EXPECT_EQ(backend.paused_seconds(), 1);
+  EXPECT_EQ(ps.search.replacement_function, "7");
+  EXPECT_TRUE(con.script_empty());
+  search("Space Up Space \"+\" Enter Esc Esc");
+  EXPECT_TRUE(ps.search.marked(flag::with_value));
+  EXPECT_FALSE(ps.search.marked(flag::use_function));
+  EXPECT_EQ(ps.search.replacement_function, "7");
+  // An emptied text empties the function and switches it off.
+  search("Space Up Space Backspace Enter Esc");
+  EXPECT_EQ(ps.search.replacement_function, "");
+  EXPECT_TRUE(ps.search.marked(flag::with_value));
+}
+
+TEST_F(FormOptionsTest, TypesCurrentOnlyCyclesAndSortsTheList) {
+  ps.current_field = 22;
+  ps.search.object_list[1] = 3;
+  ps.search.object_list[2] = 0;
+  ps.search.object_list[3] = 2;
+  ps.search.object_list[4] = -1;  // beyond the count: stays where it is
+  ps.search.object_list_count = 3;
+  search_until_keys_run_out(downs(12) + "Space");
+  EXPECT_EQ(ps.current_type, k_wall);
+  EXPECT_EQ(ps.current_field, 17);
+  EXPECT_EQ(cells(17, 30, 13), "Walls only   ");
+  search(downs(12) + "Space Space Space Esc");
+  EXPECT_EQ(ps.current_type, k_sector);
+  EXPECT_EQ((std::vector<int>{ps.search.object_list[1], ps.search.object_list[2],
+                              ps.search.object_list[3], ps.search.object_list[4]}),
+            (std::vector<int>{0, 2, 3, -1}));
+  EXPECT_TRUE(ps.search.marked(flag::types_current));
+}
+
+TEST_F(FormOptionsTest, TypesResetTheOtherGroups) {
+  search(downs(6) + "Space Space Enter " + downs(3) + "Space Del Enter Del Enter " + downs(2) +
+         "Up Space Esc");
+  // Types All from Objects Range: everything back to All.
+  EXPECT_EQ(marked_flags(), (std::vector<int>{flag::values_all, flag::elements_all,
+                                              flag::objects_all, flag::types_all,
+                                              flag::with_value}));
+}
+
+}  // namespace
+}  // namespace quarrix
