@@ -25,26 +25,32 @@ std::string number_text(double value, int significant_digits) {
   while (digits.size() > 1 && digits.back() == '0')
     digits.pop_back();
 
-  std::string text;
+  std::string text(1, value < 0 ? '-' : ' ');
   if (exponent < 0) {
-    text = "." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    text += '.';
+    text.append(static_cast<std::size_t>(-exponent - 1), '0');
+    text += digits;
   } else {
     const auto whole = static_cast<std::size_t>(exponent) + 1;
     if (digits.size() <= whole) {
-      text = digits + std::string(whole - digits.size(), '0');
+      text += digits;
+      text.append(whole - digits.size(), '0');
     } else {
-      text = digits.substr(0, whole) + "." + digits.substr(whole);
+      text.append(digits, 0, whole);
+      text += '.';
+      text.append(digits, whole);
     }
   }
-  return (value < 0 ? "-" : " ") + text;
+  return text;
 }
 
 std::string integer_text(std::int64_t value) {
-  if (value >= 0)
-    return " " + std::to_string(value);
   // Through the unsigned type so that the most negative value has a magnitude too.
-  const std::uint64_t magnitude = 0 - static_cast<std::uint64_t>(value);
-  return "-" + std::to_string(magnitude);
+  const std::uint64_t magnitude =
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  std::string text(1, value < 0 ? '-' : ' ');
+  text += std::to_string(magnitude);
+  return text;
 }
 
 }  // namespace quarrix

@@ -1,0 +1,37 @@
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "evaluator/evaluator.h"
+
+namespace {
+
+// One replacement at a search hit: translating the stored formula, then evaluating it.
+void replacement_formula(benchmark::State& state) {
+  std::array<std::int32_t, 24> fields{};
+  for (std::size_t k = 1; k < fields.size(); ++k)
+    fields[k] = static_cast<std::int32_t>(37 * k);
+  quarrix::SpecialValues values;
+  values.fields = fields.data();
+  values.field_count = 23;
+  values.field_number = 5;
+  std::mt19937 random(1);
+  std::string text;
+  float result = 0;
+  for (auto _ : state) {
+    quarrix::translate_replacement_formula(text, "int(elemx*1.5)+elem(3) mod 16", values);
+    quarrix::evaluate_expression(text, result, random);
+    benchmark::DoNotOptimize(result);
+    values.field_number = 1 + values.field_number % 23;
+  }
+  if (!text.empty())
+    state.SkipWithError("the formula did not evaluate");
+}
+BENCHMARK(replacement_formula);
+
+}  // namespace
+
+BENCHMARK_MAIN();
