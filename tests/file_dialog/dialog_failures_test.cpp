@@ -166,7 +166,9 @@ TEST_F(DialogFailuresTest, APlaceThatIsNotReadyShowsSoAndIsRetriedByEnter) {
   // "..", ZIP, _OLD, dir.map, home, [-/-], [-~-]
   run_dialog(con, fs, "*.map", "Tab Tab Down Down Down Down Down Down Enter");
   EXPECT_EQ(cells(con, 5, 35, 24), "~: - NOT READY          ");
-  const DialogResult typed = run_dialog(con, fs, "*.map", "Tab Tab Down Down Down Down Down Down Enter Tab Tab Backspace \"x.map\" Tab Tab Enter");
+  const DialogResult typed = run_dialog(
+      con, fs, "*.map",
+      "Tab Tab Down Down Down Down Down Down Enter Tab Tab Backspace \"x.map\" Tab Tab Enter");
   EXPECT_EQ(typed.chosen, path("home/x.map"));
 }
 

@@ -49,9 +49,10 @@ TEST_F(DialogKeysTest, EditingTheOpenFileFieldSetsTheMask) {
       {"ab", "Left Left Left Backspace \"x\" Tab Esc", "ab"},
       // Right goes past the end; a character typed there is appended.
       {"ab", "Right Right Right \"x\" Enter Esc", "abx"},
-      {"ab", "Left Right Right Right Right Right Right Right Right Right Right Right Right Right "
-             "Right Right Right Right Right Right Right Right Right Right Right Right Right \"x\" "
-             "Tab Esc",
+      {"ab",
+       "Left Right Right Right Right Right Right Right Right Right Right Right Right Right "
+       "Right Right Right Right Right Right Right Right Right Right Right Right Right \"x\" "
+       "Tab Esc",
        "abx"},
       // Keys above 122 end editing; Esc while editing cancels and keeps the old mask.
       {"ab", "Left \"{x\" Tab Esc", "ab"},
@@ -75,7 +76,9 @@ TEST_F(DialogKeysTest, EditingShowsTheCursorAndKeepsLongTextsInsideTheField) {
   const std::string long_text = "abcdefghijklmnopqrstuvwxyz0123";
   run_dialog(con, fs, "", "\"" + long_text + "\"");
   // The view follows the cursor; the box's right border is untouched.
-  EXPECT_EQ(cells(con, 4, 35, 24), "\xAE" "ijklmnopqrstuvwxyz0123\xB1");
+  EXPECT_EQ(cells(con, 4, 35, 24),
+            "\xAE"
+            "ijklmnopqrstuvwxyz0123\xB1");
   EXPECT_EQ(cells(con, 4, 59, 2), " \xBA");
 
   const DialogResult r = run_dialog(con, fs, "", "\"" + long_text + "\" Tab Esc");
@@ -154,8 +157,14 @@ TEST_F(DialogKeysTest, FocusCyclesOverTheFiveElements) {
 
 TEST_F(DialogKeysTest, EscCancelsFromEveryElement) {
   const char* scripts[] = {
-      "Esc", "Left Esc", "Tab Esc", "Tab Tab Esc", "Tab Tab Tab Esc", "Tab Tab Tab Tab Esc",
-      "Tab Tab Tab Tab Enter", "Tab Tab Tab Tab \"x\" Down Enter",
+      "Esc",
+      "Left Esc",
+      "Tab Esc",
+      "Tab Tab Esc",
+      "Tab Tab Tab Esc",
+      "Tab Tab Tab Tab Esc",
+      "Tab Tab Tab Tab Enter",
+      "Tab Tab Tab Tab \"x\" Down Enter",
   };
   for (const char* keys : scripts) {
     const DialogResult r = run_dialog(con, fs, "*.map", keys);
