@@ -99,6 +99,9 @@ Attempt try_name(const std::string& directory, const std::string& path, int& fd_
 // "quarrix.tmp", or "quarrix-N.tmp" while another program holds the earlier names. An
 // empty result means the directory is not writable.
 CreatedFile create_in_directory(const std::string& directory) {
+  // A copy that could not be deleted afterwards does not go there either.
+  if (::access(directory.c_str(), W_OK | X_OK) != 0)
+    return {};
   const std::string prefix = directory == "/" ? "/" : directory + "/";
   for (int n = 0; n < k_name_attempts; ++n) {
     const std::string path =
