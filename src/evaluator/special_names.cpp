@@ -15,7 +15,7 @@ using expression::replace_all;
 constexpr int k_max_field = 23;
 
 std::int32_t field_value(const SpecialValues& values, int field) {
-  if (values.fields == nullptr || field > values.field_count)
+  if (values.fields == nullptr || field < 1 || field > values.field_count || field > k_max_field)
     return 0;
   return values.fields[field];
 }

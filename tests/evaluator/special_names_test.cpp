@@ -128,6 +128,12 @@ TEST(SpecialNames, FieldsBeyondTheTypeReadAsZero) {
                     });
   run.values.field_number = 20;
   expect_names(run, {{"elemx+5", Entry::special, 5.0f}});
+  // A field number outside the table reads as 0 rather than past its end.
+  run.values.field_count = 40;
+  run.values.field_number = 24;
+  expect_names(run, {{"elemx+5", Entry::special, 5.0f}});
+  run.values.field_number = 0;
+  expect_names(run, {{"elemx+5", Entry::special, 5.0f}});
 }
 
 TEST(SpecialNames, Counters) {
