@@ -93,7 +93,7 @@ class MapDocument {
 
   // Opens the map read-only and reads its header (header entries that cannot be read
   // keep the rules of `read_map_header`). Throws IoError when it cannot be opened or is
-  // not a regular file.
+  // not a regular file. Once it is open, the previous map is closed as by `close_map`.
   void open_map(const std::string& path);
   // Makes the working copy of the open map and closes the map file. Throws IoError.
   void make_working_copy();
