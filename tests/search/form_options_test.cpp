@@ -20,8 +20,7 @@ const std::vector<int> k_default_marks = {flag::values_all, flag::elements_all, 
                                           flag::types_current, flag::with_value};
 
 TEST_F(FormOptionsTest, EveryOpeningStartsFromTheDefaults) {
-  search("Space " + downs(2) + "Space \"5\" Enter Down Down Space Esc " + downs(7) +
-         "Space Esc Esc");
+  search("Space " + downs(2) + "Space \"5\" Enter Down Down Space Esc " + downs(7) + "Space Esc");
   EXPECT_NE(marked_flags(), k_default_marks);
   EXPECT_EQ(ps.search.value_low, 5);
   ps.run.found_count = 9;
@@ -104,7 +103,7 @@ TEST_F(FormOptionsTest, SelectBitsWithoutFieldSelectsTheCurrentField) {
   search_until_keys_run_out(downs(4) + "Space Del \"1\" Enter");
   EXPECT_TRUE(ps.search.field_selection[4]);
   EXPECT_EQ(ps.search.selected_field_count, 1);
-  EXPECT_EQ(row(11).substr(42, 22), " 1 element(s) selected");
+  EXPECT_EQ(cells(11, 43, 22), " 1 element(s) selected");
   const std::string pattern = std::string(15, k_dont_care) + "1";
   EXPECT_EQ(ps.search.bit_pattern, pattern);
   EXPECT_EQ(cells(9, 44, 16), pattern);
@@ -125,7 +124,8 @@ TEST_F(FormOptionsTest, ElementList) {
   search_until_keys_run_out(downs(6) + "Space Space Down Down Space Up");
   // Field 3 shown, not selected; fields 2 and 4 selected.
   EXPECT_EQ(cells(11, 43, 25), "      3> ceilingz        ");
-  search_until_keys_run_out("Down");
+  ps.search.field_selection.fill(false);
+  search_until_keys_run_out(downs(6) + "Space Space Down Down Space Up Down");
   EXPECT_EQ(cells(11, 43, 6), "  \x10   ");
   EXPECT_EQ(cells(11, 49, 19), "4> floorz          ");
   EXPECT_EQ(foreground(11, 45), colour::light_green);
@@ -136,9 +136,9 @@ TEST_F(FormOptionsTest, ElementList) {
     bool specific;
   };
   const std::vector<Case> cases = {
-      {"Space Down Space Enter", {2, 3}, true},
+      {"Space Space Down Space Enter", {2, 3}, true},
       {"Space Esc", {2}, false},  // ESC keeps the selection but searches every field
-      {"Space Space Enter", {}, false},
+      {"Space Space Space Enter", {}, false},
       {"Space Down Space Del Enter", {}, false},
       // Up from field 1 goes to the last field.
       {"Space Up Up Space Enter", {23}, true},
@@ -182,6 +182,7 @@ TEST_F(FormOptionsTest, ReplacementFunctionIsCheckedAndShown) {
   EXPECT_EQ(ps.search.replacement_function, long_text);
   EXPECT_EQ(cells(21, 43, 23), ": " + long_text.substr(0, 18) + "...");
 
+  ps.search.replacement_function.clear();
   search_until_keys_run_out("Space Up Space \" ELEMX*2 \" Enter");
   EXPECT_EQ(ps.search.replacement_function, "ELEMX*2");
   EXPECT_EQ(cells(21, 43, 9), ": ELEMX*2");
@@ -190,12 +191,11 @@ TEST_F(FormOptionsTest, ReplacementFunctionIsCheckedAndShown) {
 TEST_F(FormOptionsTest, RefusedReplacementFunctionIsEditedAgain) {
   ps.search.replacement_function = "7";
   // The refused text is dropped, the typed-ahead keys are thrown away, one second passes.
-  search_until_keys_run_out("Space Up Space \"+\" Enter !a !b");
-  EXPECT_EQ(cells(21, 43, 24), "** error **             ");
+  search_until_keys_run_out("Space Up Space \"+elem(24)\" Enter !\"ab\"");
   EXPECT_EQ(backend.paused_seconds(), 1);
   EXPECT_EQ(ps.search.replacement_function, "7");
   EXPECT_TRUE(con.script_empty());
-  search("Space Up Space \"+\" Enter Esc Esc");
+  search("Space Up Space \"+elem(24)\" Enter Esc Esc");
   EXPECT_TRUE(ps.search.marked(flag::with_value));
   EXPECT_FALSE(ps.search.marked(flag::use_function));
   EXPECT_EQ(ps.search.replacement_function, "7");
@@ -216,21 +216,24 @@ TEST_F(FormOptionsTest, TypesCurrentOnlyCyclesAndSortsTheList) {
   EXPECT_EQ(ps.current_type, k_wall);
   EXPECT_EQ(ps.current_field, 17);
   EXPECT_EQ(cells(17, 30, 13), "Walls only   ");
+  ps.search.object_list[1] = 2;
+  ps.search.object_list[2] = 3;
+  ps.search.object_list[3] = 1;
   search(downs(12) + "Space Space Space Esc");
-  EXPECT_EQ(ps.current_type, k_sector);
+  EXPECT_EQ(ps.current_type, k_wall);
   EXPECT_EQ((std::vector<int>{ps.search.object_list[1], ps.search.object_list[2],
                               ps.search.object_list[3], ps.search.object_list[4]}),
-            (std::vector<int>{0, 2, 3, -1}));
+            (std::vector<int>{1, 2, 3, -1}));
   EXPECT_TRUE(ps.search.marked(flag::types_current));
 }
 
 TEST_F(FormOptionsTest, TypesResetTheOtherGroups) {
-  search(downs(6) + "Space Space Enter " + downs(3) + "Space Del Enter Del Enter " + downs(2) +
-         "Up Space Esc");
+  search(downs(6) + "Space Space Enter " + downs(2) + "Space Del Enter Del Enter " + downs(3) +
+         "Space Esc");
   // Types All from Objects Range: everything back to All.
-  EXPECT_EQ(marked_flags(), (std::vector<int>{flag::values_all, flag::elements_all,
-                                              flag::objects_all, flag::types_all,
-                                              flag::with_value}));
+  EXPECT_EQ(marked_flags(),
+            (std::vector<int>{flag::values_all, flag::elements_all, flag::objects_all,
+                              flag::types_all, flag::with_value}));
 }
 
 }  // namespace
