@@ -1,4 +1,5 @@
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -73,13 +74,17 @@ int main(int argc, char** argv) {
   }
   std::deque<ScriptKey> script;
   if (!cl->keys_file.empty()) {
-    std::ifstream in(cl->keys_file, std::ios::binary);
-    if (!in) {
+    std::error_code ec;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(cl->keys_file, ec))
+      in.open(cl->keys_file, std::ios::binary);
+    std::stringstream text;
+    if (in.is_open())
+      text << in.rdbuf();  // an empty file is a valid script of no keys
+    if (!in.is_open() || in.bad()) {
       std::cerr << "quarrix: cannot read key script " << cl->keys_file << "\n";
       return 2;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     try {
       script = parse_key_script(text.str());
     } catch (const KeyScriptError& e) {

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+
+#include "support/temp_dir.h"
+
+namespace quarrix {
+namespace {
+
+struct RunResult {
+  int status;
+  std::string out;
+};
+
+// Runs the built program through the shell; standard error is kept apart.
+RunResult run(const std::string& args, const std::string& err_file) {
+  const std::string cmd = std::string(QUARRIX_PROGRAM) + " " + args + " 2>" + err_file;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buf{};
+  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;)
+    out.append(buf.data(), n);
+  const int st = ::pclose(p);
+  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+}
+
+std::string read(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class ProgramCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string cmd =
+        std::string(QUARRIX_MAKE_MAPS) + " sample " + (tmp.path() / "SAMPLE.MAP").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  std::string in(const std::string& n) const { return "'" + (tmp.path() / n).string() + "'"; }
+  void script(const std::string& name, const std::string& text) const {
+    std::ofstream(tmp.path() / name) << text;
+  }
+  std::string err() const { return read(tmp.path() / "err.txt"); }
+  RunResult go(const std::string& args) const { return run(args, in("err.txt")); }
+  bool left_working_copy() const { return std::filesystem::exists(tmp.path() / "quarrix.tmp"); }
+
+  TempDir tmp;
+};
+
+TEST_F(ProgramCli, HelpAndVersionPrintAndSucceed) {
+  auto r = go("--help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("--keys FILE"), std::string::npos);
+  r = go("--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("quarrix ", 0), 0u);
+}
+
+TEST_F(ProgramCli, BadCommandLinesExitWithStatusTwoAndOpenNothing) {
+  script("bad.keys", "Enter Shift+Up\n");
+  const struct {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {"--bogus " + in("SAMPLE.MAP"), "unknown option"},
+      {"--headless --keys " + in("bad.keys") + " " + in("SAMPLE.MAP"), "Shift+Up"},
+      {"--headless --keys " + in("missing.keys") + " " + in("SAMPLE.MAP"), "cannot read"},
+      {"--headless --keys " + in("") + " " + in("SAMPLE.MAP"), "cannot read"},
+  };
+  for (const auto& c : cases) {
+    const auto r = go(c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_NE(err().find(c.message), std::string::npos) << c.args << ": " << err();
+    EXPECT_EQ(r.out, "") << c.args;
+    EXPECT_FALSE(left_working_copy()) << c.args;
+  }
+}
+
+TEST_F(ProgramCli, HeadlessPrintsTheFinalScreenAndExitsThreeWhenKeysRunOut) {
+  script("k.keys", "Alt+2 \"+\" # wall 1\n");
+  const auto r = go("--headless --keys " + in("k.keys") + " " + in("SAMPLE.MAP"));
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.out.find(" WALL Number 1 :"), std::string::npos) << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 25);
+  EXPECT_FALSE(left_working_copy());
+}
+
+TEST_F(ProgramCli, HeadlessQuitExitsZeroAndAnEmptyScriptIsValid) {
+  script("q.keys", "\"q\"");
+  EXPECT_EQ(go("--headless --keys " + in("q.keys") + " " + in("SAMPLE.MAP")).status, 0);
+  script("none.keys", "");
+  EXPECT_EQ(go("--headless --keys " + in("none.keys") + " " + in("SAMPLE.MAP")).status, 3);
+  EXPECT_FALSE(left_working_copy());
+}
+
+}  // namespace
+}  // namespace quarrix
