@@ -131,3 +131,52 @@ TEST_F(DialogListsTest, FilesListScrollsThroughManyNames) {
 
 }  // namespace
 }  // namespace quarrix::dialog_test
+
+namespace quarrix::dialog_test {
+namespace {
+
+TEST_F(DialogTree, TheBoxLabelsFieldsAndButtonsStandAtTheirPlacesAndColours) {
+  file("E1L1.MAP");
+  MemoryBackend backend;
+  TextConsole con(backend, true);
+  HostFileSystem fs;
+  run_dialog(con, fs, "*.map", "");
+  const std::string lead(18, ' ');
+  struct Row {
+    int row;
+    const char* text;
+  };
+  const Row rows[] = {
+      {3, "╔════════════════════════════════════════╗"},
+      {4, "║ Open File   : *.map                    ║"},
+      {6, "╟────────────────────────────────────────╢"},
+      {7, "║       Files:           Dirs/Drives:    ║"},
+      {8, "║ ┌────────────────┐  ┌────────────────┐ ║"},
+      {9, "║ │  E1L1.MAP      │  │  ..            │ ║"},
+      {16, "║ │                │  │                │ ║"},
+      {17, "║ │                │  └────────────────┘ ║"},
+      {18, "║ │                │                     ║"},
+      {19, "║ │                │    ────┤ OK ├────   ║"},
+      {21, "║ │                │    ──┤ CANCEL ├──   ║"},
+      {22, "║ └────────────────┘                     ║"},
+      {23, "╚════════════════════════════════════════╝"},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(con.row_text(r.row), lead + r.text) << "row " << r.row;
+  EXPECT_EQ(cells(con, 5, 19, 16), "\xBA Current Dir : ");
+
+  struct Attr {
+    int row, col;
+    int fg, bg;
+  };
+  const Attr attrs[] = {
+      {3, 19, 11, 3}, {23, 60, 11, 3}, {4, 21, 14, 3}, {5, 33, 14, 3}, {7, 27, 14, 3},
+      {7, 44, 14, 3}, {19, 48, 14, 3}, {21, 53, 14, 3}, {4, 35, 10, 4}, {4, 40, 15, 3},
+      {5, 35, 15, 3}, {9, 24, 15, 3}, {9, 44, 15, 3}, {21, 35, 15, 3}, {16, 55, 15, 3},
+  };
+  for (const Attr& a : attrs)
+    EXPECT_EQ(con.cell_attr(a.row, a.col), a.fg + 16 * a.bg) << a.row << "," << a.col;
+}
+
+}  // namespace
+}  // namespace quarrix::dialog_test
