@@ -38,6 +38,7 @@ class KeyDecoder {
   // Nothing more arrived until `now`.
   void expire(KeyTime now);
   std::optional<Key> next();
+  bool has_key() const { return !out_.empty(); }
   // How long to wait for more of a pending sequence before calling expire(); -1 when
   // nothing is pending.
   int wait_ms(KeyTime now) const;

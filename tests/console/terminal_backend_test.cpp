@@ -15,9 +15,9 @@ namespace quarrix {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::ChildEnd;
 using testing::PtyChild;
 using testing::PtyOptions;
-using testing::ChildEnd;
 
 std::string key_text(const Key& k) {
   return (k.extended ? "ext " : "key ") + std::to_string(k.code);
@@ -90,14 +90,36 @@ TEST(TerminalBackend, DecodesKeysTypedIntoARealTerminal) {
     const char* expected;  // empty: no key at all
   };
   const std::vector<Typed> typed = {
-      {"\x1BOA", "ext 72"},        {"\x1BOP", "ext 59"},     {"\x1B[15~", "ext 63"},
-      {"\x1B[21~", "ext 68"},      {"\x1BOH", "ext 71"},     {"\x1BOF", "ext 79"},
-      {"\x1B[5~", "ext 73"},       {"\x1B[6~", "ext 81"},    {"\x1B[2~", "ext 82"},
-      {"\x1B[3~", "ext 83"},       {"\x7F", "key 8"},        {"\x08", "key 8"},
-      {"\r", "key 13"},            {"\t", "key 9"},          {"\x03", "key 3"},
-      {"\x1B" "1", "ext 120"},     {"\x1B" "2", "ext 121"},  {"\x1B" "3", "ext 122"},
-      {"\x1BO", "ext 24"},         {"\x1Bo", "ext 24"},      {"\xB2", "ext 121"},
-      {"\x1B[1;2A", ""},           {"\x1B[1;5P", ""},        {"\x1B", "key 27"},
+      {"\x1BOA", "ext 72"},
+      {"\x1BOP", "ext 59"},
+      {"\x1B[15~", "ext 63"},
+      {"\x1B[21~", "ext 68"},
+      {"\x1BOH", "ext 71"},
+      {"\x1BOF", "ext 79"},
+      {"\x1B[5~", "ext 73"},
+      {"\x1B[6~", "ext 81"},
+      {"\x1B[2~", "ext 82"},
+      {"\x1B[3~", "ext 83"},
+      {"\x7F", "key 8"},
+      {"\x08", "key 8"},
+      {"\r", "key 13"},
+      {"\t", "key 9"},
+      {"\x03", "key 3"},
+      {"\x1B"
+       "1",
+       "ext 120"},
+      {"\x1B"
+       "2",
+       "ext 121"},
+      {"\x1B"
+       "3",
+       "ext 122"},
+      {"\x1BO", "ext 24"},
+      {"\x1Bo", "ext 24"},
+      {"\xB2", "ext 121"},
+      {"\x1B[1;2A", ""},
+      {"\x1B[1;5P", ""},
+      {"\x1B", "key 27"},
       {"+", "key 43"},
   };
   PtyChild child([](int report) { return report_keys_until_x(report, ScreenGrid{}); });
@@ -129,7 +151,10 @@ TEST(TerminalBackend, DrawsCodePage437GlyphsAndPaletteColours) {
 }
 
 TEST(TerminalBackend, DrawsLineDrawingLookAlikesWithoutUtf8) {
-  const ScreenGrid g = grid_with("\xC9\xCD\xB5" "A", 0x07);
+  const ScreenGrid g = grid_with(
+      "\xC9\xCD\xB5"
+      "A",
+      0x07);
   PtyOptions options;
   options.locale = "C";
   PtyChild child([&](int report) { return report_keys_until_x(report, g); }, options);
@@ -238,8 +263,7 @@ TEST(TerminalBackend, SignalDuringAPauseEndsIt) {
   });
   ASSERT_TRUE(child.wait_for_report("ready"));
   ::kill(child.pid(), SIGTERM);
-  EXPECT_TRUE(child.wait_for_report("caught " + std::to_string(SIGTERM), 3s))
-      << child.reports();
+  EXPECT_TRUE(child.wait_for_report("caught " + std::to_string(SIGTERM), 3s)) << child.reports();
 }
 
 TEST(TerminalBackend, HangUpEndsTheKeyWait) {
