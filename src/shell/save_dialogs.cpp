@@ -1,6 +1,4 @@
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "editing/line_editors.h"
 #include "shell/browser.h"
@@ -10,7 +8,7 @@ namespace quarrix {
 namespace {
 
 constexpr int k_top = 11, k_left = 12, k_width = 57, k_height = 5;
-constexpr int k_inner_width = k_width - 2;
+constexpr std::size_t k_inner_width = k_width - 2;
 
 enum class SaveOutcome { saved, cancelled, failed };
 
@@ -27,18 +25,11 @@ void draw_box(TextConsole& con, int foreground, int background) {
   }
 }
 
-std::string absolute_path(const std::string& path) {
-  std::error_code ec;
-  const std::filesystem::path full = std::filesystem::absolute(path, ec);
-  return ec ? path : full.lexically_normal().string();
-}
-
 // The save failed: say why inside the box, on the row under the path, until a key.
+// Nothing else changes, so the user can save elsewhere.
 void show_save_failure(ProgramState& ps, const std::string& message) {
   TextConsole& con = ps.console;
-  std::string text = " * Not saved: " + message;
-  if (text.size() > static_cast<std::size_t>(k_inner_width))
-    text.resize(k_inner_width);
+  std::string text = message.size() < k_inner_width ? " " + message : message;
   text.resize(k_inner_width, ' ');
   con.write_at(k_top + 3, k_left + 1, text, colour::yellow, colour::cyan);
   con.wait_key();
@@ -63,7 +54,6 @@ SaveOutcome save_dialog(ProgramState& ps) {
   if (e.exit_code == 0 && !target.empty()) {
     const std::string message = ps.doc.save_as(target);
     if (message.empty()) {
-      ps.doc.map_path = absolute_path(target);
       ps.unsaved_changes = false;
       con.set_colours(colour::light_grey, colour::black);
       con.blank(2, 17, 64);

@@ -39,8 +39,8 @@ std::string file_bytes(const std::string& path) {
 }
 
 // Field numbers of the catalogue used below.
-constexpr int k_ceilingz = 3, k_ceilshade = 9, k_lotag = 21;                        // sector
-constexpr int k_x = 1, k_cstat = 6, k_picnum = 7, k_shade = 9, k_pal = 10;         // wall
+constexpr int k_ceilingz = 3, k_ceilshade = 9, k_lotag = 21;                // sector
+constexpr int k_x = 1, k_cstat = 6, k_picnum = 7, k_shade = 9, k_pal = 10;  // wall
 
 // An open map with a working copy, the browser showing one object with its field
 // highlighted, as Enter in the browser finds it.
@@ -73,12 +73,12 @@ class Bench {
     return f[static_cast<std::size_t>(field)];
   }
 
-  // Every later write of the working copy fails as on a full disk.
+  // Every later write of the working copy fails: the same file, open for reading only.
   void make_writes_fail() {
-    const int full = ::open("/dev/full", O_RDWR | O_CLOEXEC);
-    ASSERT_GE(full, 0);
-    ASSERT_GE(::dup2(full, ps.doc.working_copy().fd()), 0);
-    ::close(full);
+    const int read_only = ::open(ps.doc.working_copy_path().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(read_only, 0);
+    ASSERT_GE(::dup2(read_only, ps.doc.working_copy().fd()), 0);
+    ::close(read_only);
   }
 
   TempDir tmp;
@@ -130,29 +130,29 @@ struct EditCase {
 
 const EditCase k_edit_cases[] = {
     {"picnum takes 65535", 2, k_picnum, "Del \"65535\" Enter", 65535, true},
-    {"picnum refuses 65536, then takes 6553", 2, k_picnum, "Del \"65536\" Enter Backspace Enter",
-     6553, true},
+    {"picnum refuses 65536, then takes 6553", 2, k_picnum, "Del \"65536\" Enter Left Enter", 6553,
+     true},
     {"digits append to the present 5", 1, k_lotag, "\"3\" Enter", 53, true},
     {"minus after digits, digits extend it", 1, k_ceilingz, "\"123-4\" Enter", -1234, true},
     {"Left drops the last digit", 1, k_ceilingz, "\"123-4\" Left Enter", -123, true},
     {"eight digits at most", 1, k_ceilingz, "\"123456789\" Enter", 12345678, true},
     {"minus twice", 1, k_ceilingz, "\"12--\" Enter", 12, true},
-    {"P and the arrows only redraw", 1, k_ceilingz, "\"5\" P Up Down Right \"6\" Enter", 56, true},
+    {"P and the arrows only redraw", 1, k_ceilingz, "\"5P\" Up Down Right \"6\" Enter", 56, true},
     {"shade 200 refused, Esc keeps -1", 2, k_shade, "Backspace \"200\" Enter Esc", -1, false},
     {"Esc stores nothing", 1, k_ceilingz, "\"77\" Esc", 0, false},
     {"Enter on the present value", 1, k_lotag, "Enter", 5, false},
     {"bits: sixteen ones less bit 0 is -2", 2, k_cstat, "Tab \"0\" Enter", -2, true},
     {"bits: eight ones in one signed byte", 1, k_ceilshade,
-     "Tab \"1\" Left \"1\" Left \"1\" Left \"1\" Left \"1\" Left \"1\" Left \"1\" Left \"1\" Enter", -1,
-     true},
+     "Tab \"1\" Left \"1\" Left \"1\" Left \"1\" Left \"1\" Left \"1\" Left \"1\" Left \"1\" Enter",
+     -1, true},
     {"bits: Right from bit 0 wraps to bit 15", 2, k_picnum, "Tab Right \"1\" Enter", 32768, true},
     {"bits: Left from bit 15 wraps to bit 0", 2, k_picnum, "Tab Right Left \"1\" Enter", 1, true},
     {"bits: Space toggles", 2, k_picnum, "Tab Space Space Space Enter", 1, true},
-    {"bits: minus", 1, k_ceilingz, "\"5\" Tab - Enter", -5, true},
-    {"bits: Backspace, Tab back to decimal", 1, k_ceilingz, "\"5\" Tab Backspace Tab \"7\" Enter", 7,
-     true},
-    {"bits: out of range goes on in decimal", 2, k_shade, "Tab Right \"0\" Enter \"9\" Enter", -1,
-     false},
+    {"bits: minus", 1, k_ceilingz, "\"5\" Tab \"-\" Enter", -5, true},
+    {"bits: Backspace, Tab back to decimal", 1, k_ceilingz, "\"5\" Tab Backspace Tab \"7\" Enter",
+     7, true},
+    {"bits: out of range goes on in decimal", 2, k_shade, "Tab Right \"0\" Enter Del \"9\" Enter",
+     9, true},
     {"Tab clears a value of more than 16 bits", 2, k_x, "Tab Tab \"12\" Enter", 12, true},
 };
 
@@ -163,14 +163,14 @@ TEST(ValueEditor, KeysBuildAndCommitTheValue) {
     b.show(c.type, c.field);
     const std::int32_t before = b.stored(c.type, c.field);
     b.keys(c.keys);
-    // The last case of the table ends in decimal editing still waiting: see below.
     EXPECT_EQ(edit_field(b.ps), EditOutcome::back_to_browser);
     EXPECT_TRUE(b.con.script_empty());
     EXPECT_EQ(b.stored(c.type, c.field), c.stored);
     EXPECT_EQ(b.ps.doc.object_fields[static_cast<std::size_t>(c.field)], c.stored);
     EXPECT_EQ(b.ps.unsaved_changes, c.changed);
-    if (!c.changed)
+    if (!c.changed) {
       EXPECT_EQ(before, c.stored);
+    }
     EXPECT_EQ(b.con.row_text(19), "");
     EXPECT_EQ(b.con.row_text(20), "");
     // The browser shows the stored value.
@@ -223,20 +223,21 @@ TEST(ValueEditor, RangeMessageNamesTheFieldsLimits) {
     EXPECT_FALSE(b.ps.unsaved_changes);
     // Editing goes on in decimal, the cursor after the refused value.
     EXPECT_EQ(b.con.cell_attr(20, 20), attr(15, 0));
+
     // The next key takes the message away.
-    b.keys("Up");
-    EXPECT_THROW(edit_field(b.ps), ScriptExhausted);
-    EXPECT_EQ(b.con.row_text(21), "");
-    EXPECT_EQ(b.con.row_text(22), "");
+    Bench next;
+    next.show(2, c.field);
+    next.keys(std::string(c.keys) + " Up");
+    EXPECT_THROW(edit_field(next.ps), ScriptExhausted);
+    EXPECT_EQ(next.con.row_text(21), "");
+    EXPECT_EQ(next.con.row_text(22), "");
   }
 }
 
 TEST(ValueEditor, NewValueRowWhileTyping) {
   const std::pair<const char*, const char*> cases[] = {
-      {"\"123-\"", "-123_        "},
-      {"\"123-4\"", "-1234_       "},
-      {"\"123-4\" Left", "-123_        "},
-      {"\"123-4\" Left Backspace", " 0_          "},
+      {"\"123-\"", "-123_        "},       {"\"123-4\"", "-1234_       "},
+      {"\"123-4\" Left", "-123_        "}, {"\"123-4\" Left Backspace", " 0_          "},
       {"\"-\"", " 0_          "},
   };
   for (const auto& [keys, row20] : cases) {
@@ -275,7 +276,6 @@ TEST(ValueEditor, LegendsOfBothModes) {
   b.show(1, k_ceilingz);
   b.keys("F2");
   EXPECT_THROW(edit_field(b.ps), ScriptExhausted);
-  EXPECT_EQ(b.con.row_text(24).substr(0, 0), "");
   const std::string decimal =
       "0123456789  -  \x1B  TAB SPACE  DEL  BCKSPC  ENTER  P  ESC  Q  F1 F2 F3 F5";
   EXPECT_EQ(cells(b.con, 24, (80 - static_cast<int>(decimal.size())) / 2,
@@ -284,23 +284,29 @@ TEST(ValueEditor, LegendsOfBothModes) {
   b.keys("Tab F2");
   EXPECT_THROW(edit_field(b.ps), ScriptExhausted);
   const std::string binary = "0 1  -  \x1B \x1A  TAB  SPACE  DEL  BCKSPC  ENTER  ESC  Q  F1 F2 F3";
-  EXPECT_EQ(cells(b.con, 24, (80 - static_cast<int>(binary.size())) / 2,
-                  static_cast<int>(binary.size())),
-            binary);
+  EXPECT_EQ(
+      cells(b.con, 24, (80 - static_cast<int>(binary.size())) / 2, static_cast<int>(binary.size())),
+      binary);
 }
 
 TEST(ValueEditor, HelpLeavesTheEditorRowsAsTheyWere) {
   for (const char* mode : {"", "Tab"}) {
     SCOPED_TRACE(mode);
+    Bench without_help;
+    without_help.show(2, k_shade);
+    without_help.keys(std::string(mode) + " \"1\"");
+    EXPECT_THROW(edit_field(without_help.ps), ScriptExhausted);
     Bench b;
     b.show(2, k_shade);
-    b.keys(std::string(mode) + " \"7\"");
+    b.keys(std::string(mode) + " \"1\" F1");
     EXPECT_THROW(edit_field(b.ps), ScriptExhausted);
-    const ScreenGrid before = b.con.grid();
-    b.keys("F1 Space");
-    EXPECT_THROW(edit_field(b.ps), ScriptExhausted);
+    EXPECT_EQ(cells(b.con, 13, 15, 50), "abs int sgn log log2 log10 sin cos tan asn acn atn");
+    Bench after_help;
+    after_help.show(2, k_shade);
+    after_help.keys(std::string(mode) + " \"1\" F1 Space");
+    EXPECT_THROW(edit_field(after_help.ps), ScriptExhausted);
     // The help box is gone and every cell is back, caret row included.
-    EXPECT_TRUE(b.con.grid() == before) << b.con.dump_text();
+    EXPECT_TRUE(after_help.con.grid() == without_help.con.grid()) << after_help.con.dump_text();
   }
 }
 
@@ -382,8 +388,8 @@ struct HitCase {
   int mode;
   std::int64_t proposed;
   const char* keys;
-  std::int64_t stored;          // pal holds 5 before
-  std::int64_t counts[4];       // changed, same, out of range, skipped
+  std::int64_t stored;     // pal holds 5 before
+  std::int64_t counts[4];  // changed, same, out of range, skipped
   int mode_after;
   Key last_key;
 };
@@ -391,21 +397,39 @@ struct HitCase {
 const HitCase k_hit_cases[] = {
     {"Enter on the present value", 1, 5, "Enter", 5, {0, 1, 0, 0}, 1, ordinary_key(13)},
     {"a typed value", 1, 2, "\"9\" Enter", 29, {1, 0, 0, 0}, 1, ordinary_key(13)},
-    {"300 refused, then 200", 1, 300, "Enter Backspace \"200\" Enter", 200, {1, 0, 1, 0}, 1,
+    {"300 refused, then 200",
+     1,
+     300,
+     "Enter Backspace \"200\" Enter",
+     200,
+     {1, 0, 1, 0},
+     1,
      ordinary_key(13)},
     {"300 refused, then skipped", 1, 300, "Enter Space", 5, {0, 0, 1, 1}, 1, ordinary_key(32)},
     {"Space skips", 1, 7, "Space", 5, {0, 0, 0, 1}, 1, ordinary_key(32)},
     {"Space skips in binary editing too", 1, 7, "Tab Space", 5, {0, 0, 0, 1}, 1, ordinary_key(32)},
     {"Esc counts nothing", 1, 7, "Esc", 5, {0, 0, 0, 0}, 1, ordinary_key(27)},
     {"F3 and F5 do nothing", 1, 7, "F3 F5 Enter", 7, {1, 0, 0, 0}, 1, ordinary_key(13)},
-    {"P commits at once and stays automatic", 1, 7, "P", 7, {1, 0, 0, 0}, 2, ordinary_key('P')},
+    {"P commits at once and stays automatic", 1, 7, "\"P\"", 7, {1, 0, 0, 0}, 2, ordinary_key('P')},
     {"automatic: changed", 2, 7, "", 7, {1, 0, 0, 0}, 2, Key{}},
     {"automatic: same", 2, 5, "", 5, {0, 1, 0, 0}, 2, Key{}},
     {"automatic: out of range left as it was", 2, 300, "", 5, {0, 0, 1, 0}, 2, Key{}},
-    {"automatic: a typed-ahead Esc is left for the run", 2, 7, "!Esc", 7, {1, 0, 0, 0}, 2,
+    {"automatic: a typed-ahead Esc is left for the run",
+     2,
+     7,
+     "!Esc",
+     7,
+     {1, 0, 0, 0},
+     2,
      ordinary_key(27)},
-    {"automatic: a typed-ahead P brings the prompt back", 2, 7, "!P \"1\" Enter", 71,
-     {1, 0, 0, 0}, 1, ordinary_key(13)},
+    {"automatic: a typed-ahead P brings the prompt back",
+     2,
+     7,
+     "!\"P\" \"1\" Enter",
+     71,
+     {1, 0, 0, 0},
+     1,
+     ordinary_key(13)},
     {"automatic: keys not typed ahead wait for later", 2, 7, "Esc", 7, {1, 0, 0, 0}, 2, Key{}},
 };
 
@@ -418,7 +442,7 @@ TEST(ValueEditorForHit, OutcomesAndCounters) {
     b.ps.edit_context = 1;
     b.keys(c.keys);
     edit_field_for_hit(b.ps, c.proposed);
-    const bool waits_later = std::string(c.keys) == "Esc";
+    const bool waits_later = c.mode == 2 && std::string(c.keys) == "Esc";
     EXPECT_EQ(b.con.script_empty(), !waits_later);
     EXPECT_EQ(b.stored(2, k_pal), c.stored);
     EXPECT_EQ(b.ps.run.changed_count, c.counts[0]);
