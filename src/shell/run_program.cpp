@@ -50,12 +50,14 @@ std::string open_map_screen(ProgramState& ps) {
   int status = 0;
   std::string chosen;
   run_file_dialog(ps.console, mask, status, chosen);
-  if (chosen.empty())
-    quit_program(ps);
+  // A failure is reported even when it left no name behind, so it never looks like a
+  // cancel.
   if (status >= 100) {
     show_file_error(ps);
     quit_program(ps);
   }
+  if (chosen.empty())
+    quit_program(ps);
   return chosen;
 }
 
