@@ -1,0 +1,142 @@
+#pragma once
+
+// The built program in a real terminal: a private tmux server runs it in a pane, the
+// test types keys with send-keys and reads the screen with capture-pane.
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quarrix::testing {
+
+inline std::string shell_quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) {
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
+  }
+  return out + "'";
+}
+
+// Runs a shell command; its standard output, and its exit status in `status`.
+inline std::string run_command(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (p == nullptr)
+    return out;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
+    out.append(buffer, n);
+  const int st = ::pclose(p);
+  if (status)
+    *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return out;
+}
+
+inline bool have_tmux() {
+  int status = -1;
+  run_command("tmux -V >/dev/null 2>&1", &status);
+  return status == 0;
+}
+
+inline std::string file_bytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class TmuxSession {
+ public:
+  // A fresh directory holding the map the tool makes with `map_kind` as MAP.MAP.
+  explicit TmuxSession(const std::string& map_kind) {
+    static int serial = 0;
+    socket_ = "quarrix-test-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+    char dir_template[] = "/tmp/quarrix-tmux-XXXXXX";
+    dir_ = ::mkdtemp(dir_template);
+    map_ = dir_ / "MAP.MAP";
+    int status = -1;
+    run_command(shell_quote(QUARRIX_MAKE_MAPS) + " " + map_kind + " " + shell_quote(map_.string()) +
+                    " 2>&1",
+                &status);
+    made_map_ = status == 0;
+  }
+
+  ~TmuxSession() {
+    run_command(tmux() + " kill-server >/dev/null 2>&1");
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  bool made_map() const { return made_map_; }
+  const std::filesystem::path& dir() const { return dir_; }
+  const std::filesystem::path& map() const { return map_; }
+
+  // Starts the program on the map in a terminal of `cols` x `rows`. The pane's shell
+  // prints the program's exit status and stays a while, so the screen after the end can
+  // be read.
+  bool start(int cols = 80, int rows = 25) {
+    const std::string program = "cd " + shell_quote(dir_.string()) +
+                                " && sh -c 'echo $$ > program.pid; exec " +
+                                shell_quote(QUARRIX_PROGRAM) + " MAP.MAP'; echo EXIT=$?; sleep 60";
+    int status = -1;
+    run_command("env -u TMUX " + tmux() + " -f /dev/null new-session -d -x " +
+                    std::to_string(cols) + " -y " + std::to_string(rows) +
+                    " -e TERM=tmux-256color -e LC_ALL=C.UTF-8 " + shell_quote(program) + " 2>&1",
+                &status);
+    return status == 0;
+  }
+
+  void keys(const std::string& tmux_keys) {
+    run_command(tmux() + " send-keys " + tmux_keys);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+
+  void resize(int cols, int rows) {
+    run_command(tmux() + " resize-window -x " + std::to_string(cols) + " -y " +
+                std::to_string(rows));
+  }
+
+  std::string screen() { return run_command(tmux() + " capture-pane -p"); }
+  // The screen with its colour escapes.
+  std::string coloured_screen() { return run_command(tmux() + " capture-pane -p -e"); }
+
+  bool wait_for(const std::string& text,
+                std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      if (screen().find(text) != std::string::npos)
+        return true;
+      if (std::chrono::steady_clock::now() >= end)
+        return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+
+  pid_t program_pid() const {
+    std::ifstream in(dir_ / "program.pid");
+    pid_t pid = 0;
+    in >> pid;
+    return pid;
+  }
+
+ private:
+  std::string tmux() const { return "tmux -L " + socket_; }
+
+  std::string socket_;
+  std::filesystem::path dir_;
+  std::filesystem::path map_;
+  bool made_map_ = false;
+};
+
+}  // namespace quarrix::testing
