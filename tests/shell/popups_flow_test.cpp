@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "console/key_script.h"
+#include "console/memory_backend.h"
+#include "shell/browser.h"
+#include "shell/run_program.h"
+#include "support/map_builder.h"
+#include "support/temp_dir.h"
+
+namespace quarrix {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint8_t attr(int fg, int bg) {
+  return static_cast<std::uint8_t>(fg + 16 * bg);
+}
+
+std::string file_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+MapBuilder flow_map() {
+  MapBuilder m(2, 4, 3);
+  m.header(2, 1200).set(1, 0, 3, 8192).set(2, 1, 1, -64).set(3, 2, 5, 400);
+  m.trailer(std::string("\x01\x02tail\x00", 7));
+  return m;
+}
+
+struct FlowCase {
+  const char* what;
+  const char* keys;  // after the edit
+  bool saved;
+  ProgramEnd end;
+};
+
+// Arrow, Right Right to ceilingz, Enter, Del, "1024-", Enter: then the case's keys.
+TEST(EditAndSaveFlow, EditSaveAndQuit) {
+  const FlowCase cases[] = {
+      {"F3 Enter saves, q asks nothing", "F3 Enter \"q\"", true, ProgramEnd::quit},
+      {"q asks; n ends without saving", "\"q\" \"n\"", false, ProgramEnd::quit},
+      {"q asks; Esc does nothing, then n", "\"q\" Esc \"n\"", false, ProgramEnd::quit},
+      {"q asks; y then Esc in the dialog saves nothing", "\"q\" \"y\" Esc", false,
+       ProgramEnd::quit},
+      {"q asks; y then Enter saves", "\"q\" \"y\" Enter", true, ProgramEnd::quit},
+      {"Esc leaves the map asking; n, then the file dialog", "Esc \"n\"", false,
+       ProgramEnd::script_exhausted},
+  };
+  for (const FlowCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tmp;
+    const fs::path path = tmp.path() / "FLOW.MAP";
+    flow_map().write(path);
+    MemoryBackend backend;
+    TextConsole con(backend, true);
+    ProgramState ps(con);
+    con.queue_script(
+        parse_key_script(std::string("Down Right Right Enter Del \"1024-\" Enter ") + c.keys));
+    EXPECT_EQ(run_program(ps, path.string()), c.end);
+    EXPECT_TRUE(con.script_empty());
+
+    MapBuilder edited = flow_map();
+    edited.set(1, 0, 3, -1024);
+    EXPECT_EQ(file_bytes(path), c.saved ? edited.bytes() : flow_map().bytes());
+    // Only the map is left in its directory: the working copy is gone.
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(tmp.path()))
+      files += e.path() != path;
+    EXPECT_EQ(files, 0);
+    if (c.end == ProgramEnd::quit) {
+      // The browser showed -1024 highlighted at ceilingz when the program ended.
+      const int row = field_row(3), col = field_value_column(3);
+      std::string shown;
+      for (int k = 0; k < 6; ++k)
+        shown += static_cast<char>(con.cell_char(row, col + k));
+      EXPECT_EQ(shown, "-1024 ");
+      EXPECT_EQ(con.cell_attr(row, col), attr(10, 4));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quarrix
