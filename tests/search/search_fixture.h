@@ -41,6 +41,7 @@ class SearchTest : public ::testing::Test {
     ps.field_select_on = true;
     ps.search.object_range_first = 0;
     ps.search.object_range_last = ps.object_count(type) - 1;
+    ps.doc.read_object(type, 0);  // the object on screen
   }
 
   std::int32_t field(int type, int n, int f) {
@@ -57,6 +58,8 @@ class SearchTest : public ::testing::Test {
     ps.doc.object_fields[static_cast<std::size_t>(f)] = v;
     ps.doc.write_object(type, n);
     ps.doc.object_fields = saved;
+    if (type == ps.current_type && n == ps.current_object)
+      ps.doc.object_fields[static_cast<std::size_t>(f)] = v;
   }
 
   // Every (object, field) of a type whose value satisfies `hit`, in object and field order.
