@@ -33,6 +33,18 @@ MapBuilder flow_map() {
   return m;
 }
 
+// The program makes the map's directory current; the test puts the old one back.
+class KeepCurrentDirectory {
+ public:
+  KeepCurrentDirectory() : dir_(fs::current_path()) {}
+  KeepCurrentDirectory(const KeepCurrentDirectory&) = delete;
+  KeepCurrentDirectory& operator=(const KeepCurrentDirectory&) = delete;
+  ~KeepCurrentDirectory() { fs::current_path(dir_); }
+
+ private:
+  fs::path dir_;
+};
+
 struct FlowCase {
   const char* what;
   const char* keys;  // after the edit
@@ -54,6 +66,7 @@ TEST(EditAndSaveFlow, EditSaveAndQuit) {
   };
   for (const FlowCase& c : cases) {
     SCOPED_TRACE(c.what);
+    KeepCurrentDirectory keep;
     TempDir tmp;
     const fs::path path = tmp.path() / "FLOW.MAP";
     flow_map().write(path);
