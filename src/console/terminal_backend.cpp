@@ -403,7 +403,9 @@ std::optional<Key> TerminalBackend::read_key(int timeout_ms) {
       s.decoder.feed(code, now);
       continue;
     }
-    if (after_ready && ++s.empty_reads >= k_empty_reads_of_a_dead_terminal)
+    if (!after_ready)
+      s.empty_reads = 0;
+    else if (++s.empty_reads >= k_empty_reads_of_a_dead_terminal)
       throw SignalReceived{SIGHUP};
     s.decoder.expire(now);
     if (s.decoder.has_key())
