@@ -1,0 +1,75 @@
+#include "run_keys.h"
+#include "shell/program_exit.h"
+
+namespace quarrix {
+namespace {
+
+class ReportTest : public SearchTest {
+ protected:
+  void SetUp() override { open("sample", k_sector); }
+  // Values One 12345 finds nothing in the sample.
+  const std::string no_hits = values_one("12345");
+};
+
+TEST_F(ReportTest, LayoutOfTheBox) {
+  search_until_keys_run_out(no_hits + "F5");
+  EXPECT_EQ(cells(19, 33, 15), "Search Finished");
+  EXPECT_EQ(foreground(19, 33), colour::yellow);
+  EXPECT_EQ(background(19, 33), colour::cyan);
+  EXPECT_EQ(cells(19, 8, 1), "\xC9");
+  EXPECT_EQ(cells(19, 72, 1), "\xBB");
+  EXPECT_EQ(cells(23, 8, 1), "\xC8");
+  EXPECT_EQ(foreground(19, 8), colour::red);
+  EXPECT_EQ(cells(20, 12, 21), " RESULTS:   Found: 0 ");
+  EXPECT_EQ(cells(21, 12, 21), "          Changed: 0 ");
+  EXPECT_EQ(cells(22, 12, 21), "        Unchanged: 0 ");
+  EXPECT_EQ(cells(20, 38, 26), "\xDA\xC4\xC4\xC4\xC4\xC4 Skipped by user: 0 ");
+  EXPECT_EQ(cells(21, 38, 26), "\xC3\xC4\xC4 Out of Valid Range: 0 ");
+  // The Unchanged count is written over the start of the line beside it.
+  EXPECT_EQ(cells(22, 30, 34), " 0 \xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4 Same to start with: 0 ");
+  EXPECT_EQ(foreground(20, 31), colour::light_cyan);
+  EXPECT_EQ(foreground(20, 12), colour::white);
+}
+
+TEST_F(ReportTest, TitleIsCentred) {
+  search_until_keys_run_out(replace_value("3") + no_hits + "F5");
+  EXPECT_EQ(cells(19, 40 - 13, 27), "Search and Replace Finished");
+}
+
+TEST_F(ReportTest, KeysTypedAheadAreDiscardedBeforeAndAfterTheKey) {
+  search(no_hits + "F5 !\"abc\" Space !\"xyz\"");
+  EXPECT_TRUE(con.script_empty());
+  for (int r = 19; r <= 24; ++r)
+    EXPECT_EQ(row(r), "") << "row " << r;
+}
+
+TEST_F(ReportTest, F2ShowsTheLegendAndWaitsAgain) {
+  search_until_keys_run_out(no_hits + "F5 F2");
+  EXPECT_EQ(row(24).find("SPACE  ESC  Q  F2"), std::size_t{30});
+  EXPECT_EQ(row(20), "");
+}
+
+TEST_F(ReportTest, QuitLeavesTheProgram) {
+  con.queue_script(parse_key_script(no_hits + "F5 \"q\""));
+  EXPECT_THROW(open_search_form(ps), ProgramQuit);
+}
+
+TEST_F(ReportTest, LatestHitOfATypesAllRunIsKeptWithinTheLastType) {
+  // The last hit is in a sector numbered beyond the walls; the run ends on the sprites.
+  open("sample", k_sector);
+  const int sectors = ps.object_count(k_sector);
+  const int sprites = ps.object_count(k_sprite);
+  ASSERT_GT(sectors, 1);
+  set_field(k_sector, sectors - 1, 23, 4321);
+  ASSERT_EQ(fields_where(k_sprite, [](int v, int) { return v == 4321; }).size(), 0u);
+  ASSERT_EQ(fields_where(k_wall, [](int v, int) { return v == 4321; }).size(), 0u);
+  ps.current_field = 23;
+  search(values_one("4321") + downs(11) + "Space " + ups(11) + "F5 Enter Space");
+  EXPECT_EQ(ps.run.found_count, 1);
+  EXPECT_EQ(ps.current_type, k_sprite);
+  EXPECT_EQ(ps.current_object, std::min(sectors - 1, sprites - 1));
+  EXPECT_EQ(ps.current_field, 23);
+}
+
+}  // namespace
+}  // namespace quarrix
