@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -342,6 +343,45 @@ TEST(SaveDialog, AFailedSaveSaysWhyAndKeepsEverything) {
   s.keys("Enter");
   save_map_as(s.ps);
   EXPECT_EQ(file_bytes(s.path), s.edited_bytes(9));
+}
+
+// A file-size limit for the test's process, taken away again at the end.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit lower = old_;
+    lower.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lower);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &old_); }
+
+ private:
+  rlimit old_{};
+};
+
+TEST(SaveDialog, ASaveThatFailsPartWayLeavesTheOldMapAndTheEdits) {
+  Bench b;
+  b.edit_ceilingz(9);
+  ASSERT_GT(b.original.size(), 100u);
+  {
+    FileSizeLimit limit(100);
+    b.keys("Enter");
+    EXPECT_THROW(save_map_as(b.ps), ScriptExhausted);
+  }
+  EXPECT_EQ(cells(b.con, 14, 13, 14), " Cannot save: ");
+  EXPECT_EQ(file_bytes(b.path), b.original);
+  EXPECT_TRUE(b.ps.unsaved_changes);
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(b.tmp.path()))
+    files += e.path() != b.path && e.path() != b.ps.doc.working_copy_path();
+  EXPECT_EQ(files, 0);  // no part file left behind
+  // Without the limit the same dialog saves.
+  b.keys("Enter");
+  save_map_as(b.ps);
+  EXPECT_EQ(file_bytes(b.path), b.edited_bytes(9));
 }
 
 // ---- save question ----
