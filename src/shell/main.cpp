@@ -94,6 +94,11 @@ int main(int argc, char** argv) {
   }
   try {
     return play(*cl, std::move(script));
+#ifdef QUARRIX_HAVE_TERMINAL
+  } catch (const TerminalError& e) {
+    std::cerr << "quarrix: " << e.what() << "\n";
+    return 1;
+#endif
   } catch (const SignalReceived& s) {
 #ifdef QUARRIX_HAVE_TERMINAL
     die_by_signal(s.signal_number);

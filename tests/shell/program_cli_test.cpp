@@ -97,5 +97,12 @@ TEST_F(ProgramCli, HeadlessQuitExitsZeroAndAnEmptyScriptIsValid) {
   EXPECT_FALSE(left_working_copy());
 }
 
+TEST_F(ProgramCli, WithoutATerminalItSaysSoAndTouchesNothing) {
+  const auto r = go(in("SAMPLE.MAP") + " </dev/null");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(err().find("terminal"), std::string::npos) << err();
+  EXPECT_FALSE(left_working_copy());
+}
+
 }  // namespace
 }  // namespace quarrix
