@@ -15,7 +15,7 @@ FieldRange field_range(int width, bool is_signed) {
 }
 
 std::string bit_text(std::int64_t v) {
-  if (std::llabs(v) > 65535)
+  if (v > 65535 || v < -65535)
     return std::string(16, '*');
   std::uint32_t bits = static_cast<std::uint32_t>(v < 0 ? 65536 + v : v);
   std::string text(16, '0');
@@ -43,6 +43,12 @@ std::string decimal_legend() {
 std::string binary_legend() {
   return std::string("0 1  -  ") + k_arrow_left + ' ' + k_arrow_right +
          "  TAB  SPACE  DEL  BCKSPC  ENTER  ESC  Q  F1 F2 F3";
+}
+
+// Blanks after the new value up to 13 columns; a proposed value of the search may be
+// wider than any typed one.
+std::string padding(int length) {
+  return std::string(static_cast<std::size_t>(length < 12 ? 12 - length : 0), ' ');
 }
 
 int text_length(std::int64_t v) {
@@ -131,9 +137,7 @@ class ValueEditor {
   void redraw_decimal() {
     const int length = text_length(new_value_);
     con_.set_colours(colour::white, colour::black);
-    con_.write_at(20, 20,
-                  screen_number(static_cast<double>(new_value_)) +
-                      std::string(static_cast<std::size_t>(12 - length), ' '));
+    con_.write_at(20, 20, screen_number(static_cast<double>(new_value_)) + padding(length));
     con_.write_at(20, 20 + length, "_");
     write_bit_texts();
   }
@@ -188,7 +192,7 @@ class ValueEditor {
     if (k.is(key::tab))
       return Step::binary;
     if (!k.extended && k.code >= '0' && k.code <= '9') {
-      if (std::llabs(new_value_) >= 10000000)
+      if (new_value_ >= 10000000 || new_value_ <= -10000000)
         return Step::poll;
       const int digit = k.code - '0';
       new_value_ = new_value_ < 0 ? 10 * new_value_ - digit : 10 * new_value_ + digit;
@@ -211,8 +215,7 @@ class ValueEditor {
       return finish(EditorEnd::start_search);
     }
     if (k.is_ext(scan::left)) {
-      const std::int64_t dropped = std::llabs(new_value_) / 10;
-      new_value_ = new_value_ < 0 ? -dropped : dropped;
+      new_value_ /= 10;  // C++ division truncates toward zero: the sign stays
       return Step::redraw;
     }
     if (k.is_ext(scan::up) || k.is_ext(scan::down) || k.is_ext(scan::right))
@@ -221,14 +224,12 @@ class ValueEditor {
   }
 
   void draw_binary() {
-    if (std::llabs(new_value_) > 65535)
+    if (new_value_ > 65535 || new_value_ < -65535)
       new_value_ = 0;
     const int length = text_length(new_value_);
     con_.set_colours(colour::light_grey, colour::black);
     con_.write_at(20, 20 + length, " ");
-    con_.write_at(20, 20,
-                  screen_number(static_cast<double>(new_value_)) +
-                      std::string(static_cast<std::size_t>(12 - length), ' '));
+    con_.write_at(20, 20, screen_number(static_cast<double>(new_value_)) + padding(length));
     con_.set_colours(colour::white, colour::black);
     const std::string bits = bit_text(new_value_);
     con_.write_at(20, 45, bits);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -430,6 +431,22 @@ const HitCase k_hit_cases[] = {
      {1, 0, 0, 0},
      1,
      ordinary_key(13)},
+    {"a proposed value wider than the new value's place",
+     1,
+     123456789012345,
+     "Enter Space",
+     5,
+     {0, 0, 1, 1},
+     1,
+     ordinary_key(32)},
+    {"automatic: the lowest proposed value there is",
+     2,
+     INT64_MIN + 1,
+     "",
+     5,
+     {0, 0, 1, 0},
+     2,
+     Key{}},
     {"automatic: keys not typed ahead wait for later", 2, 7, "Esc", 7, {1, 0, 0, 0}, 2, Key{}},
 };
 
