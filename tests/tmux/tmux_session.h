@@ -85,10 +85,10 @@ class TmuxSession {
   // Starts the program on the map in a terminal of `cols` x `rows`. The pane's shell
   // prints the program's exit status and stays a while, so the screen after the end can
   // be read.
-  bool start(int cols = 80, int rows = 25) {
-    const std::string program = "cd " + shell_quote(dir_.string()) +
-                                " && sh -c 'echo $$ > program.pid; exec " +
-                                shell_quote(QUARRIX_PROGRAM) + " MAP.MAP'; echo EXIT=$?; sleep 60";
+  bool start(int cols = 80, int rows = 25, const std::string& args = "MAP.MAP") {
+    const std::string program =
+        "cd " + shell_quote(dir_.string()) + " && sh -c 'echo $$ > program.pid; exec " +
+        shell_quote(QUARRIX_PROGRAM) + " " + args + "'; echo EXIT=$?; sleep 60";
     int status = -1;
     run_command("env -u TMUX " + tmux() + " -f /dev/null new-session -d -x " +
                     std::to_string(cols) + " -y " + std::to_string(rows) +
