@@ -1,0 +1,108 @@
+// A whole search-and-replace run on the largest map of the map maker, headless: Types All,
+// Values All, Elements All, Objects All, Auto Replace with use Function "elemx+1".
+// Reports the run's time, hits per second, and how many times the evaluator's own time
+// per evaluation the run takes per hit (what the run adds to the evaluation).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "console/key_script.h"
+#include "console/memory_backend.h"
+#include "evaluator/evaluator.h"
+#include "search/search_form.h"
+#include "shell/program_state.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const k_keys =
+    "Space Up Space \"elemx+1\" Enter Up Up Space Down Down Down "   // and Replace, function, auto
+    "Down Down Down Down Down Down Down Down Down Down Down Space "  // Types All
+    "F5 Space";                                                      // run, then the report's key
+
+const fs::path& largest_map() {
+  static const fs::path path = [] {
+    std::string pattern = (fs::temp_directory_path() / "quarrix-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+      std::abort();
+    const fs::path map = fs::path(pattern) / "LARGEST.MAP";
+    const std::string cmd = std::string(QUARRIX_MAKE_MAPS) + " largest '" + map.string() + "'";
+    if (std::system(cmd.c_str()) != 0)
+      std::abort();
+    return map;
+  }();
+  return path;
+}
+
+// The evaluator alone on the run's formula, seconds per evaluation.
+double evaluation_seconds() {
+  std::array<std::int32_t, 24> fields{};
+  quarrix::SpecialValues values;
+  values.fields = fields.data();
+  values.field_count = 23;
+  std::mt19937 random(1);
+  std::string text;
+  float result = 0;
+  constexpr int k_rounds = 200000;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < k_rounds; ++i) {
+    fields[1] = i;
+    quarrix::translate_replacement_formula(text, "elemx+1", values);
+    quarrix::evaluate_expression(text, result, random);
+    benchmark::DoNotOptimize(result);
+  }
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return took.count() / k_rounds;
+}
+
+void whole_replace_run(benchmark::State& state) {
+  const fs::path source = largest_map();
+  const double per_evaluation = evaluation_seconds();
+  double seconds = 0;
+  std::int64_t hits = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const fs::path copy = source.parent_path() / "COPY.MAP";
+    fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
+    quarrix::MemoryBackend backend;
+    quarrix::TextConsole console(backend, true);
+    quarrix::ProgramState ps(console);
+    ps.doc.open_map(copy.string());
+    ps.doc.make_working_copy();
+    ps.work_copy_exists = true;
+    ps.search.object_range_last = ps.object_count(1) - 1;
+    ps.doc.read_object(1, 0);
+    console.queue_script(quarrix::parse_key_script(k_keys));
+    state.ResumeTiming();
+
+    const auto start = std::chrono::steady_clock::now();
+    quarrix::open_search_form(ps);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+
+    state.PauseTiming();
+    if (ps.run.run_status != "Finished" || !console.script_empty())
+      state.SkipWithError("the run did not finish as scripted");
+    seconds += took.count();
+    hits += ps.run.found_count;
+    ps.doc.close_map();
+    state.ResumeTiming();
+  }
+  const double runs = static_cast<double>(state.iterations());
+  const double run_seconds = seconds / runs;
+  const double run_hits = static_cast<double>(hits) / runs;
+  state.counters["run_s"] = run_seconds;
+  state.counters["hits"] = run_hits;
+  state.counters["hits_per_s"] = run_hits / run_seconds;
+  state.counters["eval_us"] = per_evaluation * 1e6;
+  state.counters["run_per_hit_over_eval"] = run_seconds / (run_hits * per_evaluation);
+}
+BENCHMARK(whole_replace_run)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
