@@ -292,3 +292,30 @@ TEST(TypesAllRunTest, MapWithoutSpritesEndsOnWalls) {
 
 }  // namespace
 }  // namespace quarrix
+
+namespace quarrix {
+namespace {
+
+TEST(LongRunTest, CountsBeyondSixteenBitsAndAFullFoundList) {
+  class Run : public SearchTest {
+    void TestBody() override {}
+
+   public:
+    using SearchTest::cells;
+    using SearchTest::open;
+    using SearchTest::ps;
+    using SearchTest::search_until_keys_run_out;
+  } t;
+  t.open("walls 2000", k_wall);
+  // P at the first prompt: every field of every wall is a hit, passed as it is.
+  t.search_until_keys_run_out("F5 \"p\"");
+  EXPECT_EQ(t.ps.run.found_count, 2000 * 17);
+  EXPECT_EQ(t.ps.run.same_count, 2000 * 17);
+  EXPECT_EQ(t.ps.search.found_list_count, k_found_list_capacity);
+  EXPECT_EQ(t.ps.search.found_list[1000], 999);
+  EXPECT_EQ(t.cells(20, 30, 7), " 34000 ");
+  EXPECT_EQ(t.cells(22, 61, 7), " 34000 ");
+}
+
+}  // namespace
+}  // namespace quarrix
