@@ -227,6 +227,7 @@ void open_object_list(ProgramState& ps) {
       s.object_list_count = i - 1;
       break;
     }
+  s.object_list_cursor = std::clamp(s.object_list_cursor, 1, std::max(1, s.object_list_count));
   list_editor(ps);
 }
 
