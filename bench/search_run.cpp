@@ -25,18 +25,16 @@ const char* const k_keys =
     "Down Down Down Down Down Down Down Down Down Down Down Space "  // Types All
     "F5 Space";                                                      // run, then the report's key
 
-const fs::path& largest_map() {
-  static const fs::path path = [] {
-    std::string pattern = (fs::temp_directory_path() / "quarrix-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-      std::abort();
-    const fs::path map = fs::path(pattern) / "LARGEST.MAP";
-    const std::string cmd = std::string(QUARRIX_MAKE_MAPS) + " largest '" + map.string() + "'";
-    if (std::system(cmd.c_str()) != 0)
-      std::abort();
-    return map;
-  }();
-  return path;
+// The largest map, made in a fresh temporary directory.
+fs::path largest_map() {
+  std::string pattern = (fs::temp_directory_path() / "quarrix-bench-XXXXXX").string();
+  if (!::mkdtemp(pattern.data()))
+    std::abort();
+  const fs::path map = fs::path(pattern) / "LARGEST.MAP";
+  const std::string cmd = std::string(QUARRIX_MAKE_MAPS) + " largest '" + map.string() + "'";
+  if (std::system(cmd.c_str()) != 0)
+    std::abort();
+  return map;
 }
 
 // The evaluator alone on the run's formula, seconds per evaluation.
@@ -95,6 +93,7 @@ void whole_replace_run(benchmark::State& state) {
   const double runs = static_cast<double>(state.iterations());
   const double run_seconds = seconds / runs;
   const double run_hits = static_cast<double>(hits) / runs;
+  fs::remove_all(source.parent_path());
   state.counters["run_s"] = run_seconds;
   state.counters["hits"] = run_hits;
   state.counters["hits_per_s"] = run_hits / run_seconds;
