@@ -99,6 +99,10 @@ void TextConsole::flush() {
 }
 
 void TextConsole::present_throttled() {
+  // Reading the clock on every write costs more than the writes themselves.
+  if (++writes_since_clock_ < 64)
+    return;
+  writes_since_clock_ = 0;
   const auto now = std::chrono::steady_clock::now();
   if (now - last_present_ >= k_present_interval) {
     backend_.present(grid_, cursor_row(), col_);

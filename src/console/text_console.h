@@ -87,6 +87,7 @@ class TextConsole {
   int background_ = 0;
   std::deque<ScriptKey> script_;
   std::chrono::steady_clock::time_point last_present_{};
+  int writes_since_clock_ = 0;
 };
 
 }  // namespace quarrix

@@ -11,6 +11,10 @@ std::string number_text(double value, int significant_digits) {
   if (value == 0.0 || !std::isfinite(value))
     return " 0";
   const int digits_wanted = std::clamp(significant_digits, 1, 17);
+  // Whole numbers that fit the digits are written as they are: the screens show field
+  // values this way on every redraw.
+  if (value == std::trunc(value) && std::fabs(value) < std::pow(10.0, digits_wanted))
+    return integer_text(static_cast<std::int64_t>(value));
   // The exponent form gives the rounded digits and the decimal exponent exactly; the
   // point is then placed by hand, so no exponent ever reaches the text.
   char buf[64];

@@ -63,6 +63,19 @@ Next no_objects_state(ProgramState& ps) {
   }
 }
 
+// The search form may leave the browser on a type without objects.
+Next search(ProgramState& ps) {
+  open_search_form(ps);
+  if (ps.object_count(ps.current_type) > 0)
+    return Next::browse;
+  ps.console.set_colours(colour::light_grey, colour::black);
+  blank_rows(ps, 9, 16);
+  if (no_objects_state(ps) == Next::leave)
+    return Next::leave;
+  show_object(ps);
+  return Next::browse;
+}
+
 }  // namespace
 
 int field_right(int f, int n) {
@@ -144,8 +157,9 @@ void browser_loop(ProgramState& ps) {
         return;
       }
       if (k.is(key::enter)) {
-        if (ps.field_select_on && edit_field(ps) == EditOutcome::start_search)
-          open_search_form(ps);
+        if (ps.field_select_on && edit_field(ps) == EditOutcome::start_search &&
+            search(ps) == Next::leave)
+          return;
         break;
       }
       if (!k.extended)
@@ -160,7 +174,8 @@ void browser_loop(ProgramState& ps) {
       if (k.is_ext(scan::f3))
         save_map_as(ps);
       if (k.is_ext(scan::f5)) {
-        open_search_form(ps);
+        if (search(ps) == Next::leave)
+          return;
         break;
       }
       if (const int t = alt_type(k)) {
