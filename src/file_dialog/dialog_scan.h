@@ -8,7 +8,7 @@
 namespace quarrix {
 
 // A listing spec cut at its last "/": the directory part as typed (with the "/") and
-// the mask after it ("*.*" when the spec ends in "/").
+// the mask after it ("*.*" when the text ends in "/").
 struct ListingSpec {
   std::string dir_part;
   std::string mask;
