@@ -1,0 +1,187 @@
+// Map bytes and a key script, played headless through the whole program: browser,
+// editors, search, save and file dialogs. Afterwards the map is byte for byte as it was
+// unless the script could have saved; every other file is a map the script saved in the
+// map's directory, and no working copy is left.
+//
+// Input: byte 0 is the number of keys (at most k_max_keys), then one byte per key (low
+// seven bits: the entry of k_key_table; bit 7: typed ahead), then the map's bytes.
+// fuzz/make_corpus.py reads k_key_names from this file to write the seeds.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/key_script.h"
+#include "console/memory_backend.h"
+#include "fuzz_support.h"
+#include "shell/run_program.h"
+#include "write_sandbox.h"
+
+using namespace quarrix;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t k_max_keys = 200;
+
+// One key per token, in the key script form; the table's order is the input's encoding.
+constexpr const char* k_key_names = R"keys(
+Enter Esc Tab Space Backspace Up Down Left Right Home End PgUp PgDn Ins Del
+F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 Alt+1 Alt+2 Alt+3 Alt+O
+"0" "1" "2" "3" "4" "5" "6" "7" "8" "9" "+" "-" "." "*" "/" "(" ")" "<" ">" "=" "," "^"
+"~" "#" "!" "_" "$" "%" "&" "'" ":" ";" "?" "[" "]" "@"
+"a" "b" "c" "d" "e" "f" "g" "h" "i" "j" "k" "l" "m" "n" "o" "p" "q" "r" "s" "t" "u" "v"
+"w" "x" "y" "z" "Q" "J" "Y" "N" "O" "E" "P" "A" "S" "X"
+)keys";
+
+// Ordinary codes a terminal can deliver that have no script form here.
+constexpr int k_other_codes[] = {1, 3, 31, 127, 128, 176, 201, 255};
+
+struct Sandbox {
+  fuzz::PrivateDir root;
+  fs::path map_dir;
+  fs::path temp_dir;
+  fs::path home_cwd;  // where the process stood at start
+  std::vector<Key> keys;
+};
+
+Sandbox& sandbox() {
+  static Sandbox s;
+  return s;
+}
+
+std::vector<Key> key_table() {
+  std::vector<Key> table;
+  for (const ScriptKey& k : parse_key_script(k_key_names))
+    table.push_back(k.key);
+  for (const int code : k_other_codes)
+    table.push_back(ordinary_key(code));
+  // The rest of the 128 entries repeat the table from its start: the commonest keys
+  // come twice.
+  for (std::size_t i = 0; table.size() < 128; ++i)
+    table.push_back(table[i]);
+  return table;
+}
+
+bool might_save(const std::deque<ScriptKey>& script) {
+  for (const ScriptKey& k : script)
+    if (k.key.is_ext(scan::f3) || k.key.is_letter('y'))
+      return true;
+  return false;
+}
+
+std::string read_or_empty(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(fs::symlink_status(p, ec)) ? fuzz::read_bytes(p) : std::string();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  Sandbox& s = sandbox();
+  s.home_cwd = fs::current_path();
+  s.map_dir = s.root.path() / "maps";
+  s.temp_dir = s.root.path() / "tmp";
+  fs::create_directory(s.map_dir);
+  fs::create_directory(s.temp_dir);
+  s.keys = key_table();
+  ::setenv("HOME", s.map_dir.c_str(), 1);
+  ::setenv("TMPDIR", s.temp_dir.c_str(), 1);
+
+  // libFuzzer writes new inputs into its first corpus directory and crashes next to the
+  // artifact prefix; those and the private directory are all this process may write.
+  std::vector<std::string> writable = {s.root.path().string()};
+  bool have_prefix = false;
+  bool have_corpus = false;
+  for (int i = 1; i < *argc; ++i) {
+    const std::string arg = (*argv)[i];
+    for (const std::string flag : {"-artifact_prefix=", "-exact_artifact_path="}) {
+      if (arg.starts_with(flag)) {
+        const fs::path p = fs::absolute(arg.substr(flag.size()));
+        writable.push_back((arg.back() == '/' ? p : p.parent_path()).string());
+        have_prefix = true;
+      }
+    }
+    std::error_code ec;
+    if (!have_corpus && !arg.starts_with("-") && fs::is_directory(arg, ec)) {
+      writable.push_back(fs::absolute(arg).string());
+      have_corpus = true;
+    }
+  }
+  if (!have_prefix) {
+    // The program moves the current directory, so crashes go to a fixed place.
+    static std::vector<char*> args(*argv, *argv + *argc);
+    static std::string prefix = "-artifact_prefix=" + s.root.path().string() + "/";
+    args.push_back(prefix.data());
+    args.push_back(nullptr);
+    *argv = args.data();
+    *argc = static_cast<int>(args.size()) - 1;
+  }
+  if (!fuzz::confine_writes(writable))
+    std::fprintf(stderr,
+                 "fuzz_whole_program: WARNING: no Landlock on this system; the program's "
+                 "writes are not confined to %s\n",
+                 s.root.path().c_str());
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0)
+    return 0;
+  Sandbox& s = sandbox();
+  const std::size_t key_count = std::min<std::size_t>({data[0], k_max_keys, size - 1});
+  std::deque<ScriptKey> script;
+  for (std::size_t i = 0; i < key_count; ++i) {
+    const std::uint8_t b = data[1 + i];
+    script.push_back({s.keys[b & 0x7F], (b & 0x80) != 0});
+  }
+  const bool saving = might_save(script);
+  const std::string original(reinterpret_cast<const char*>(data + 1 + key_count),
+                             size - 1 - key_count);
+
+  fuzz::empty_directory(s.map_dir);
+  fuzz::empty_directory(s.temp_dir);
+  const fs::path map = s.map_dir / "FUZZ.MAP";
+  fuzz::write_bytes(map, reinterpret_cast<const std::uint8_t*>(original.data()), original.size());
+  fs::current_path(s.map_dir);
+  {
+    MemoryBackend backend;
+    TextConsole console(backend, true);
+    console.queue_script(std::move(script));
+    ProgramEnd end;
+    {
+      ProgramState ps(console);
+      end = run_program(ps, map.string());
+    }
+    // QUARRIX_FUZZ_SHOW=1 prints how each run ended, to see where a script leads.
+    if (std::getenv("QUARRIX_FUZZ_SHOW") != nullptr)
+      std::fprintf(stderr, "end %d, %s\n%s", static_cast<int>(end),
+                   console.script_empty() ? "every key read" : "keys left over",
+                   console.dump_text().c_str());
+  }
+  // The program and its file dialog move the current directory.
+  fs::current_path(s.home_cwd);
+
+  for (const auto& name : fuzz::entry_names(s.map_dir)) {
+    const fs::path p = s.map_dir / name;
+    fuzz::check(!fuzz::is_working_copy_name(name), "left in the map's directory: " + name);
+    fuzz::check(fs::is_regular_file(fs::symlink_status(p)), "not a plain file: " + name);
+    const std::string bytes = read_or_empty(p);
+    if (name == "FUZZ.MAP" && bytes == original)
+      continue;
+    fuzz::check(saving, name + (name == "FUZZ.MAP" ? " changed" : " made") +
+                            " by a script that never saves");
+    const std::string why = fuzz::differs_outside_records(original, bytes);
+    fuzz::check(why.empty(), name + " is no save of the map: " + why);
+  }
+  fuzz::check(fs::exists(map), "the map file is gone");
+  for (const auto& name : fuzz::entry_names(s.temp_dir))
+    fuzz::check(!fuzz::is_working_copy_name(name), "left in the temporary directory: " + name);
+  return 0;
+}
