@@ -7,20 +7,10 @@
 #include "console/key_script.h"
 #include "console/memory_backend.h"
 #include "shell/browser.h"
+#include "support/screen_checks.h"
 
 namespace quarrix {
 namespace {
-
-constexpr std::uint8_t attr(int fg, int bg) {
-  return static_cast<std::uint8_t>(fg + 16 * bg);
-}
-
-std::string cells(const TextConsole& con, int row, int col, int len) {
-  std::string s;
-  for (int c = col; c < col + len; ++c)
-    s += static_cast<char>(con.cell_char(row, c));
-  return s;
-}
 
 class LineEditor : public ::testing::Test {
  protected:

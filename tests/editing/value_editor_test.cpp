@@ -18,26 +18,11 @@
 #include "evaluator/number_text.h"
 #include "shell/browser.h"
 #include "support/map_builder.h"
+#include "support/screen_checks.h"
 #include "support/temp_dir.h"
 
 namespace quarrix {
 namespace {
-
-constexpr std::uint8_t attr(int fg, int bg) {
-  return static_cast<std::uint8_t>(fg + 16 * bg);
-}
-
-std::string cells(const TextConsole& con, int row, int col, int len) {
-  std::string s;
-  for (int c = col; c < col + len; ++c)
-    s += static_cast<char>(con.cell_char(row, c));
-  return s;
-}
-
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Field numbers of the catalogue used below.
 constexpr int k_ceilingz = 3, k_ceilshade = 9, k_lotag = 21;                // sector

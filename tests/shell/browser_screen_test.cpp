@@ -5,21 +5,11 @@
 #include "shell/browser.h"
 #include "shell/run_program.h"
 #include "support/map_builder.h"
+#include "support/screen_checks.h"
 #include "support/temp_dir.h"
 
 namespace quarrix {
 namespace {
-
-constexpr std::uint8_t attr(int fg, int bg) {
-  return static_cast<std::uint8_t>(fg + 16 * bg);
-}
-
-std::string text_at(const TextConsole& con, int row, int col, int len) {
-  std::string s;
-  for (int c = col; c < col + len; ++c)
-    s += static_cast<char>(con.cell_char(row, c));
-  return s;
-}
 
 // One map with known values, played through the program with a key script.
 class BrowserScreen : public ::testing::Test {
@@ -55,12 +45,12 @@ TEST_F(BrowserScreen, SectorZeroFollowsTheLayout) {
   EXPECT_EQ(con.cell_char(1, 12), ' ');
   EXPECT_EQ(con.cell_char(1, 13), 0xCD);
   EXPECT_EQ(con.cell_char(1, 25), 0xB5);
-  EXPECT_EQ(text_at(con, 1, 26, 29), "     Q  U  A  R  R  I  X     ");
+  EXPECT_EQ(cells(con, 1, 26, 29), "     Q  U  A  R  R  I  X     ");
   EXPECT_EQ(con.cell_char(1, 55), 0xC6);
   EXPECT_EQ(con.cell_char(1, 66), 0xCD);
   EXPECT_EQ(con.cell_char(1, 67), ' ');
 
-  EXPECT_EQ(text_at(con, 2, 1, 16), " Current File = ");
+  EXPECT_EQ(cells(con, 2, 1, 16), " Current File = ");
   EXPECT_EQ(con.cell_attr(2, 1), attr(11, 0));
   EXPECT_EQ(con.row_text(2).substr(16), (tmp.path() / "KNOWN.MAP").string());
   EXPECT_EQ(con.cell_attr(2, 17), attr(7, 0));
@@ -75,29 +65,29 @@ TEST_F(BrowserScreen, SectorZeroFollowsTheLayout) {
   EXPECT_EQ(con.row_text(7),
             "   numsectors   =  3         numwalls     =  4         numsprites   =  2");
 
-  EXPECT_EQ(text_at(con, 9, 1, 25), " SECTOR Number 0 :       ");
+  EXPECT_EQ(cells(con, 9, 1, 25), " SECTOR Number 0 :       ");
   EXPECT_EQ(con.cell_attr(9, 2), attr(11, 0));
   // wallptr 12: name at 4..10, " = " at 16..18, blank, 1, 2, blank at 19..22.
-  EXPECT_EQ(text_at(con, 10, 4, 7), "wallptr");
-  EXPECT_EQ(text_at(con, 10, 16, 7), " =  12 ");
+  EXPECT_EQ(cells(con, 10, 4, 7), "wallptr");
+  EXPECT_EQ(cells(con, 10, 16, 7), " =  12 ");
   EXPECT_EQ(con.cell_attr(10, 20), attr(7, 0));
-  EXPECT_EQ(text_at(con, 10, 56, 8), "ceilingz");
-  EXPECT_EQ(text_at(con, 10, 68, 8), " = -512 ");
-  EXPECT_EQ(text_at(con, 12, 56, 9), "ceilshade");
-  EXPECT_EQ(text_at(con, 12, 68, 6), " = -1 ");
+  EXPECT_EQ(cells(con, 10, 56, 8), "ceilingz");
+  EXPECT_EQ(cells(con, 10, 68, 8), " = -512 ");
+  EXPECT_EQ(cells(con, 12, 56, 9), "ceilshade");
+  EXPECT_EQ(cells(con, 12, 68, 6), " = -1 ");
   // Field 23 (extra) is on row 17 in the second column.
-  EXPECT_EQ(text_at(con, 17, 30, 5), "extra");
-  EXPECT_EQ(text_at(con, 17, 42, 7), " =  77 ");
+  EXPECT_EQ(cells(con, 17, 30, 5), "extra");
+  EXPECT_EQ(cells(con, 17, 42, 7), " =  77 ");
   EXPECT_EQ(con.row_text(18), "");
 }
 
 TEST_F(BrowserScreen, WallsUseSixRowsAndSpritesShowUnsignedAndSignedExtremes) {
   play("Alt+2 \"-\"");
-  EXPECT_EQ(text_at(con, 9, 1, 23), " WALL Number 3 :       ");
-  EXPECT_EQ(text_at(con, 10, 4, 7), "x-coord");
-  EXPECT_EQ(text_at(con, 10, 16, 14), " =  2147483647");
-  EXPECT_EQ(text_at(con, 15, 4, 5), "hitag");
-  EXPECT_EQ(text_at(con, 15, 30, 5), "extra");
+  EXPECT_EQ(cells(con, 9, 1, 23), " WALL Number 3 :       ");
+  EXPECT_EQ(cells(con, 10, 4, 7), "x-coord");
+  EXPECT_EQ(cells(con, 10, 16, 14), " =  2147483647");
+  EXPECT_EQ(cells(con, 15, 4, 5), "hitag");
+  EXPECT_EQ(cells(con, 15, 30, 5), "extra");
   EXPECT_EQ(con.row_text(15).size(), 46u) << "fields 16 and 17 only";
   for (int row = 16; row <= 18; ++row)
     EXPECT_EQ(con.row_text(row), "") << "row " << row;
@@ -105,14 +95,14 @@ TEST_F(BrowserScreen, WallsUseSixRowsAndSpritesShowUnsignedAndSignedExtremes) {
 
 TEST_F(BrowserScreen, HighlightBlanksTenColumnsAndUsesLightGreenOnRed) {
   play("Alt+3 \"+\" Right Right Right Right Right");  // the first arrow only shows the selection
-  EXPECT_EQ(text_at(con, 9, 1, 17), " SPRITE Number 1 ");
+  EXPECT_EQ(cells(con, 9, 1, 17), " SPRITE Number 1 ");
   // Field 5 (picnum 65535) is selected: row 11, second column.
-  EXPECT_EQ(text_at(con, 11, 30, 6), "picnum");
-  EXPECT_EQ(text_at(con, 11, 45, 7), " 65535 ");
+  EXPECT_EQ(cells(con, 11, 30, 6), "picnum");
+  EXPECT_EQ(cells(con, 11, 45, 7), " 65535 ");
   for (int c = 45; c <= 51; ++c)
     EXPECT_EQ(con.cell_attr(11, c), attr(10, 4)) << "column " << c;
   EXPECT_EQ(con.cell_attr(11, 52), attr(7, 0));
-  EXPECT_EQ(text_at(con, 17, 42, 10), " = -32768 ");
+  EXPECT_EQ(cells(con, 17, 42, 10), " = -32768 ");
 }
 
 TEST_F(BrowserScreen, LegendIsCentredOnRowTwentyFourAndGoneAfterTheNextKey) {
@@ -121,7 +111,7 @@ TEST_F(BrowserScreen, LegendIsCentredOnRowTwentyFourAndGoneAfterTheNextKey) {
       "+ -  pgup pgdn  J  \x1B \x1A \x18 \x19"
       "  ENTER  E  ESC  Q  ALT1 ALT2 ALT3  F1 F2 F3 F5";
   const int col = (80 - static_cast<int>(legend.size())) / 2;
-  EXPECT_EQ(text_at(con, 24, col, static_cast<int>(legend.size())), legend);
+  EXPECT_EQ(cells(con, 24, col, static_cast<int>(legend.size())), legend);
   EXPECT_EQ(con.cell_attr(24, col), attr(14, 0));
 }
 

@@ -10,21 +10,13 @@
 #include "shell/browser.h"
 #include "shell/run_program.h"
 #include "support/map_builder.h"
+#include "support/screen_checks.h"
 #include "support/temp_dir.h"
 
 namespace quarrix {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::uint8_t attr(int fg, int bg) {
-  return static_cast<std::uint8_t>(fg + 16 * bg);
-}
-
-std::string file_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 MapBuilder flow_map() {
   MapBuilder m(2, 4, 3);

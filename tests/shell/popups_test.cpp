@@ -11,28 +11,13 @@
 #include "editing/value_editor.h"
 #include "shell/browser.h"
 #include "support/map_builder.h"
+#include "support/screen_checks.h"
 #include "support/temp_dir.h"
 
 namespace quarrix {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::uint8_t attr(int fg, int bg) {
-  return static_cast<std::uint8_t>(fg + 16 * bg);
-}
-
-std::string cells(const TextConsole& con, int row, int col, int len) {
-  std::string s;
-  for (int c = col; c < col + len; ++c)
-    s += static_cast<char>(con.cell_char(row, c));
-  return s;
-}
-
-std::string file_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string backspaces(std::size_t n) {
   std::string s;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "support/screen_checks.h"
 #include "support/temp_dir.h"
 
 namespace quarrix {
@@ -28,11 +29,6 @@ RunResult run(const std::string& args, const std::string& err_file) {
   return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
 }
 
-std::string read(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 class ProgramCli : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -44,7 +40,7 @@ class ProgramCli : public ::testing::Test {
   void script(const std::string& name, const std::string& text) const {
     std::ofstream(tmp.path() / name) << text;
   }
-  std::string err() const { return read(tmp.path() / "err.txt"); }
+  std::string err() const { return file_bytes(tmp.path() / "err.txt"); }
   RunResult go(const std::string& args) const { return run(args, in("err.txt")); }
   bool left_working_copy() const { return std::filesystem::exists(tmp.path() / "quarrix.tmp"); }
 

@@ -18,19 +18,13 @@
 #include "console/key_script.h"
 #include "console/memory_backend.h"
 #include "shell/run_program.h"
+#include "support/screen_checks.h"
 #include "support/temp_dir.h"
 
 namespace quarrix {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<std::string> scenario_names() {
   std::vector<std::string> names;
@@ -47,7 +41,7 @@ TEST_P(Scenario, EndsOnTheExpectedScreen) {
   const fs::path dir = fs::path(QUARRIX_SOURCE_DIR) / "tests/scenarios" / GetParam();
   TempDir tmp;
   std::vector<std::string> made;
-  std::istringstream maps(read_text(dir / "map"));
+  std::istringstream maps(file_bytes(dir / "map"));
   for (std::string line; std::getline(maps, line);) {
     if (line.empty() || line[0] == '#')
       continue;
@@ -60,11 +54,11 @@ TEST_P(Scenario, EndsOnTheExpectedScreen) {
   }
   std::map<std::string, std::string> original;
   for (const auto& e : fs::directory_iterator(tmp.path()))
-    original[e.path().filename().string()] = read_text(e.path());
+    original[e.path().filename().string()] = file_bytes(e.path());
 
   std::string argument = made.empty() ? "" : (tmp.path() / made.front()).string();
   if (fs::exists(dir / "args")) {
-    std::string a = read_text(dir / "args");
+    std::string a = file_bytes(dir / "args");
     while (!a.empty() && (a.back() == '\n' || a.back() == ' '))
       a.pop_back();
     argument = a.empty() ? "" : (tmp.path() / a).string();
@@ -74,14 +68,14 @@ TEST_P(Scenario, EndsOnTheExpectedScreen) {
   fs::current_path(tmp.path());
   MemoryBackend backend;
   TextConsole console(backend, true);
-  console.queue_script(parse_key_script(read_text(dir / "keys")));
+  console.queue_script(parse_key_script(file_bytes(dir / "keys")));
   ProgramEnd end;
   {
     ProgramState ps(console);
     end = run_program(ps, argument);
   }
 
-  const std::string status = fs::exists(dir / "status") ? read_text(dir / "status") : "quit\n";
+  const std::string status = fs::exists(dir / "status") ? file_bytes(dir / "status") : "quit\n";
   const char* names[] = {"quit", "fatal", "script_exhausted"};
   EXPECT_EQ(std::string(names[static_cast<int>(end)]) + "\n", status);
 
@@ -94,11 +88,11 @@ TEST_P(Scenario, EndsOnTheExpectedScreen) {
   if (!fs::exists(expected_path) && std::getenv("QUARRIX_WRITE_SCENARIOS")) {
     std::ofstream(expected_path, std::ios::binary) << actual;
   }
-  EXPECT_EQ(actual, read_text(expected_path)) << "final screen of " << GetParam();
+  EXPECT_EQ(actual, file_bytes(expected_path)) << "final screen of " << GetParam();
 
   if (fs::exists(dir / "highlight")) {
     // "ROW COL": the highlighted value (light green on red) starts there, on one row.
-    std::istringstream want(read_text(dir / "highlight"));
+    std::istringstream want(file_bytes(dir / "highlight"));
     int row = 0, col = 0;
     want >> row >> col;
     int first_row = 0, first_col = 0, cells = 0;
@@ -115,7 +109,7 @@ TEST_P(Scenario, EndsOnTheExpectedScreen) {
     EXPECT_EQ(first_col, col);
   }
   if (fs::exists(dir / "files")) {
-    std::istringstream checks(read_text(dir / "files"));
+    std::istringstream checks(file_bytes(dir / "files"));
     for (std::string what, name; checks >> what >> name;) {
       const fs::path p = tmp.path() / name;
       if (what == "bytes") {
@@ -125,7 +119,7 @@ TEST_P(Scenario, EndsOnTheExpectedScreen) {
         checks >> offset;
         std::getline(checks, hex_line);
         std::istringstream hex(hex_line);
-        const std::string content = read_text(p);
+        const std::string content = file_bytes(p);
         for (unsigned byte = 0; hex >> std::hex >> byte; ++offset) {
           ASSERT_LT(offset, content.size()) << name;
           EXPECT_EQ(static_cast<unsigned char>(content[offset]), byte)
@@ -136,9 +130,9 @@ TEST_P(Scenario, EndsOnTheExpectedScreen) {
       else if (what == "exists")
         EXPECT_TRUE(fs::exists(p)) << name;
       else if (what == "unchanged")
-        EXPECT_EQ(read_text(p), original[name]) << name << " changed";
+        EXPECT_EQ(file_bytes(p), original[name]) << name << " changed";
       else if (what == "differs")
-        EXPECT_NE(read_text(p), original[name]) << name << " unchanged";
+        EXPECT_NE(file_bytes(p), original[name]) << name << " unchanged";
       else
         ADD_FAILURE() << "unknown check " << what;
     }
