@@ -53,7 +53,11 @@ void sync_directory(const std::string& directory) {
 }  // namespace
 
 std::string MapDocument::save_as(const std::string& target) {
-  if (target.empty() || target.back() == '/')
+  // "NAME/." is a directory's name: it must not become a file called NAME.
+  const std::size_t last_slash = target.rfind('/');
+  const std::string last_part =
+      last_slash == std::string::npos ? target : target.substr(last_slash + 1);
+  if (last_part.empty() || last_part == "." || last_part == "..")
     return cannot_save("no file name");
   if (!working_copy_.usable())
     return cannot_save("the working copy is not readable");

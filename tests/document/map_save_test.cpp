@@ -115,6 +115,8 @@ TEST(SaveAs, TargetsThatCannotBeWrittenChangeNothing) {
       {s.dir.file("quarrix.tmp"), "Cannot save: that is the working copy"},
       {"/dev/null", "Cannot save: that name is not a plain file"},
       {s.dir.file("sub/"), "Cannot save: no file name"},
+      // A name that ends in "." names a directory, not the file before it.
+      {s.dir.file("NEW.MAP/."), "Cannot save: no file name"},
       {"", "Cannot save: no file name"},
   };
   const Bytes working = s.working_copy();
