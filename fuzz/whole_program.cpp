@@ -6,6 +6,7 @@
 // Input: byte 0 is the number of keys (at most k_max_keys), then one byte per key (low
 // seven bits: the entry of k_key_table; bit 7: typed ahead), then the map's bytes.
 // fuzz/make_corpus.py reads k_key_names from this file to write the seeds.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t k_max_keys = 200;
+constexpr rlim_t k_max_file_bytes = 64 << 20;
 
 // One key per token, in the key script form; the table's order is the input's encoding.
 constexpr const char* k_key_names = R"keys(
@@ -99,8 +101,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   std::vector<std::string> writable = {s.root.path().string()};
   bool have_prefix = false;
   bool have_corpus = false;
+  bool supervisor = false;
   for (int i = 1; i < *argc; ++i) {
     const std::string arg = (*argv)[i];
+    // With these libFuzzer only starts and watches other processes, which confine
+    // themselves; it writes their logs where it stands.
+    for (const std::string flag : {"-jobs=", "-workers=", "-fork=", "-merge="})
+      if (arg.starts_with(flag) && arg != flag + "0")
+        supervisor = true;
     for (const std::string flag : {"-artifact_prefix=", "-exact_artifact_path="}) {
       if (arg.starts_with(flag)) {
         const fs::path p = fs::absolute(arg.substr(flag.size()));
@@ -123,7 +131,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     *argv = args.data();
     *argc = static_cast<int>(args.size()) - 1;
   }
-  if (!fuzz::confine_writes(writable))
+  // The dialog reaches files such as /proc/self/pagemap, whose working copy would fill
+  // the disk; a file-size limit ends that as a failed write.
+  const rlimit size_limit{k_max_file_bytes, k_max_file_bytes};
+  ::setrlimit(RLIMIT_FSIZE, &size_limit);
+  if (!supervisor && !fuzz::confine_writes(writable))
     std::fprintf(stderr,
                  "fuzz_whole_program: WARNING: no Landlock on this system; the program's "
                  "writes are not confined to %s\n",
