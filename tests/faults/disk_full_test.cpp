@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "faults/fault_fixture.h"
+
+namespace quarrix::faults {
+namespace {
+
+const char* const k_fatal = "Error - Program execution terminated";
+
+enum class Fault { disk_full, size_limit };
+
+const char* fault_name(Fault f) {
+  return f == Fault::disk_full ? "disk full" : "file-size limit";
+}
+
+// Making the working copy fails: the program ends through the fatal error path, the map
+// as it was and no working copy left.
+TEST(DiskFull, WorkingCopyThatCannotBeWrittenEndsThroughTheFatalPath) {
+  for (const Fault fault : {Fault::disk_full, Fault::size_limit}) {
+    SCOPED_TRACE(fault_name(fault));
+    Scratch scratch;
+    fs::path dir = scratch.path();
+    std::unique_ptr<SmallDisk> disk;
+    if (fault == Fault::disk_full) {
+      dir = scratch / "disk";
+      disk = std::make_unique<SmallDisk>(dir);
+      if (!disk->mounted()) {
+        std::cout << "no tmpfs mount allowed here: the disk-full row is skipped\n";
+        continue;
+      }
+    }
+    const fs::path map = dir / "MAP.MAP";
+    ASSERT_TRUE(make_map("sample", map));
+    const Bytes original = file_bytes(map);
+    const auto names = fault == Fault::disk_full ? std::vector<std::string>{"MAP.MAP", "filler"}
+                                                 : std::vector<std::string>{"MAP.MAP"};
+    if (disk) {
+      ASSERT_TRUE(disk->fill());
+    }
+    Played p{};
+    {
+      std::unique_ptr<FileSizeLimit> limit;
+      if (fault == Fault::size_limit)
+        limit = std::make_unique<FileSizeLimit>(original.size() / 2);
+      p = play(map.string(), {"Enter"});
+    }
+    EXPECT_EQ(p.end, ProgramEnd::fatal) << p.screen;
+    EXPECT_TRUE(has_text_anywhere(p.screen, k_fatal)) << p.screen;
+    EXPECT_EQ(p.keys_left, 0u);
+    EXPECT_EQ(file_bytes(map), original);
+    EXPECT_EQ(names_in(dir), names);
+  }
+}
+
+// A save that cannot be written says so in the dialog; the old file stays byte for byte,
+// no half-made file is left, and the edits can still be saved elsewhere.
+TEST(DiskFull, SaveThatCannotBeWrittenKeepsTheOldFileAndTheEdits) {
+  for (const Fault fault : {Fault::disk_full, Fault::size_limit}) {
+    SCOPED_TRACE(fault_name(fault));
+    Scratch scratch;
+    const fs::path map = scratch / "MAP.MAP";
+    ASSERT_TRUE(make_map("sample", map));
+    const Bytes original = file_bytes(map);
+    std::string target_name = "OLD.MAP";  // typed in the dialog: the map's directory is current
+    fs::path target_dir = scratch.path();
+    std::unique_ptr<SmallDisk> disk;
+    if (fault == Fault::disk_full) {
+      target_dir = scratch / "disk";
+      target_name = "disk/OLD.MAP";
+      disk = std::make_unique<SmallDisk>(target_dir);
+      if (!disk->mounted()) {
+        std::cout << "no tmpfs mount allowed here: the disk-full row is skipped\n";
+        continue;
+      }
+    }
+    const fs::path target = target_dir / "OLD.MAP";
+    ASSERT_TRUE(make_map("nosprites", target));
+    const Bytes old_target = file_bytes(target);
+    if (disk) {
+      ASSERT_TRUE(disk->fill());
+    }
+    const auto names = names_in(target_dir);
+
+    std::unique_ptr<FileSizeLimit> limit;
+    std::string message;
+    const Played p = play(map.string(), {edit_keys("5"),
+                                         [&](ProgramState&) {
+                                           if (fault == Fault::size_limit)
+                                             limit = std::make_unique<FileSizeLimit>(100);
+                                         },
+                                         save_as_keys(map.string(), target_name),
+                                         [&](ProgramState& ps) {
+                                           message = ps.console.row_text(14);
+                                           limit.reset();
+                                         },
+                                         "Space", save_as_keys(map.string(), "ELSE.MAP"), "\"q\""});
+    EXPECT_EQ(p.end, ProgramEnd::quit) << p.screen;
+    EXPECT_EQ(p.keys_left, 0u);
+    const std::string reason = fault == Fault::disk_full ? "disk full" : "file too large";
+    EXPECT_TRUE(has_text(message, "Cannot save: " + reason)) << message;
+    EXPECT_EQ(file_bytes(target), old_target);
+    if (fault == Fault::disk_full) {
+      EXPECT_EQ(names_in(target_dir), names);
+    }
+    EXPECT_EQ(file_bytes(map), original);
+    EXPECT_EQ(file_bytes(scratch / "ELSE.MAP"), with_wallptr(original, 5));
+    for (const std::string& name : names_in(scratch.path()))
+      EXPECT_EQ(name.find("quarrix"), std::string::npos) << name;
+  }
+}
+
+}  // namespace
+}  // namespace quarrix::faults
