@@ -68,6 +68,9 @@ def keys(script):
     return out
 
 
+# From the first item of the search form to "use Function".
+TO_FUNCTION = " ".join(["Down"] * 10)
+
 SCRIPTS = {
     "browse_types_fields": ("sample", 'PgUp "+" "-" Alt+2 "+" Alt+3 "-" Alt+1 Right Down '
                                       'Down Up Left Left F2 Right "q"'),
@@ -88,6 +91,14 @@ SCRIPTS = {
     "truncated_fatal": ("truncated", '"+" "+" "+" "+" Enter'),
     "short_map": ("short21", 'Enter Esc'),
     "walls_bits": ("walls5", 'Alt+2 Down Enter Tab Space Left Space Enter "q" "y" Enter'),
+    "walls_of_sector": ("sample", 'Alt+2 F5 ' + TO_FUNCTION + ' Space "walls(1)" Enter Enter F5 '
+                                  'Enter Enter Enter Enter Enter'),
+    "sprites_of_sector": ("sample", 'Alt+3 F5 ' + TO_FUNCTION + ' Space "sprites(0)" Enter '
+                                    'Enter F5 Enter Enter Enter'),
+    "select_function_run": ("sample", 'F5 Space Down Down Space "5" Enter ' + TO_FUNCTION +
+                                      ' Space "select#*2" Enter F5 !"p" Enter'),
+    "found_objects_again": ("sample", 'F5 Down Down Space "0" Enter F5 !"p" Enter F5 ' +
+                                      TO_FUNCTION + ' Space "objsrch()" Enter Enter F5 Enter'),
 }
 write_corpus("whole_program", {
     name: [len(keys(script))] + keys(script) + list(map_bytes(m))
