@@ -76,6 +76,23 @@ bool saved_from(const Bytes& file, const Bytes& m) {
   return true;
 }
 
+// A map whose records run past the end of its file.
+bool cut_short(const std::string& path) {
+  bool readable = false;
+  const Bytes m = read_all(path, readable);
+  if (!readable)
+    return false;
+  if (m.size() < 22)
+    return true;
+  const std::size_t walls_count_at = 22 + 40 * le16(m, 20);
+  if (walls_count_at + 2 > m.size())
+    return true;
+  const std::size_t sprites_count_at = walls_count_at + 2 + 32 * le16(m, walls_count_at);
+  if (sprites_count_at + 2 > m.size())
+    return true;
+  return sprites_count_at + 2 + 44 * le16(m, sprites_count_at) > m.size();
+}
+
 struct Originals {
   std::map<std::string, Bytes> by_name;  // "/SAMPLE.MAP" -> bytes
 };
@@ -158,12 +175,14 @@ StormResult play_storm(unsigned seed, long budget, int log_fd, const Originals& 
     [[maybe_unused]] const ssize_t n = ::write(log_fd, marker.data(), marker.size());
     ++result.runs;
     ProgramEnd end;
+    std::string last_map;
     try {
       TextConsole con(backend, false);
       ProgramState ps(con);
       ps.random.seed(seed + static_cast<unsigned>(result.runs));
       backend.attach(con, ps);
       end = run_program(ps, argument);
+      last_map = ps.doc.map_path;
     } catch (const std::exception& e) {
       result.failure = std::string("exception out of the program: ") + e.what();
       return result;
@@ -172,6 +191,10 @@ StormResult play_storm(unsigned seed, long budget, int log_fd, const Originals& 
       return result;
     }
     ++result.ends[static_cast<int>(end)];
+    // Only a map cut short (TRUNC.MAP or a save of it) may end a run through the fatal
+    // error path; any other fatal end is an unexpected failure inside the program.
+    if (end == ProgramEnd::fatal && !cut_short(last_map))
+      return result.failure = "fatal end with " + last_map + " open", result;
     for (const std::string& name : backend.save_names())
       result.saved_names.insert(name);
     result.failure = check_tree("/", originals, result.saved_names);
@@ -227,7 +250,7 @@ std::string last_run_keys(const fs::path& log) {
   std::istringstream in(at == std::string::npos ? text : text.substr(at));
   std::string line;
   while (std::getline(in, line))
-    script += line.rfind("# run ", 0) == 0 ? line + "\n" : line + ' ';
+    script += line.rfind("# ", 0) == 0 ? line + "\n" : line + ' ';
   if (script.size() > 6000)
     script = "... " + script.substr(script.size() - 6000);
   return script;
@@ -267,6 +290,10 @@ struct SoakCase {
   long keys;
 };
 
+void PrintTo(const SoakCase& c, std::ostream* out) {
+  *out << "seed " << c.seed << ", " << c.keys << " keys";
+}
+
 class Soak : public ::testing::TestWithParam<SoakCase> {
  protected:
   void SetUp() override {
@@ -276,7 +303,10 @@ class Soak : public ::testing::TestWithParam<SoakCase> {
 };
 
 TEST_P(Soak, KeyStormKeepsEveryFileAndEndsEveryRun) {
-  const SoakCase c = GetParam();
+  // QUARRIX_SOAK_SEED_OFFSET=N plays other storms of the same shape (for longer hunts).
+  SoakCase c = GetParam();
+  if (const char* offset = std::getenv("QUARRIX_SOAK_SEED_OFFSET"))
+    c.seed += static_cast<unsigned>(std::strtoul(offset, nullptr, 10));
   StormDirectory dir;
   const fs::path root = dir.root();
   fs::create_directory(root / "ROOMS");

@@ -353,10 +353,18 @@ class StormBackend : public ConsoleBackend {
       last_ = s;
       if (s == Screen::other && std::getenv("QUARRIX_SOAK_SHOW"))
         log(("#SCREEN\n" + con_->dump_text()).c_str());
-      const char* script = pick(choices_for(s));
-      log(script);
-      for (const ScriptKey& k : parse_key_script(script))
-        pending_.push_back(k.key);
+      if (random_() % 25 == 0) {
+        // Now and then any key at all: every code, ordinary or extended.
+        const bool extended = random_() % 2 == 0;
+        const Key wild{static_cast<int>(1 + random_() % (extended ? 140 : 255)), extended};
+        log(("# any key: " + std::to_string(wild.code) + (extended ? " extended" : "")).c_str());
+        pending_.push_back(wild);
+      } else {
+        const char* script = pick(choices_for(s));
+        log(script);
+        for (const ScriptKey& k : parse_key_script(script))
+          pending_.push_back(k.key);
+      }
     }
     ++counts_.keys;
     // The program must ask for its next key within this time; else it hangs.
