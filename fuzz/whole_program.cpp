@@ -1,7 +1,11 @@
 // Map bytes and a key script, played headless through the whole program: browser,
 // editors, search, save and file dialogs. Afterwards the map is byte for byte as it was
-// unless the script could have saved; every other file is a map the script saved in the
-// map's directory, and no working copy is left.
+// unless the script could have saved; every other file is a map the script saved in one
+// of the run's directories, and no working copy is left.
+//
+// The run has a private tree: maps/FUZZ.MAP (the command line's map, also $HOME),
+// other/OTHER.MAP (the same bytes, for the file dialog to find) and tmp/ ($TMPDIR). The
+// file dialog is kept inside that tree, and the process may write nowhere else.
 //
 // Input: byte 0 is the number of keys (at most k_max_keys), then one byte per key (low
 // seven bits: the entry of k_key_table; bit 7: typed ahead), then the map's bytes.
@@ -10,16 +14,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/key_script.h"
 #include "console/memory_backend.h"
+#include "file_dialog/dialog_file_system.h"
 #include "fuzz_support.h"
 #include "shell/run_program.h"
 #include "write_sandbox.h"
@@ -48,9 +55,39 @@ constexpr int k_other_codes[] = {1, 3, 31, 127, 128, 176, 201, 255};
 struct Sandbox {
   fuzz::PrivateDir root;
   fs::path map_dir;
+  fs::path other_dir;
   fs::path temp_dir;
   fs::path home_cwd;  // where the process stood at start
   std::vector<Key> keys;
+};
+
+// The host's file tree cut down to one directory: anything outside it may not be
+// entered or listed, as a directory without permission.
+class ConfinedTree : public DialogFileSystem {
+ public:
+  explicit ConfinedTree(fs::path top) : top_(std::move(top)) {}
+
+  int list_directory(const std::string& path, std::vector<DirEntry>& out) override {
+    return inside(path) ? host_.list_directory(path, out) : EACCES;
+  }
+  int change_dir(const std::string& path) override {
+    return inside(path) ? host_.change_dir(path) : EACCES;
+  }
+  int current_dir(std::string& out) override { return host_.current_dir(out); }
+  std::string home_dir() override { return host_.home_dir(); }
+
+ private:
+  bool inside(const std::string& path) const {
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (ec)
+      return false;
+    const auto [end, rest] = std::mismatch(top_.begin(), top_.end(), real.begin(), real.end());
+    return end == top_.end();
+  }
+
+  fs::path top_;
+  HostFileSystem host_;
 };
 
 Sandbox& sandbox() {
@@ -89,8 +126,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   Sandbox& s = sandbox();
   s.home_cwd = fs::current_path();
   s.map_dir = s.root.path() / "maps";
+  s.other_dir = s.root.path() / "other";
   s.temp_dir = s.root.path() / "tmp";
   fs::create_directory(s.map_dir);
+  fs::create_directory(s.other_dir);
   fs::create_directory(s.temp_dir);
   s.keys = key_table();
   ::setenv("HOME", s.map_dir.c_str(), 1);
@@ -157,18 +196,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string original(reinterpret_cast<const char*>(data + 1 + key_count),
                              size - 1 - key_count);
 
-  fuzz::empty_directory(s.map_dir);
-  fuzz::empty_directory(s.temp_dir);
   const fs::path map = s.map_dir / "FUZZ.MAP";
-  fuzz::write_bytes(map, reinterpret_cast<const std::uint8_t*>(original.data()), original.size());
+  const fs::path other = s.other_dir / "OTHER.MAP";
+  for (const fs::path& dir : {s.map_dir, s.other_dir, s.temp_dir})
+    fuzz::empty_directory(dir);
+  for (const fs::path& p : {map, other})
+    fuzz::write_bytes(p, reinterpret_cast<const std::uint8_t*>(original.data()), original.size());
   fs::current_path(s.map_dir);
   {
     MemoryBackend backend;
     TextConsole console(backend, true);
     console.queue_script(std::move(script));
+    ConfinedTree tree(s.root.path());
     ProgramEnd end;
     {
       ProgramState ps(console);
+      ps.file_tree = &tree;
       end = run_program(ps, map.string());
     }
     // QUARRIX_FUZZ_SHOW=1 prints how each run ended, to see where a script leads.
@@ -180,19 +223,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The program and its file dialog move the current directory.
   fs::current_path(s.home_cwd);
 
-  for (const auto& name : fuzz::entry_names(s.map_dir)) {
-    const fs::path p = s.map_dir / name;
-    fuzz::check(!fuzz::is_working_copy_name(name), "left in the map's directory: " + name);
-    fuzz::check(fs::is_regular_file(fs::symlink_status(p)), "not a plain file: " + name);
-    const std::string bytes = read_or_empty(p);
-    if (name == "FUZZ.MAP" && bytes == original)
-      continue;
-    fuzz::check(saving, name + (name == "FUZZ.MAP" ? " changed" : " made") +
-                            " by a script that never saves");
-    const std::string why = fuzz::differs_outside_records(original, bytes);
-    fuzz::check(why.empty(), name + " is no save of the map: " + why);
+  for (const auto& top : fuzz::entry_names(s.root.path()))
+    fuzz::check(top == "maps" || top == "other" || top == "tmp", "made in the run's tree: " + top);
+  for (const fs::path& dir : {s.map_dir, s.other_dir}) {
+    for (const auto& name : fuzz::entry_names(dir)) {
+      const fs::path p = dir / name;
+      fuzz::check(!fuzz::is_working_copy_name(name), "left behind: " + p.string());
+      fuzz::check(fs::is_regular_file(fs::symlink_status(p)), "not a plain file: " + p.string());
+      const std::string bytes = read_or_empty(p);
+      const bool the_map = p == map || p == other;
+      if (the_map && bytes == original)
+        continue;
+      fuzz::check(saving,
+                  p.string() + (the_map ? " changed" : " made") + " by a script that never saves");
+      const std::string why = fuzz::differs_outside_records(original, bytes);
+      fuzz::check(why.empty(), p.string() + " is no save of the map: " + why);
+    }
   }
-  fuzz::check(fs::exists(map), "the map file is gone");
+  for (const fs::path& p : {map, other})
+    fuzz::check(fs::exists(p), p.string() + " is gone");
   for (const auto& name : fuzz::entry_names(s.temp_dir))
     fuzz::check(!fuzz::is_working_copy_name(name), "left in the temporary directory: " + name);
   return 0;

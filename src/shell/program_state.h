@@ -13,6 +13,8 @@
 
 namespace quarrix {
 
+class DialogFileSystem;
+
 // The cells under a pop-up box, recorded before it is drawn.
 struct ScreenBoxRecord {
   int top = 0;
@@ -50,6 +52,8 @@ struct ProgramState {
   Key last_key{};               // last key the value editor read (search context)
   std::string expression_text;  // the shared expression text of the evaluator
   std::mt19937 random{0};       // behind "rnd"; seeded once at start-up
+  // The file tree the file dialog walks; the host's own when null.
+  DialogFileSystem* file_tree = nullptr;
 
   int object_count(int type) const { return quarrix::object_count(doc.map_header, type); }
 };

@@ -49,7 +49,10 @@ std::string open_map_screen(ProgramState& ps) {
   std::string mask = "*.map";
   int status = 0;
   std::string chosen;
-  run_file_dialog(ps.console, mask, status, chosen);
+  if (ps.file_tree != nullptr)
+    run_file_dialog(ps.console, *ps.file_tree, mask, status, chosen);
+  else
+    run_file_dialog(ps.console, mask, status, chosen);
   // A failure is reported even when it left no name behind, so it never looks like a
   // cancel.
   if (status >= 100) {
