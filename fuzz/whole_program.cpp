@@ -20,12 +20,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "console/console_backend.h"
 #include "console/key_script.h"
-#include "console/memory_backend.h"
 #include "file_dialog/dialog_file_system.h"
 #include "fuzz_support.h"
 #include "shell/run_program.h"
@@ -59,6 +60,45 @@ struct Sandbox {
   fs::path temp_dir;
   fs::path home_cwd;  // where the process stood at start
   std::vector<Key> keys;
+};
+
+// Plays the key script as TextConsole does for a headless run (a wait takes the next
+// key, a read that does not wait only a key typed ahead, a wait on an empty script ends
+// the run), except that a user who sees the program work on its own for a long while
+// presses Esc: after many reads in a row that found nothing, the next one finds Esc.
+class ImpatientBackend : public ConsoleBackend {
+ public:
+  explicit ImpatientBackend(std::deque<ScriptKey> script) : script_(std::move(script)) {}
+
+  void present(const ScreenGrid&, int, int) override {}
+  std::optional<Key> read_key(int timeout_ms) override {
+    if (timeout_ms < 0) {
+      if (script_.empty())
+        throw ScriptExhausted{};
+      const Key k = script_.front().key;
+      script_.pop_front();
+      return k;
+    }
+    if (!script_.empty() && script_.front().typed_ahead) {
+      const Key k = script_.front().key;
+      script_.pop_front();
+      return k;
+    }
+    if (++idle_polls_ <= k_patient_polls)
+      return std::nullopt;
+    idle_polls_ = 0;
+    ++impatient_keys;
+    return ordinary_key(key::esc);
+  }
+  void pause_seconds(int) override {}
+  bool script_empty() const { return script_.empty(); }
+
+  int impatient_keys = 0;
+
+ private:
+  static constexpr int k_patient_polls = 5000;
+  std::deque<ScriptKey> script_;
+  int idle_polls_ = 0;
 };
 
 // The host's file tree cut down to one directory: anything outside it may not be
@@ -204,9 +244,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::write_bytes(p, reinterpret_cast<const std::uint8_t*>(original.data()), original.size());
   fs::current_path(s.map_dir);
   {
-    MemoryBackend backend;
-    TextConsole console(backend, true);
-    console.queue_script(std::move(script));
+    ImpatientBackend backend(std::move(script));
+    TextConsole console(backend);
     ConfinedTree tree(s.root.path());
     ProgramEnd end;
     {
@@ -216,18 +255,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // QUARRIX_FUZZ_SHOW=1 prints how each run ended, to see where a script leads.
     if (std::getenv("QUARRIX_FUZZ_SHOW") != nullptr)
-      std::fprintf(stderr, "end %d, %s\n%s", static_cast<int>(end),
-                   console.script_empty() ? "every key read" : "keys left over",
-                   console.dump_text().c_str());
+      std::fprintf(stderr, "end %d, %s, %d impatient Esc\n%s", static_cast<int>(end),
+                   backend.script_empty() ? "every key read" : "keys left over",
+                   backend.impatient_keys, console.dump_text().c_str());
   }
   // The program and its file dialog move the current directory.
   fs::current_path(s.home_cwd);
 
-  for (const auto& top : fuzz::entry_names(s.root.path()))
-    fuzz::check(top == "maps" || top == "other" || top == "tmp", "made in the run's tree: " + top);
-  for (const fs::path& dir : {s.map_dir, s.other_dir}) {
+  // The save dialog takes any name, so a save may land anywhere in the tree.
+  for (const fs::path& dir : {s.root.path(), s.map_dir, s.other_dir}) {
     for (const auto& name : fuzz::entry_names(dir)) {
       const fs::path p = dir / name;
+      if (p == s.map_dir || p == s.other_dir || p == s.temp_dir)
+        continue;
       fuzz::check(!fuzz::is_working_copy_name(name), "left behind: " + p.string());
       fuzz::check(fs::is_regular_file(fs::symlink_status(p)), "not a plain file: " + p.string());
       const std::string bytes = read_or_empty(p);
