@@ -81,10 +81,7 @@ void draw_search_form(ProgramState& ps) {
   TextConsole& con = ps.console;
   save_screen_box(ps, k_top, k_left, k_width, k_height);
   con.set_colours(form_colour::frame, form_colour::background);
-  con.write_at(k_top, k_left, frame_line('\xC9', '\xCD', '\xBB'));
-  for (int row = k_top + 1; row < k_top + k_height - 1; ++row)
-    con.write_at(row, k_left, frame_line('\xBA', ' ', '\xBA'));
-  con.write_at(k_top + k_height - 1, k_left, frame_line('\xC8', '\xCD', '\xBC'));
+  draw_frame(ps, k_top, k_left, k_width, k_height);
   con.write_at(5, 13, " SEARCH:");
   con.set_colours(form_colour::label, form_colour::background);
   con.write_at(6, 13, "   Value(s):");

@@ -16,10 +16,6 @@ void discard_pending_keys(ProgramState& ps) {
   }
 }
 
-std::string box_line(char left, char fill, char right) {
-  return std::string(1, left) + std::string(63, fill) + std::string(1, right);
-}
-
 void back_on_latest_hit(ProgramState& ps) {
   const SearchRun& r = ps.run;
   const int count = ps.object_count(ps.current_type);
@@ -40,10 +36,7 @@ void draw_report(ProgramState& ps) {
   const SearchRun& r = ps.run;
   TextConsole& con = ps.console;
   con.set_colours(colour::red, colour::cyan);
-  con.write_at(19, 8, box_line('\xC9', '\xCD', '\xBB'));
-  for (int row = 20; row <= 22; ++row)
-    con.write_at(row, 8, box_line('\xBA', ' ', '\xBA'));
-  con.write_at(23, 8, box_line('\xC8', '\xCD', '\xBC'));
+  draw_frame(ps, 19, 8, 65, 5);
   const int length = static_cast<int>(r.run_title.size() + r.run_status.size());
   con.write_at(19, 40 - (length + 1) / 2, r.run_title + " " + r.run_status, colour::yellow,
                colour::cyan);

@@ -42,6 +42,9 @@ void switch_type(ProgramState& ps, int type);
 void clamp_current_object(ProgramState& ps);
 
 // Pop-ups of the shell.
+// A double-lined frame of `width` x `height` cells from (top, left), blank inside, in
+// the current colours.
+void draw_frame(ProgramState& ps, int top, int left, int width, int height);
 void save_screen_box(ProgramState& ps, int top, int left, int width, int height);
 void restore_screen_box(ProgramState& ps);
 void show_help(ProgramState& ps);

@@ -52,12 +52,7 @@ void show_help(ProgramState& ps) {
   TextConsole& con = ps.console;
   save_screen_box(ps, k_top, k_left, k_width, k_height);
   con.set_colours(colour::yellow, colour::cyan);
-  const std::string rule(k_width - 2, '\xCD');
-  const std::string inside(k_width - 2, ' ');
-  con.write_at(k_top, k_left, "\xC9" + rule + "\xBB");
-  for (int r = k_top + 1; r < k_top + k_height - 1; ++r)
-    con.write_at(r, k_left, "\xBA" + inside + "\xBA");
-  con.write_at(k_top + k_height - 1, k_left, "\xC8" + rule + "\xBC");
+  draw_frame(ps, k_top, k_left, k_width, k_height);
 
   write_texts(con, k_headings, colour::light_cyan);
   write_texts(con, k_descriptions, colour::white);

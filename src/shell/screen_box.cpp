@@ -1,6 +1,17 @@
+#include <string>
+
 #include "shell/browser.h"
 
 namespace quarrix {
+
+void draw_frame(ProgramState& ps, int top, int left, int width, int height) {
+  const std::string rule(static_cast<std::size_t>(width - 2), '\xCD');
+  const std::string inside(static_cast<std::size_t>(width - 2), ' ');
+  ps.console.write_at(top, left, "\xC9" + rule + "\xBB");
+  for (int r = top + 1; r < top + height - 1; ++r)
+    ps.console.write_at(r, left, "\xBA" + inside + "\xBA");
+  ps.console.write_at(top + height - 1, left, "\xC8" + rule + "\xBC");
+}
 
 void save_screen_box(ProgramState& ps, int top, int left, int width, int height) {
   ScreenBoxRecord& rec = ps.box_record;
