@@ -168,9 +168,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   s.map_dir = s.root.path() / "maps";
   s.other_dir = s.root.path() / "other";
   s.temp_dir = s.root.path() / "tmp";
-  fs::create_directory(s.map_dir);
-  fs::create_directory(s.other_dir);
-  fs::create_directory(s.temp_dir);
+  for (const fs::path& dir : {s.map_dir, s.other_dir, s.temp_dir})
+    fs::create_directory(dir);
   s.keys = key_table();
   ::setenv("HOME", s.map_dir.c_str(), 1);
   ::setenv("TMPDIR", s.temp_dir.c_str(), 1);
@@ -238,8 +237,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const fs::path map = s.map_dir / "FUZZ.MAP";
   const fs::path other = s.other_dir / "OTHER.MAP";
+  // A fresh tree for every run: an earlier run may have saved anywhere in it.
+  fuzz::empty_directory(s.root.path());
   for (const fs::path& dir : {s.map_dir, s.other_dir, s.temp_dir})
-    fuzz::empty_directory(dir);
+    fs::create_directory(dir);
   for (const fs::path& p : {map, other})
     fuzz::write_bytes(p, reinterpret_cast<const std::uint8_t*>(original.data()), original.size());
   fs::current_path(s.map_dir);
