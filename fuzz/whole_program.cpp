@@ -213,6 +213,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   // the disk; a file-size limit ends that as a failed write.
   const rlimit size_limit{k_max_file_bytes, k_max_file_bytes};
   ::setrlimit(RLIMIT_FSIZE, &size_limit);
+  fuzz::remove_when_gone(s.root.path().string());
   if (!supervisor && !fuzz::confine_writes(writable))
     std::fprintf(stderr,
                  "fuzz_whole_program: WARNING: no Landlock on this system; the program's "

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,30 @@ inline bool confine_writes(const std::vector<std::string>& directories) {
   (void)directories;
   return false;
 #endif
+}
+
+// Once writes are confined, the process cannot remove the top of its own tree; a
+// helper started before that removes `path` when the process is gone, however it ended.
+inline void remove_when_gone(const std::string& path) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0)
+    return;
+  const pid_t helper = ::fork();
+  if (helper == 0) {
+    ::signal(SIGINT, SIG_IGN);
+    ::signal(SIGTERM, SIG_IGN);
+    ::close(ends[1]);
+    char c;
+    while (::read(ends[0], &c, 1) != 0) {
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+    ::_exit(0);
+  }
+  ::close(ends[0]);
+  if (helper < 0)
+    ::close(ends[1]);
+  // The write end stays open, unused, for the life of the process.
 }
 
 }  // namespace quarrix::fuzz
