@@ -24,6 +24,7 @@
 #include "console/key_script.h"
 #include "console/text_console.h"
 #include "shell/run_program.h"
+#include "support/file_size_limit.h"
 
 namespace quarrix::faults {
 
@@ -208,23 +209,6 @@ class SmallDisk {
  private:
   fs::path where_;
   bool mounted_ = false;
-};
-
-// A lower file-size limit for this process while alive.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit lower = old_;
-    lower.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lower);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &old_); }
-
- private:
-  rlimit old_{};
 };
 
 inline bool has_text(const std::string& screen, const std::string& text) {

@@ -10,6 +10,7 @@
 #include "console/memory_backend.h"
 #include "editing/value_editor.h"
 #include "shell/browser.h"
+#include "support/file_size_limit.h"
 #include "support/map_builder.h"
 #include "support/screen_checks.h"
 #include "support/temp_dir.h"
@@ -329,23 +330,6 @@ TEST(SaveDialog, AFailedSaveSaysWhyAndKeepsEverything) {
   save_map_as(s.ps);
   EXPECT_EQ(file_bytes(s.path), s.edited_bytes(9));
 }
-
-// A file-size limit for the test's process, taken away again at the end.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit lower = old_;
-    lower.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lower);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &old_); }
-
- private:
-  rlimit old_{};
-};
 
 TEST(SaveDialog, ASaveThatFailsPartWayLeavesTheOldMapAndTheEdits) {
   Bench b;
