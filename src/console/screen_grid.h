@@ -21,9 +21,7 @@ struct ScreenGrid {
 
   // Rows and columns count from 1.
   Cell& at(int row, int col) { return cells[(row - 1) * k_screen_cols + (col - 1)]; }
-  const Cell& at(int row, int col) const {
-    return cells[(row - 1) * k_screen_cols + (col - 1)];
-  }
+  const Cell& at(int row, int col) const { return cells[(row - 1) * k_screen_cols + (col - 1)]; }
   bool operator==(const ScreenGrid&) const = default;
 };
 
