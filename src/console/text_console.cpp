@@ -150,13 +150,11 @@ void TextConsole::queue_script(std::deque<ScriptKey> keys) {
 }
 
 std::string TextConsole::row_text(int row) const {
-  std::string out;
-  int last = k_screen_cols;
-  while (last >= 1 && grid_.at(row, last).ch == ' ')
-    --last;
-  for (int c = 1; c <= last; ++c)
-    append_utf8(out, cp437_to_unicode(grid_.at(row, c).ch));
-  return out;
+  std::string bytes;
+  for (int c = 1; c <= k_screen_cols; ++c)
+    bytes += static_cast<char>(grid_.at(row, c).ch);
+  bytes.erase(bytes.find_last_not_of(' ') + 1);
+  return cp437_to_utf8(bytes);
 }
 
 std::string TextConsole::dump_text() const {

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "console/key_codes.h"
+#include "console/text_trim.h"
 #include "file_dialog/dialog_draw.h"
 #include "file_dialog/dialog_name_field.h"
 #include "file_dialog/dialog_scan.h"
@@ -11,13 +12,6 @@ namespace quarrix {
 namespace {
 
 constexpr int k_field_width = 24;
-
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos)
-    return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // Edits `name_text` until a key ends the editing; returns that key.
 Key edit_name(FileDialog& d) {
@@ -101,7 +95,7 @@ FieldEnd run_open_file_field(FileDialog& d) {
       if (end.is(key::esc))
         return FieldEnd::cancel;
       editing = false;
-      d.name_text = trimmed(d.name_text);
+      d.name_text = trim_blanks(d.name_text);
       d.mask = d.name_text;
       draw_name_focused(d);
       build_file_names(d);

@@ -1,4 +1,5 @@
 #include "search/form_options.h"
+#include "console/text_trim.h"
 
 #include <algorithm>
 
@@ -165,7 +166,7 @@ void replacement_function_editor(ProgramState& ps) {
       return replacement_function_off(ps);
     }
     if (check_replacement_function(ps, text)) {
-      s.replacement_function = trimmed(text);
+      s.replacement_function = trim_blanks(text);
       show_function_text(ps, 21, s.replacement_function);
       return;
     }

@@ -72,14 +72,6 @@ bool contains_no_case(const std::string& text, const std::string& lower_needle) 
   return lower_case(text).find(lower_needle) != std::string::npos;
 }
 
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos)
-    return "";
-  const auto last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
-
 long long nearest_integer(double value) {
   // Far beyond every field's range, and still representable.
   constexpr double k_limit = 4611686018427387904.0;  // 2^62

@@ -21,7 +21,6 @@ bool evaluate_replacement_function(ProgramState& ps, float& result);
 
 std::string lower_case(std::string text);
 bool contains_no_case(const std::string& text, const std::string& lower_needle);
-std::string trimmed(const std::string& text);
 // Nearest integer, halves to the even neighbour.
 long long nearest_integer(double value);
 

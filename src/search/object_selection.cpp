@@ -1,4 +1,5 @@
 #include "search/object_selection.h"
+#include "console/text_trim.h"
 
 #include <algorithm>
 #include <limits>
@@ -180,7 +181,7 @@ void select_function_editor(ProgramState& ps) {
       return open_object_list(ps);
     }
     if (check_select_function(ps, text)) {
-      s.select_function = trimmed(text);
+      s.select_function = trim_blanks(text);
       show_function_text(ps, 15, s.select_function);
       return;
     }

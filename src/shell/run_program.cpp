@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "console/text_trim.h"
 #include "file_dialog/file_dialog.h"
 #include "shell/browser.h"
 #include "shell/browser_loop.h"
@@ -18,13 +19,6 @@ namespace {
 bool is_regular_file(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::string trim_blanks(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos)
-    return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
 void show_file_error(ProgramState& ps) {
