@@ -12,17 +12,9 @@ constexpr std::size_t k_inner_width = k_width - 2;
 
 enum class SaveOutcome { saved, cancelled, failed };
 
-void draw_box(TextConsole& con, int foreground, int background) {
-  con.set_colours(foreground, background);
-  const std::string rule(k_inner_width, '\xCD');
-  const std::string inside(k_inner_width, ' ');
-  const std::string lines[k_height] = {"\xC9" + rule + "\xBB", "\xBA" + inside + "\xBA",
-                                       "\xBA" + inside + "\xBA", "\xBA" + inside + "\xBA",
-                                       "\xC8" + rule + "\xBC"};
-  for (int r = 0; r < k_height; ++r) {
-    con.write_at(k_top + r, k_left, lines[r]);
-    con.end_line();
-  }
+void draw_box(ProgramState& ps, int foreground, int background) {
+  ps.console.set_colours(foreground, background);
+  draw_frame(ps, k_top, k_left, k_width, k_height);
 }
 
 // The save failed: say why inside the box, on the row under the path, until a key.
@@ -38,7 +30,7 @@ void show_save_failure(ProgramState& ps, const std::string& message) {
 SaveOutcome save_dialog(ProgramState& ps) {
   TextConsole& con = ps.console;
   save_screen_box(ps, k_top, k_left, k_width, k_height);
-  draw_box(con, colour::light_cyan, colour::cyan);
+  draw_box(ps, colour::light_cyan, colour::cyan);
   con.write_at(13, 15, "Save MAP file as :", colour::yellow, colour::cyan);
 
   EditorVariables& e = ps.editor;
@@ -81,7 +73,7 @@ void ask_save_current(ProgramState& ps) {
   // unless the user answers N.
   for (;;) {
     save_screen_box(ps, k_top, k_left, k_width, k_height);
-    draw_box(con, colour::light_green, colour::red);
+    draw_box(ps, colour::light_green, colour::red);
     con.write_at(13, 15, "             Save Current File ?  (Y/N)", colour::yellow, colour::red);
     con.set_colours(colour::light_grey, colour::black);
     Key k;
