@@ -1,0 +1,159 @@
+// Browsing the largest map of the map maker headless, through the whole program's own
+// loop: 10,000 keys of one kind, then "q". A run of "q" alone is timed in the same
+// iteration and taken off, so opening the map and quitting do not count against the keys.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/key_script.h"
+#include "console/memory_backend.h"
+#include "document/field_catalogue.h"
+#include "shell/browser_loop.h"
+#include "shell/program_state.h"
+#include "shell/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int k_keys = 10000;
+
+class LargestMap {
+ public:
+  LargestMap() {
+    std::string pattern = (fs::temp_directory_path() / "quarrix-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+      return;
+    dir_ = pattern;
+    map_ = dir_ / "LARGEST.MAP";
+    const std::string cmd =
+        std::string(QUARRIX_MAKE_MAPS) + " largest '" + map_.string() + "' >/dev/null";
+    made_ = std::system(cmd.c_str()) == 0;
+  }
+  ~LargestMap() {
+    std::error_code ec;
+    if (!dir_.empty())
+      fs::remove_all(dir_, ec);
+  }
+  LargestMap(const LargestMap&) = delete;
+  LargestMap& operator=(const LargestMap&) = delete;
+
+  bool made() const { return made_; }
+  const fs::path& map() const { return map_; }
+
+ private:
+  fs::path dir_;
+  fs::path map_;
+  bool made_ = false;
+};
+
+// `count` keys taken in turn from `cycle`, then the quit key.
+std::deque<quarrix::ScriptKey> browse_script(const std::vector<std::string>& cycle, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i)
+    text.append(cycle[static_cast<std::size_t>(i) % cycle.size()]).append(" ");
+  return quarrix::parse_key_script(text + "\"q\"");
+}
+
+struct Played {
+  double seconds = 0;
+  bool quit_cleanly = false;
+  int final_type = 0;
+  int final_object = 0;
+  int final_field = 0;
+};
+
+Played play(const fs::path& map, std::deque<quarrix::ScriptKey> script) {
+  quarrix::MemoryBackend backend;
+  quarrix::TextConsole console(backend, true);
+  console.queue_script(std::move(script));
+  quarrix::ProgramState ps(console);
+  ps.random.seed(1);
+  Played p;
+  const auto start = std::chrono::steady_clock::now();
+  const quarrix::ProgramEnd end = quarrix::run_program(ps, map.string());
+  p.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  p.quit_cleanly = end == quarrix::ProgramEnd::quit && console.script_empty();
+  p.final_type = ps.current_type;
+  p.final_object = ps.current_object;
+  p.final_field = ps.current_field;
+  return p;
+}
+
+// Where the keys must have left the browser, so a run that ignored them does not pass.
+using Check = bool (*)(const Played&);
+
+void browse(benchmark::State& state, const std::vector<std::string>& cycle, Check check) {
+  const fs::path home = fs::current_path();
+  const LargestMap largest;
+  if (!largest.made()) {
+    state.SkipWithError("the map maker failed");
+    return;
+  }
+  double key_seconds = 0;
+  double open_seconds = 0;
+  for (auto _ : state) {
+    const Played empty = play(largest.map(), browse_script(cycle, 0));
+    const Played keys = play(largest.map(), browse_script(cycle, k_keys));
+    if (!empty.quit_cleanly || !keys.quit_cleanly) {
+      state.SkipWithError("the browser did not take every key and quit");
+      break;
+    }
+    if (!check(keys)) {
+      state.SkipWithError("the keys did not leave the browser where they should");
+      break;
+    }
+    key_seconds += keys.seconds - empty.seconds;
+    open_seconds += empty.seconds;
+  }
+  // The program moves into the map's directory, which goes with the map.
+  fs::current_path(home);
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["us_per_key"] = key_seconds / runs / k_keys * 1e6;
+  state.counters["open_and_quit_ms"] = open_seconds / runs * 1e3;
+}
+
+// The largest map has 1024 sectors; the field grid of a sector is 3 wide, 23 fields.
+void plus_keys(benchmark::State& state) {
+  browse(state, {"\"+\""},
+         [](const Played& p) { return p.final_type == 1 && p.final_object == k_keys % 1024; });
+}
+void type_keys(benchmark::State& state) {
+  browse(state, {"Alt+2", "Alt+3", "Alt+1"}, [](const Played& p) { return p.final_type == 2; });
+}
+const std::vector<std::string> k_arrows = {"Down",  "Right", "Down", "Left", "Up",
+                                           "Right", "Right", "Up",   "Left", "Down"};
+
+// The first arrow only turns the field selection on; each later one moves it.
+int field_after_arrows() {
+  const int n = quarrix::field_count(1);
+  int field = 1;
+  for (int i = 1; i < k_keys; ++i) {
+    const std::string& a = k_arrows[static_cast<std::size_t>(i) % k_arrows.size()];
+    field = a == "Up"     ? quarrix::field_up(field, n)
+            : a == "Down" ? quarrix::field_down(field, n)
+            : a == "Left" ? quarrix::field_left(field, n)
+                          : quarrix::field_right(field, n);
+  }
+  return field;
+}
+
+void arrow_keys(benchmark::State& state) {
+  browse(state, k_arrows, [](const Played& p) {
+    static const int expected = field_after_arrows();
+    return p.final_type == 1 && p.final_object == 0 && p.final_field == expected;
+  });
+}
+BENCHMARK(plus_keys)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(type_keys)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(arrow_keys)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
