@@ -46,7 +46,7 @@ double evaluation_seconds() {
   std::mt19937 random(1);
   std::string text;
   float result = 0;
-  constexpr int k_rounds = 200000;
+  constexpr int k_rounds = 100000;
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < k_rounds; ++i) {
     fields[1] = i;
@@ -60,7 +60,9 @@ double evaluation_seconds() {
 
 void whole_replace_run(benchmark::State& state) {
   const fs::path source = largest_map();
-  const double per_evaluation = evaluation_seconds();
+  // The evaluator is timed around every run, so both figures see the same load.
+  double evaluation_total = evaluation_seconds();
+  int evaluations_timed = 1;
   double seconds = 0;
   std::int64_t hits = 0;
   for (auto _ : state) {
@@ -88,11 +90,14 @@ void whole_replace_run(benchmark::State& state) {
     seconds += took.count();
     hits += ps.run.found_count;
     ps.doc.close_map();
+    evaluation_total += evaluation_seconds();
+    ++evaluations_timed;
     state.ResumeTiming();
   }
   const double runs = static_cast<double>(state.iterations());
   const double run_seconds = seconds / runs;
   const double run_hits = static_cast<double>(hits) / runs;
+  const double per_evaluation = evaluation_total / evaluations_timed;
   fs::remove_all(source.parent_path());
   state.counters["run_s"] = run_seconds;
   state.counters["hits"] = run_hits;

@@ -1,5 +1,7 @@
 #include "console/text_console.h"
 
+#include <algorithm>
+
 #include "console/cp437.h"
 
 namespace quarrix {
@@ -39,20 +41,34 @@ void TextConsole::scroll_up() {
     grid_.at(k_screen_rows, c) = Cell{' ', attribute()};
 }
 
-void TextConsole::write(std::string_view text) {
-  const std::uint8_t attr = attribute();
-  for (char ch : text) {
+template <class RowWriter>
+void TextConsole::put_cells(std::size_t count, RowWriter write_row) {
+  // Row by row: the wrap and scroll checks once per row, not once per cell.
+  std::size_t done = 0;
+  while (done < count) {
     if (row_ > k_screen_rows) {
       scroll_up();
       row_ = k_screen_rows;
     }
-    grid_.at(row_, col_) = Cell{static_cast<std::uint8_t>(ch), attr};
-    if (++col_ > k_screen_cols) {
+    const std::size_t room = static_cast<std::size_t>(k_screen_cols - col_ + 1);
+    const std::size_t n = std::min(room, count - done);
+    write_row(&grid_.at(row_, col_), done, n);
+    done += n;
+    col_ += static_cast<int>(n);
+    if (col_ > k_screen_cols) {
       col_ = 1;
       ++row_;
     }
   }
   present_throttled();
+}
+
+void TextConsole::write(std::string_view text) {
+  const std::uint8_t attr = attribute();
+  put_cells(text.size(), [text, attr](Cell* out, std::size_t from, std::size_t n) {
+    for (std::size_t j = 0; j < n; ++j)
+      out[j] = Cell{static_cast<std::uint8_t>(text[from + j]), attr};
+  });
 }
 
 void TextConsole::end_line() {
@@ -74,7 +90,17 @@ void TextConsole::clear() {
 
 void TextConsole::blank(int row, int col, int count) {
   move(row, col);
-  write(std::string(static_cast<std::size_t>(count), ' '));
+  const Cell blank_cell{' ', attribute()};
+  put_cells(
+      static_cast<std::size_t>(std::max(count, 0)),
+      [blank_cell](Cell* out, std::size_t, std::size_t n) { std::fill_n(out, n, blank_cell); });
+}
+
+void TextConsole::write_cells(int row, int col, std::span<const Cell> cells) {
+  move(row, col);
+  put_cells(cells.size(), [cells](Cell* out, std::size_t from, std::size_t n) {
+    std::copy_n(cells.begin() + static_cast<std::ptrdiff_t>(from), n, out);
+  });
 }
 
 std::uint8_t TextConsole::cell_char(int row, int col) const {

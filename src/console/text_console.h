@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,9 @@ class TextConsole {
   }
   // n blanks from (row, col) in the current colours.
   void blank(int row, int col, int count);
+  // Cells with their own characters and attributes from (row, col) on, wrapping and
+  // scrolling as `write` does; the current colours stay.
+  void write_cells(int row, int col, std::span<const Cell> cells);
 
   std::uint8_t cell_char(int row, int col) const;
   std::uint8_t cell_attr(int row, int col) const;
@@ -76,6 +80,10 @@ class TextConsole {
 
  private:
   void scroll_up();
+  // Writes `count` cells from the cursor on; `write_row(cells, first, n)` fills n cells
+  // of one row, the first of them cell number `first` of the run.
+  template <class RowWriter>
+  void put_cells(std::size_t count, RowWriter write_row);
   void present_throttled();
 
   ConsoleBackend& backend_;

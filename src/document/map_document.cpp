@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/file_system.h"
@@ -64,7 +65,60 @@ void MapDocument::close_map() {
   discard_working_copy();
 }
 
+void MapDocument::read_object(int type, int n) {
+  const RememberedObject& last = last_object_;
+  if (hold_writes_ && last.valid && last.type == type && last.n == n && working_copy_.usable()) {
+    const auto count = static_cast<std::size_t>(field_count(type));
+    std::copy(last.fields.begin() + 1, last.fields.begin() + 1 + count, object_fields.begin() + 1);
+    return;
+  }
+  flush_writes();
+  quarrix::read_object(working_copy_, map_header, type, n, object_fields);
+  if (working_copy_.usable())
+    last_object_ = RememberedObject{true, false, type, n, object_fields};
+  else
+    forget_object();
+}
+
+void MapDocument::write_object(int type, int n) {
+  if (last_object_.unwritten && (last_object_.type != type || last_object_.n != n))
+    flush_writes();
+  if (hold_writes_) {
+    last_object_ = RememberedObject{true, true, type, n, object_fields};
+    return;
+  }
+  quarrix::write_object(working_copy_, map_header, type, n, object_fields);
+  if (working_copy_.usable())
+    last_object_ = RememberedObject{true, false, type, n, object_fields};
+  else
+    forget_object();
+}
+
+void MapDocument::hold_writes(bool hold) {
+  if (!hold)
+    flush_writes();
+  hold_writes_ = hold;
+}
+
+bool MapDocument::flush_writes() {
+  if (last_object_.unwritten) {
+    last_object_.unwritten = false;
+    quarrix::write_object(working_copy_, map_header, last_object_.type, last_object_.n,
+                          last_object_.fields);
+    if (!working_copy_.usable())
+      forget_object();
+  }
+  return working_copy_.usable();
+}
+
+RecordFile& MapDocument::working_copy() {
+  flush_writes();
+  forget_object();
+  return working_copy_;
+}
+
 void MapDocument::discard_working_copy() {
+  forget_object();
   if (working_copy_.is_open() && !working_copy_path_.empty()) {
     // Deleted while still locked, and only if the name still leads to our file.
     struct stat open_file {};

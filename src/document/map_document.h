@@ -100,7 +100,10 @@ class MapDocument {
   // Closes every file and deletes the working copy this program made, if any.
   void close_map();
 
-  RecordFile& working_copy() { return working_copy_; }
+  // Direct access to the working copy: a held-back object is written first, and objects
+  // are read from the file again afterwards.
+  RecordFile& working_copy();
+  bool copy_usable() const { return working_copy_.usable(); }
   const std::string& working_copy_path() const { return working_copy_path_; }
   bool has_working_copy() const { return !working_copy_path_.empty(); }
 
@@ -111,15 +114,30 @@ class MapDocument {
   std::string save_as(const std::string& target);
 
   // Record operations on the working copy for the current map.
-  void read_object(int type, int n) {
-    quarrix::read_object(working_copy_, map_header, type, n, object_fields);
-  }
-  void write_object(int type, int n) {
-    quarrix::write_object(working_copy_, map_header, type, n, object_fields);
-  }
+  void read_object(int type, int n);
+  void write_object(int type, int n);
+
+  // While writes are held, a written object stays in memory until another object is
+  // read or written, the file is reached directly, or `flush_writes` is called, and the
+  // object last read or written is read again from memory: a run that changes every
+  // field of an object reads and writes it once. Holding ends with a flush.
+  void hold_writes(bool hold);
+  // Writes a held-back object; false when the working copy is (now) unusable.
+  bool flush_writes();
 
  private:
   void discard_working_copy();
+  void forget_object() { last_object_ = RememberedObject{}; }
+
+  struct RememberedObject {
+    bool valid = false;
+    bool unwritten = false;
+    int type = 0;
+    int n = -1;
+    ObjectFields fields{};
+  };
+  RememberedObject last_object_;
+  bool hold_writes_ = false;
 
   RecordFile map_file_;
   RecordFile working_copy_;

@@ -59,7 +59,7 @@ std::string MapDocument::save_as(const std::string& target) {
       last_slash == std::string::npos ? target : target.substr(last_slash + 1);
   if (last_part.empty() || last_part == "." || last_part == "..")
     return cannot_save("no file name");
-  if (!working_copy_.usable())
+  if (!flush_writes())
     return cannot_save("the working copy is not readable");
   const FileSizeSignalGuard size_guard;
 

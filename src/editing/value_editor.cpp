@@ -337,12 +337,8 @@ class ValueEditor {
     ps_.doc.write_object(ps_.current_type, ps_.current_object);
     con_.set_colours(colour::yellow, colour::black);
     con_.blank(19, 1, 2 * k_screen_cols);
-    if (!ps_.doc.working_copy().usable()) {
-      con_.write_at(22, 1, " *** ERROR - program execution terminated ***");
-      con_.end_line();
-      ps_.unsaved_changes = false;
-      quit_program(ps_);
-    }
+    if (!ps_.doc.copy_usable())
+      end_after_failed_write(ps_);
     ps_.unsaved_changes = true;
     if (search_context()) {
       ++ps_.run.changed_count;
@@ -379,6 +375,15 @@ class SearchContext {
 };
 
 }  // namespace
+
+void end_after_failed_write(ProgramState& ps) {
+  TextConsole& con = ps.console;
+  con.set_colours(colour::yellow, colour::black);
+  con.write_at(22, 1, " *** ERROR - program execution terminated ***");
+  con.end_line();
+  ps.unsaved_changes = false;
+  quit_program(ps);
+}
 
 EditOutcome edit_field(ProgramState& ps) {
   ps.edit_context = 1;

@@ -1,20 +1,59 @@
 #include "evaluator/number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 namespace quarrix {
 
+namespace {
+
+// Every power of ten up to 10^17 is exact in a double.
+constexpr std::array<double, 18> k_powers_of_ten = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
+                                                    1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+
+// The sign position and the digits of a whole number, built in one buffer: the screens
+// write field values this way on every redraw.
+std::string whole_number_text(std::int64_t value, bool trailing_blank) {
+  // Through the unsigned type so that the most negative value has a magnitude too.
+  std::uint64_t magnitude =
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  char buffer[24];
+  char* const end = buffer + sizeof buffer;
+  char* start = end;
+  if (trailing_blank)
+    *--start = ' ';
+  do {
+    *--start = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  *--start = value < 0 ? '-' : ' ';
+  return std::string(start, end);
+}
+
+bool fits_whole(double value, int significant_digits) {
+  return value == std::trunc(value) &&
+         std::fabs(value) < k_powers_of_ten[static_cast<std::size_t>(significant_digits)];
+}
+
+}  // namespace
+
+std::string screen_number(double value, int significant_digits) {
+  const int digits_wanted = std::clamp(significant_digits, 1, 17);
+  if (std::isfinite(value) && fits_whole(value, digits_wanted))
+    return whole_number_text(static_cast<std::int64_t>(value), true);
+  return number_text(value, significant_digits) + ' ';
+}
+
 std::string number_text(double value, int significant_digits) {
   if (value == 0.0 || !std::isfinite(value))
     return " 0";
   const int digits_wanted = std::clamp(significant_digits, 1, 17);
-  // Whole numbers that fit the digits are written as they are: the screens show field
-  // values this way on every redraw.
-  if (value == std::trunc(value) && std::fabs(value) < std::pow(10.0, digits_wanted))
-    return integer_text(static_cast<std::int64_t>(value));
+  if (fits_whole(value, digits_wanted))
+    return whole_number_text(static_cast<std::int64_t>(value), false);
   // The exponent form gives the rounded digits and the decimal exponent exactly; the
   // point is then placed by hand, so no exponent ever reaches the text.
   char buf[64];
@@ -49,12 +88,7 @@ std::string number_text(double value, int significant_digits) {
 }
 
 std::string integer_text(std::int64_t value) {
-  // Through the unsigned type so that the most negative value has a magnitude too.
-  const std::uint64_t magnitude =
-      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  std::string text(1, value < 0 ? '-' : ' ');
-  text += std::to_string(magnitude);
-  return text;
+  return whole_number_text(value, false);
 }
 
 }  // namespace quarrix

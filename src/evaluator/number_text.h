@@ -12,9 +12,7 @@ namespace quarrix {
 std::string number_text(double value, int significant_digits);
 
 // The screens' number format: `number_text` followed by one blank.
-inline std::string screen_number(double value, int significant_digits = 15) {
-  return number_text(value, significant_digits) + ' ';
-}
+std::string screen_number(double value, int significant_digits = 15);
 
 // A whole number in the same form with every digit written, however many there are
 // (the run's counters, which are wider than the digits of `number_text`).

@@ -51,10 +51,10 @@ bool bits_match(const std::string& pattern, std::int32_t v) {
 }
 
 void read_visited(ProgramState& ps, int type, int n) {
-  if (!ps.doc.working_copy().usable())
+  if (!ps.doc.copy_usable())
     throw IoError("the working copy can no longer be read", 0);
   ps.doc.read_object(type, n);
-  if (!ps.doc.working_copy().usable())
+  if (!ps.doc.copy_usable())
     throw IoError("an object could not be read from the working copy", 0);
 }
 
@@ -74,6 +74,24 @@ bool take_hit(ProgramState& ps, int field) {
   return run_hit_step(ps);
 }
 
+// The run holds back the writes of an object's hits until the object is done.
+void flush_object(ProgramState& ps) {
+  if (!ps.doc.flush_writes())
+    end_after_failed_write(ps);
+}
+
+// Writes held during a run reach the working copy however the run ends.
+class HeldWrites {
+ public:
+  explicit HeldWrites(MapDocument& doc) : doc_(doc) { doc_.hold_writes(true); }
+  HeldWrites(const HeldWrites&) = delete;
+  HeldWrites& operator=(const HeldWrites&) = delete;
+  ~HeldWrites() { doc_.hold_writes(false); }
+
+ private:
+  MapDocument& doc_;
+};
+
 Walk visit(ProgramState& ps, int type, int n) {
   const SearchSettings& s = ps.search;
   ps.current_object = n;
@@ -89,9 +107,12 @@ Walk visit(ProgramState& ps, int type, int n) {
       continue;
     if (bits && !bits_match(s.bit_pattern, v))
       continue;
-    if (take_hit(ps, f))
+    if (take_hit(ps, f)) {
+      flush_object(ps);
       return Walk::cancelled;
+    }
   }
+  flush_object(ps);
   return Walk::go_on;
 }
 
@@ -224,8 +245,11 @@ bool run_hit_step(ProgramState& ps) {
 
 void run_search(ProgramState& ps) {
   start_run(ps);
-  const Walk w =
-      ps.search.marked(flag::types_all) ? walk_all_types(ps) : walk_type(ps, ps.current_type);
+  Walk w = Walk::go_on;
+  {
+    HeldWrites held(ps.doc);
+    w = ps.search.marked(flag::types_all) ? walk_all_types(ps) : walk_type(ps, ps.current_type);
+  }
   ps.run.run_status = w == Walk::go_on       ? "Finished"
                       : w == Walk::cancelled ? "Cancelled"
                                              : "Aborted";

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "document/field_catalogue.h"
@@ -15,6 +16,40 @@ constexpr std::string_view k_title =
 
 int grid_column(int index) {  // index from 0
   return 4 + 26 * (index % 3);
+}
+
+constexpr int k_fields_first_row = 10;
+constexpr int k_fields_rows = 9;
+using FieldsLayout = std::array<Cell, k_fields_rows * k_screen_cols>;
+
+// Rows 10 to 18 of an object of a type with blank values: the field names and their
+// " = ", in light grey on black. Drawing an object starts from a copy of it, so only the
+// values are written one by one.
+FieldsLayout make_fields_layout(int type) {
+  constexpr auto attr = static_cast<std::uint8_t>(colour::light_grey | colour::black << 4);
+  FieldsLayout cells;
+  cells.fill(Cell{' ', attr});
+  const auto put = [&cells, attr](int row, int col, std::string_view text) {
+    auto at = static_cast<std::size_t>((row - k_fields_first_row) * k_screen_cols + col - 1);
+    for (char ch : text)
+      cells[at++] = Cell{static_cast<std::uint8_t>(ch), attr};
+  };
+  for (int k = 1; k <= field_count(type); ++k) {
+    put(field_row(k), grid_column(k - 1), field_name(type, k));
+    put(field_row(k), grid_column(k - 1) + 12, " = ");
+  }
+  return cells;
+}
+
+const FieldsLayout& fields_layout(int type) {
+  static const std::array<FieldsLayout, 3> layouts = {
+      make_fields_layout(k_sector), make_fields_layout(k_wall), make_fields_layout(k_sprite)};
+  return layouts[static_cast<std::size_t>(type - k_sector)];
+}
+
+// Where a field's name starts, counted in cells from the top left corner.
+int name_cell(int field) {
+  return (field_row(field) - 1) * k_screen_cols + grid_column(field - 1) - 1;
 }
 
 }  // namespace
@@ -79,17 +114,21 @@ void show_object(ProgramState& ps) {
   con.write(":       ");
   con.set_colours(colour::light_grey, colour::black);
   // A working copy that failed before is not read again: the program ends here.
-  if (!ps.doc.working_copy().usable())
+  if (!ps.doc.copy_usable())
     throw IoError("the working copy can no longer be read", 0);
   ps.doc.read_object(type, ps.current_object);
-  con.blank(10, 1, 720);
-  con.end_line();
-  for (int k = 1; k <= field_count(type); ++k) {
+  con.write_cells(k_fields_first_row, 1, fields_layout(type));
+  const int count = field_count(type);
+  for (int k = 1; k <= count; ++k) {
     const int row = field_row(k);
     const int col = grid_column(k - 1);
-    con.write_at(row, col, field_name(type, k));
-    con.write_at(row, col + 12, " = ");
-    con.write(screen_number(ps.doc.object_fields[static_cast<std::size_t>(k)]));
+    con.write_at(row, col + 15, screen_number(ps.doc.object_fields[static_cast<std::size_t>(k)]));
+    // A value of twelve characters reaches the next name, which is drawn over it again.
+    const int end = (con.cursor_row() - 1) * k_screen_cols + con.cursor_col() - 1;
+    if (k < count && end > name_cell(k + 1)) {
+      con.write_at(field_row(k + 1), grid_column(k), field_name(type, k + 1));
+      con.write_at(field_row(k + 1), grid_column(k) + 12, " = ");
+    }
   }
 }
 

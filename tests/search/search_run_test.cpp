@@ -1,3 +1,8 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "editing/value_editor.h"
 #include "run_keys.h"
 
@@ -185,6 +190,45 @@ TEST_F(WallRunTest, AutomaticRunKeys) {
     EXPECT_EQ(ps.run.found_count, c.found) << c.keys;
     EXPECT_EQ(ps.run.run_status, c.status) << c.keys;
   }
+}
+
+// Every field of every wall replaced in one automatic run: each hit builds on the ones
+// before it in the same object, and every object reaches the working copy.
+TEST_F(WallRunTest, ReplacingEveryFieldKeepsEveryEarlierHitOfTheObject) {
+  std::vector<std::vector<std::int32_t>> expected;
+  for (int n = 0; n < 20; ++n) {
+    expected.emplace_back();
+    for (int f = 1; f <= field_count(k_wall); ++f) {
+      const std::int64_t v = field(k_wall, n, f);
+      const FieldRange range = field_range(field_width(k_wall, f), field_signed(k_wall, f));
+      expected.back().push_back(static_cast<std::int32_t>(v + 1 <= range.highest ? v + 1 : v));
+    }
+  }
+  search(replace_function_auto("elemx+1") + "F5 Space");
+  EXPECT_EQ(ps.run.run_status, "Finished");
+  EXPECT_EQ(ps.run.found_count, 20 * field_count(k_wall));
+  // Read back from the working copy itself: the run holds nothing back after it ends.
+  for (int n = 0; n < 20; ++n)
+    for (int f = 1; f <= field_count(k_wall); ++f)
+      EXPECT_EQ(field(k_wall, n, f),
+                expected[static_cast<std::size_t>(n)][static_cast<std::size_t>(f - 1)])
+          << "wall " << n << " field " << f;
+}
+
+// A write of the working copy that fails during an automatic run ends the program
+// without the save question, as a failed edit does.
+TEST_F(WallRunTest, FailedWriteDuringARunEndsTheProgram) {
+  const std::string copy = ps.doc.working_copy_path();
+  const int read_only = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(read_only, 0);
+  ASSERT_GE(::dup2(read_only, ps.doc.working_copy().fd()), 0);
+  ::close(read_only);
+  con.queue_script(parse_key_script(replace_function_auto("elemx+1") + "F5"));
+  EXPECT_THROW(open_search_form(ps), ProgramQuit);
+  EXPECT_EQ(row(22), " *** ERROR - program execution terminated ***");
+  EXPECT_FALSE(ps.unsaved_changes);
+  EXPECT_FALSE(std::filesystem::exists(copy));
+  EXPECT_EQ(ps.run.found_count, field_count(k_wall)) << "the first wall's hits, then the end";
 }
 
 TEST_F(WallRunTest, FailingReplacementFormulaProposesThePresentValue) {

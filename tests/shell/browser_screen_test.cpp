@@ -37,6 +37,23 @@ class BrowserScreen : public ::testing::Test {
   TextConsole con{backend, true};
 };
 
+// The widest values have twelve characters: one in the third column runs on into the
+// next row, one in the first or second column reaches the next name, which stays whole.
+TEST_F(BrowserScreen, WidestValuesLeaveTheNextNamesWhole) {
+  MapBuilder m(1, 1, 1);
+  m.set(1, 0, 3, -2147483647 - 1).set(1, 0, 4, -2147483647);
+  m.set(2, 0, 1, -2147483647 - 1).set(2, 0, 2, -1999999999);
+  m.write(tmp.path() / "KNOWN.MAP");
+  play("");
+  EXPECT_EQ(con.row_text(10),
+            "   wallptr      =  0         wallnum      =  0         ceilingz     = -214748364");
+  EXPECT_EQ(con.row_text(11),
+            "8  floorz       = -2147483647ceilstat     =  0         floorstat    =  0");
+  play("Alt+2");
+  EXPECT_EQ(con.row_text(10),
+            "   x-coord      = -2147483648y-coord      = -1999999999point2       =  0");
+}
+
 TEST_F(BrowserScreen, SectorZeroFollowsTheLayout) {
   play("");
   // Title bar: 80 cells in light green on blue, the title from column 13.
