@@ -2,8 +2,6 @@
 // loop: 10,000 keys of one kind, then "q". A run of "q" alone is timed in the same
 // iteration and taken off, so opening the map and quitting do not count against the keys.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -18,39 +16,19 @@
 #include "shell/program_state.h"
 #include "shell/run_program.h"
 
+#include "program_child.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int k_keys = 10000;
 
-class LargestMap {
- public:
-  LargestMap() {
-    std::string pattern = (fs::temp_directory_path() / "quarrix-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-      return;
-    dir_ = pattern;
-    map_ = dir_ / "LARGEST.MAP";
-    const std::string cmd =
-        std::string(QUARRIX_MAKE_MAPS) + " largest '" + map_.string() + "' >/dev/null";
-    made_ = std::system(cmd.c_str()) == 0;
-  }
-  ~LargestMap() {
-    std::error_code ec;
-    if (!dir_.empty())
-      fs::remove_all(dir_, ec);
-  }
-  LargestMap(const LargestMap&) = delete;
-  LargestMap& operator=(const LargestMap&) = delete;
-
-  bool made() const { return made_; }
-  const fs::path& map() const { return map_; }
-
- private:
-  fs::path dir_;
-  fs::path map_;
-  bool made_ = false;
+// The largest map in a temporary directory of its own.
+struct LargestMap {
+  quarrix::bench::TempDir dir;
+  bool made = dir.made() && quarrix::bench::make_map("largest", map());
+  fs::path map() const { return dir.path() / "LARGEST.MAP"; }
 };
 
 // `count` keys taken in turn from `cycle`, then the quit key.
@@ -92,7 +70,7 @@ using Check = bool (*)(const Played&);
 void browse(benchmark::State& state, const std::vector<std::string>& cycle, Check check) {
   const fs::path home = fs::current_path();
   const LargestMap largest;
-  if (!largest.made()) {
+  if (!largest.made) {
     state.SkipWithError("the map maker failed");
     return;
   }

@@ -37,7 +37,11 @@ using Millis = std::chrono::milliseconds;
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "quarrix-bench-XXXXXX").string();
+    std::error_code ec;
+    const fs::path base = fs::temp_directory_path(ec);
+    if (ec)
+      return;
+    std::string pattern = (base / "quarrix-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) != nullptr)
       path_ = pattern;
   }
@@ -199,11 +203,16 @@ class Child {
   }
 
   void kill() {
-    if (pid_ > 0 && !reaped_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-      reaped_ = true;
+    if (pid_ <= 0 || reaped_)
+      return;
+    ::kill(pid_, SIGKILL);
+    // A traced child may report a stop on its way out; it is let go until it is gone.
+    for (int status = 0; ::waitpid(pid_, &status, 0) == pid_;) {
+      if (!WIFSTOPPED(status))
+        break;
+      ::ptrace(PTRACE_CONT, pid_, nullptr, nullptr);
     }
+    reaped_ = true;
   }
 
  private:
