@@ -73,6 +73,25 @@ bool is_sequence_final(int code) {
   return code >= 0x40 && code <= 0x7E;
 }
 
+int cursor_key_scan_code(int final_byte) {
+  switch (final_byte) {
+    case 'A':
+      return scan::up;
+    case 'B':
+      return scan::down;
+    case 'C':
+      return scan::right;
+    case 'D':
+      return scan::left;
+    case 'H':
+      return scan::home;
+    case 'F':
+      return scan::end;
+    default:
+      return 0;
+  }
+}
+
 int utf8_continuations(int lead) {
   if (lead >= 0xC2 && lead <= 0xDF)
     return 1;
@@ -183,6 +202,11 @@ void KeyDecoder::feed_sequence(int code, KeyTime at) {
     return;
   }
   if (is_sequence_final(code)) {
+    // A terminal that keeps the cursor keys in their normal mode sends them as bare
+    // CSI or SS3 sequences the library may not know; other sequences are swallowed.
+    if (sequence_length_ == 0)
+      if (const int sc = cursor_key_scan_code(code))
+        emit(extended_key(sc));
     state_ = State::ground;
     return;
   }

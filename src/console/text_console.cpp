@@ -160,14 +160,20 @@ Key TextConsole::wait_key() {
   if (headless_)
     throw ScriptExhausted{};
   for (;;) {
-    if (auto k = backend_.read_key(-1))
+    if (auto k = backend_.read_key(-1)) {
+      // The screen was up to date when the wait began: the answer to this key is shown
+      // whole at the next wait, not half drawn because the wait was long.
+      last_present_ = std::chrono::steady_clock::now();
+      writes_since_clock_ = 0;
       return *k;
+    }
   }
 }
 
 void TextConsole::pause_seconds(int seconds) {
   flush();
   backend_.pause_seconds(seconds);
+  last_present_ = std::chrono::steady_clock::now();
 }
 
 void TextConsole::queue_script(std::deque<ScriptKey> keys) {

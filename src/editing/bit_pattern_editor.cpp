@@ -18,7 +18,9 @@ void draw_pattern(TextConsole& con, const EditorVariables& e) {
                colour::light_green, colour::red);
   con.set_colours(e.field_foreground, e.field_background);
   con.blank(e.row + 1, e.column, 17);
-  con.write_at(e.row + 1, cursor_col, "^" + std::to_string(e.bit_cursor));
+  std::string caret = "^";
+  caret += std::to_string(e.bit_cursor);
+  con.write_at(e.row + 1, cursor_col, caret);
 }
 
 std::string bit_pattern_legend() {

@@ -234,8 +234,10 @@ class ValueEditor {
     const std::string bits = bit_text(new_value_);
     con_.write_at(20, 45, bits);
     con_.end_line();
-    con_.write_at(21, 44 + bit_cursor_,
-                  "^" + std::to_string(16 - bit_cursor_) + std::string(18, ' '));
+    std::string caret = "^";
+    caret += std::to_string(16 - bit_cursor_);
+    caret.append(18, ' ');
+    con_.write_at(21, 44 + bit_cursor_, caret);
     con_.write_at(20, 44 + bit_cursor_, bits.substr(static_cast<std::size_t>(bit_cursor_ - 1), 1),
                   colour::light_green, colour::red);
     con_.end_line();

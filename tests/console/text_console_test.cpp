@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "console/key_script.h"
 #include "console/memory_backend.h"
 
@@ -44,6 +47,37 @@ TEST(TextConsole, ScriptKeysAnswerWaitsAndOnlyTypedAheadKeysAnswerPolls) {
   EXPECT_EQ(con.poll_key(), ordinary_key(27));
   EXPECT_EQ(con.wait_key(), ordinary_key('q'));
   EXPECT_THROW(con.wait_key(), ScriptExhausted);
+}
+
+// Counts the frames shown; its keys come after a wait as long as a user's.
+class SlowKeyBackend : public ConsoleBackend {
+ public:
+  void present(const ScreenGrid&, int, int) override { ++frames; }
+  std::optional<Key> read_key(int) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    return ordinary_key('+');
+  }
+  void pause_seconds(int) override {}
+  int frames = 0;
+};
+
+// The answer to a key is shown once, whole, at the next key wait: a long wait for the
+// key does not make the first writes after it show a half-drawn frame.
+TEST(TextConsole, TheAnswerToAKeyIsShownWholeAtTheNextWait) {
+  SlowKeyBackend backend;
+  TextConsole con(backend);
+  for (int round = 0; round < 3; ++round) {
+    con.wait_key();
+    const int before = backend.frames;
+    for (int i = 0; i < 500; ++i)  // a redraw of many short writes, well within 33 ms
+      con.write_at(10, 1, "value");
+    EXPECT_EQ(backend.frames, before) << "round " << round;
+  }
+  // A long run without waits is still shown now and then.
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200))
+    con.write_at(10, 1, "value");
+  EXPECT_GE(backend.frames, 4);
 }
 
 TEST(KeyScript, ParsesNamesQuotesCommentsAndRefusesUnknownNames) {
