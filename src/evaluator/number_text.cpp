@@ -87,6 +87,37 @@ std::string number_text(double value, int significant_digits) {
   return text;
 }
 
+ShortText screen_number_text(std::int32_t value) {
+  // Two digits at a time, from the right; "-2147483648 " is the longest text.
+  static constexpr char k_pairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  std::uint32_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  char buffer[16];
+  char* const end = buffer + sizeof buffer;
+  char* start = end;
+  *--start = ' ';
+  while (magnitude >= 100) {
+    const std::uint32_t pair = 2 * (magnitude % 100);
+    magnitude /= 100;
+    *--start = k_pairs[pair + 1];
+    *--start = k_pairs[pair];
+  }
+  if (magnitude >= 10) {
+    *--start = k_pairs[2 * magnitude + 1];
+    *--start = k_pairs[2 * magnitude];
+  } else {
+    *--start = static_cast<char>('0' + magnitude);
+  }
+  *--start = value < 0 ? '-' : ' ';
+  ShortText text;
+  text.size = static_cast<std::uint8_t>(end - start);
+  std::copy(start, end, text.data);
+  return text;
+}
+
 std::string integer_text(std::int64_t value) {
   return whole_number_text(value, false);
 }

@@ -110,7 +110,7 @@ void show_object(ProgramState& ps) {
   con.move(9, 2);
   con.write(type_name_upper(type));
   con.write(" Number");
-  con.write(screen_number(ps.current_object, 7));
+  con.write(screen_number_text(ps.current_object));
   con.write(":       ");
   con.set_colours(colour::light_grey, colour::black);
   // A working copy that failed before is not read again: the program ends here.
@@ -122,7 +122,8 @@ void show_object(ProgramState& ps) {
   for (int k = 1; k <= count; ++k) {
     const int row = field_row(k);
     const int col = grid_column(k - 1);
-    con.write_at(row, col + 15, screen_number(ps.doc.object_fields[static_cast<std::size_t>(k)]));
+    con.write_at(row, col + 15,
+                 screen_number_text(ps.doc.object_fields[static_cast<std::size_t>(k)]));
     // A value of twelve characters reaches the next name, which is drawn over it again.
     const int end = (con.cursor_row() - 1) * k_screen_cols + con.cursor_col() - 1;
     if (k < count && end > name_cell(k + 1)) {
@@ -139,7 +140,7 @@ void highlight_field(ProgramState& ps) {
   con.set_colours(colour::light_grey, colour::black);
   con.blank(row, col, 10);
   con.write_at(row, col,
-               screen_number(ps.doc.object_fields[static_cast<std::size_t>(ps.current_field)]),
+               screen_number_text(ps.doc.object_fields[static_cast<std::size_t>(ps.current_field)]),
                colour::light_green, colour::red);
   con.set_colours(colour::light_grey, colour::black);
 }
@@ -147,7 +148,7 @@ void highlight_field(ProgramState& ps) {
 void unhighlight_field(ProgramState& ps) {
   auto& con = ps.console;
   con.write_at(field_row(ps.current_field), field_value_column(ps.current_field),
-               screen_number(ps.doc.object_fields[static_cast<std::size_t>(ps.current_field)]),
+               screen_number_text(ps.doc.object_fields[static_cast<std::size_t>(ps.current_field)]),
                colour::light_grey, colour::black);
 }
 

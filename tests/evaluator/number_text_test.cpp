@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "evaluator/number_text.h"
 
@@ -53,6 +54,20 @@ TEST(NumberText, Table) {
 TEST(NumberText, ScreenFormHasATrailingBlank) {
   EXPECT_EQ(screen_number(-7), "-7 ");
   EXPECT_EQ(screen_number(0.25, 7), " .25 ");
+}
+
+// The browser's own form of a field value is the screens' form, digit for digit.
+TEST(NumberText, FieldValueTextIsTheScreenForm) {
+  std::vector<std::int32_t> values = {
+      0,   1,    -1,    9,      -9,      10,       -10,       99,        100,       -100,
+      999, 1000, 65535, -32768, 9999999, 10000000, -10000001, INT32_MAX, INT32_MIN, INT32_MIN + 1};
+  for (std::int32_t v = -2000; v <= 2000; v += 7)
+    values.push_back(v);
+  for (std::int64_t p = 1; p <= INT32_MAX; p *= 10)
+    for (const std::int64_t v : {p - 1, p, p + 1, -p})
+      values.push_back(static_cast<std::int32_t>(v));
+  for (const std::int32_t v : values)
+    EXPECT_EQ(std::string(screen_number_text(v)), screen_number(v)) << "value " << v;
 }
 
 TEST(NumberText, IntegersKeepEveryDigit) {
