@@ -9,6 +9,7 @@ namespace quarrix {
 namespace {
 // A long run without key waits repaints the terminal at most this often.
 constexpr auto k_present_interval = std::chrono::milliseconds(33);
+constexpr auto k_poll_interval = std::chrono::milliseconds(1);
 }  // namespace
 
 TextConsole::TextConsole(ConsoleBackend& backend, bool headless)
@@ -147,7 +148,15 @@ std::optional<Key> TextConsole::poll_key() {
   if (headless_)
     return std::nullopt;
   present_throttled();
-  return backend_.read_key(0);
+  // Asking the terminal costs a system call, and an automatic run asks at every hit:
+  // while nothing was typed, it is asked again only after a millisecond.
+  const auto now = std::chrono::steady_clock::now();
+  if (last_poll_found_nothing_ && now - last_poll_ < k_poll_interval)
+    return std::nullopt;
+  const std::optional<Key> k = backend_.read_key(0);
+  last_poll_ = now;
+  last_poll_found_nothing_ = !k;
+  return k;
 }
 
 Key TextConsole::wait_key() {
@@ -165,6 +174,7 @@ Key TextConsole::wait_key() {
       // whole at the next wait, not half drawn because the wait was long.
       last_present_ = std::chrono::steady_clock::now();
       writes_since_clock_ = 0;
+      last_poll_found_nothing_ = false;  // more keys may be on their way
       return *k;
     }
   }

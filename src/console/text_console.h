@@ -96,6 +96,8 @@ class TextConsole {
   std::deque<ScriptKey> script_;
   std::chrono::steady_clock::time_point last_present_{};
   int writes_since_clock_ = 0;
+  std::chrono::steady_clock::time_point last_poll_{};
+  bool last_poll_found_nothing_ = false;
 };
 
 }  // namespace quarrix

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
+#include <string>
 #include <thread>
 
 #include "console/key_script.h"
@@ -78,6 +80,51 @@ TEST(TextConsole, TheAnswerToAKeyIsShownWholeAtTheNextWait) {
   while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200))
     con.write_at(10, 1, "value");
   EXPECT_GE(backend.frames, 4);
+}
+
+// Keys typed ahead for polls that do not wait; counts how often it is asked.
+class TypedAheadBackend : public ConsoleBackend {
+ public:
+  void present(const ScreenGrid&, int, int) override {}
+  std::optional<Key> read_key(int) override {
+    ++reads;
+    if (pending.empty())
+      return std::nullopt;
+    const Key k = pending.front();
+    pending.pop_front();
+    return k;
+  }
+  void pause_seconds(int) override {}
+  std::deque<Key> pending;
+  int reads = 0;
+};
+
+TEST(TextConsole, PollsAskTheTerminalAtMostOnceAMillisecondWhileNothingIsTyped) {
+  TypedAheadBackend backend;
+  TextConsole con(backend);
+  // Keys already typed are all read, one poll each, as a discarding loop expects.
+  backend.pending = {ordinary_key('a'), ordinary_key('b'), ordinary_key('c')};
+  std::string read;
+  while (const auto k = con.poll_key())
+    read += static_cast<char>(k->code);
+  EXPECT_EQ(read, "abc");
+  EXPECT_EQ(backend.reads, 4);
+  // Nothing typed: a burst of polls does not ask again and again.
+  const auto start = std::chrono::steady_clock::now();
+  int polls = 0;
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(20)) {
+    EXPECT_FALSE(con.poll_key());
+    ++polls;
+  }
+  EXPECT_GT(polls, 1000);
+  EXPECT_LE(backend.reads, 4 + 21);
+  EXPECT_GE(backend.reads, 4 + 2) << "the terminal is still asked now and then";
+  // A key typed now is seen within a millisecond or so.
+  backend.pending = {ordinary_key('p')};
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  const auto k = con.poll_key();
+  ASSERT_TRUE(k);
+  EXPECT_EQ(k->code, 'p');
 }
 
 TEST(KeyScript, ParsesNamesQuotesCommentsAndRefusesUnknownNames) {
