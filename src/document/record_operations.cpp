@@ -1,6 +1,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "document/map_document.h"
 
@@ -148,7 +149,8 @@ void write_object(RecordFile& file,
 }
 
 bool copy_file_blocks(RecordFile& source, RecordFile& destination) {
-  std::array<unsigned char, 4096> buffer{};
+  // Large blocks while the file lasts, then smaller and smaller ones up to its last byte.
+  std::vector<unsigned char> buffer(std::size_t{1} << 16);
   std::size_t block = buffer.size();
   std::int64_t position = 1;
   for (;;) {
