@@ -37,6 +37,8 @@ fs::path largest_map() {
   return map;
 }
 
+constexpr int k_evaluation_rounds = 100000;
+
 // The evaluator alone on the run's formula, seconds per evaluation.
 double evaluation_seconds() {
   std::array<std::int32_t, 24> fields{};
@@ -46,7 +48,7 @@ double evaluation_seconds() {
   std::mt19937 random(1);
   std::string text;
   float result = 0;
-  constexpr int k_rounds = 100000;
+  constexpr int k_rounds = k_evaluation_rounds;
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < k_rounds; ++i) {
     fields[1] = i;
@@ -104,6 +106,9 @@ void whole_replace_run(benchmark::State& state) {
   state.counters["hits_per_s"] = run_hits / run_seconds;
   state.counters["eval_us"] = per_evaluation * 1e6;
   state.counters["run_per_hit_over_eval"] = run_seconds / (run_hits * per_evaluation);
+  // For counting instructions: how many runs and evaluations the figures cover.
+  state.counters["runs"] = runs;
+  state.counters["evaluations"] = static_cast<double>(evaluations_timed) * k_evaluation_rounds;
 }
 BENCHMARK(whole_replace_run)->Unit(benchmark::kMillisecond)->Iterations(3);
 
