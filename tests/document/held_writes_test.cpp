@@ -4,6 +4,7 @@
 
 #include "document/map_document.h"
 #include "document_fixture.h"
+#include "support/failing_writes.h"
 
 namespace quarrix::test {
 namespace {
@@ -76,11 +77,8 @@ TEST(HeldWrites, ASaveIncludesTheHeldObject) {
 
 TEST(HeldWrites, AFailedHeldWriteIsReportedByTheFlush) {
   HeldSample s;
-  const int read_only = ::open(s.doc.working_copy_path().c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(read_only, 0);
-  ASSERT_GE(::dup2(read_only, s.doc.working_copy().fd()), 0);
-  ::close(read_only);
-  // working_copy() wrote the held object before the writes began to fail; hold another.
+  // The held object is written before the writes begin to fail; hold another.
+  ASSERT_TRUE(make_working_copy_writes_fail(s.doc));
   s.doc.read_object(k_sector, 2);
   s.doc.object_fields[3] = 512;
   s.doc.write_object(k_sector, 2);

@@ -1,8 +1,6 @@
 #include "editing/value_editor.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +15,7 @@
 #include "console/memory_backend.h"
 #include "evaluator/number_text.h"
 #include "shell/browser.h"
+#include "support/failing_writes.h"
 #include "support/map_builder.h"
 #include "support/screen_checks.h"
 #include "support/temp_dir.h"
@@ -60,12 +59,7 @@ class Bench {
   }
 
   // Every later write of the working copy fails: the same file, open for reading only.
-  void make_writes_fail() {
-    const int read_only = ::open(ps.doc.working_copy_path().c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(read_only, 0);
-    ASSERT_GE(::dup2(read_only, ps.doc.working_copy().fd()), 0);
-    ::close(read_only);
-  }
+  void make_writes_fail() { ASSERT_TRUE(make_working_copy_writes_fail(ps.doc)); }
 
   TempDir tmp;
   std::string path;

@@ -1,10 +1,8 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "editing/value_editor.h"
 #include "run_keys.h"
+#include "support/failing_writes.h"
 
 namespace quarrix {
 namespace {
@@ -219,10 +217,7 @@ TEST_F(WallRunTest, ReplacingEveryFieldKeepsEveryEarlierHitOfTheObject) {
 // without the save question, as a failed edit does.
 TEST_F(WallRunTest, FailedWriteDuringARunEndsTheProgram) {
   const std::string copy = ps.doc.working_copy_path();
-  const int read_only = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(read_only, 0);
-  ASSERT_GE(::dup2(read_only, ps.doc.working_copy().fd()), 0);
-  ::close(read_only);
+  ASSERT_TRUE(make_working_copy_writes_fail(ps.doc));
   con.queue_script(parse_key_script(replace_function_auto("elemx+1") + "F5"));
   EXPECT_THROW(open_search_form(ps), ProgramQuit);
   EXPECT_EQ(row(22), " *** ERROR - program execution terminated ***");
