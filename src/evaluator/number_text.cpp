@@ -15,21 +15,43 @@ constexpr std::array<double, 18> k_powers_of_ten = {1e0,  1e1,  1e2,  1e3,  1e4,
                                                     1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
 
+// Writes the digits of `magnitude` backwards, two at a time, ending before `end`;
+// returns where they start.
+template <class Unsigned>
+char* write_digits(Unsigned magnitude, char* end) {
+  static constexpr char k_pairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char* start = end;
+  while (magnitude >= 100) {
+    const auto pair = static_cast<std::size_t>(2 * (magnitude % 100));
+    magnitude /= 100;
+    *--start = k_pairs[pair + 1];
+    *--start = k_pairs[pair];
+  }
+  if (magnitude >= 10) {
+    const auto pair = static_cast<std::size_t>(2 * magnitude);
+    *--start = k_pairs[pair + 1];
+    *--start = k_pairs[pair];
+  } else {
+    *--start = static_cast<char>('0' + magnitude);
+  }
+  return start;
+}
+
 // The sign position and the digits of a whole number, built in one buffer: the screens
 // write field values this way on every redraw.
 std::string whole_number_text(std::int64_t value, bool trailing_blank) {
   // Through the unsigned type so that the most negative value has a magnitude too.
-  std::uint64_t magnitude =
+  const std::uint64_t magnitude =
       value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   char buffer[24];
   char* const end = buffer + sizeof buffer;
-  char* start = end;
+  char* digits_end = end;
   if (trailing_blank)
-    *--start = ' ';
-  do {
-    *--start = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+    *--digits_end = ' ';
+  char* start = write_digits(magnitude, digits_end);
   *--start = value < 0 ? '-' : ' ';
   return std::string(start, end);
 }
@@ -88,29 +110,12 @@ std::string number_text(double value, int significant_digits) {
 }
 
 ShortText screen_number_text(std::int32_t value) {
-  // Two digits at a time, from the right; "-2147483648 " is the longest text.
-  static constexpr char k_pairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  std::uint32_t magnitude =
+  const std::uint32_t magnitude =
       value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  char buffer[16];
+  char buffer[16];  // "-2147483648 " is the longest text
   char* const end = buffer + sizeof buffer;
-  char* start = end;
-  *--start = ' ';
-  while (magnitude >= 100) {
-    const std::uint32_t pair = 2 * (magnitude % 100);
-    magnitude /= 100;
-    *--start = k_pairs[pair + 1];
-    *--start = k_pairs[pair];
-  }
-  if (magnitude >= 10) {
-    *--start = k_pairs[2 * magnitude + 1];
-    *--start = k_pairs[2 * magnitude];
-  } else {
-    *--start = static_cast<char>('0' + magnitude);
-  }
+  end[-1] = ' ';
+  char* start = write_digits(magnitude, end - 1);
   *--start = value < 0 ? '-' : ' ';
   ShortText text;
   text.size = static_cast<std::uint8_t>(end - start);
