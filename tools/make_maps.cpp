@@ -1,10 +1,14 @@
-// quarrix_make_maps: writes version-7 map files for the bundled sample, benchmarks and tests.
+// quarrix_make_maps: writes map files for the bundled sample, benchmarks and tests.
 //
 //   quarrix_make_maps sample OUT      four rooms in a row: shared walls (nextwall/nextsector),
 //                                     a pillar loop inside room 0, eight sprites, varied and
 //                                     negative values, 6 trailer bytes after the sprites
 //   quarrix_make_maps largest OUT     1024 sectors (32 x 32 rooms with pillars), 8192 walls,
 //                                     4096 sprites
+//   quarrix_make_maps v8limits OUT    mapversion 8 at its limits: 4096 sectors (64 x 64 rooms),
+//                                     16384 walls, 16384 sprites
+//   quarrix_make_maps trailer OUT     the sample with 100 trailer bytes (every byte value
+//                                     class: 00, ff, text, the rest) after the sprites
 //   quarrix_make_maps walls N OUT     one sector whose single loop has N walls, one sprite
 //   quarrix_make_maps noobjects OUT   header with 0 sectors, 0 walls, 0 sprites
 //   quarrix_make_maps nosectors OUT   0 sectors, one loop of 4 walls, 2 sprites
@@ -216,26 +220,27 @@ Map sample() {
   return m;
 }
 
-Map largest() {
+// Rooms of `size` in a square grid, each neighbour joined through its shared wall, four
+// sprites in each room: walls of room k begin at 4 * k (8 * k with pillars).
+Map grid_of_rooms(int grid, int size, bool pillars) {
   Map m;
-  constexpr int grid = 32;
-  constexpr int size = 1024;
-  constexpr int origin = -16384;
+  const int origin = -grid * size / 2;
+  const int walls_per_room = pillars ? 8 : 4;
   m.startx = origin + size / 8;
   m.starty = origin + size / 8;
   m.startz = 8192;
   m.angle = 512;
   for (int r = 0; r < grid; ++r)
     for (int c = 0; c < grid; ++c)
-      m.add_room(origin + c * size, origin + r * size, size, true);
-  // Walls of room (r, c) begin at 8 * (r * grid + c): top, right, bottom, left, then the pillar.
+      m.add_room(origin + c * size, origin + r * size, size, pillars);
+  // The walls of a room: top, right, bottom, left, then the pillar.
   for (int r = 0; r < grid; ++r)
     for (int c = 0; c < grid; ++c) {
       const int room = r * grid + c;
       if (c + 1 < grid)
-        m.join(8 * room + 1, room, 8 * (room + 1) + 3, room + 1);
+        m.join(walls_per_room * room + 1, room, walls_per_room * (room + 1) + 3, room + 1);
       if (r + 1 < grid)
-        m.join(8 * room + 2, room, 8 * (room + grid), room + grid);
+        m.join(walls_per_room * room + 2, room, walls_per_room * (room + grid), room + grid);
     }
   for (int room = 0; room < grid * grid; ++room) {
     const int left = origin + (room % grid) * size;
@@ -244,6 +249,27 @@ Map largest() {
       m.add_sprite(left + size / 8 + (i % 2) * size * 3 / 4,
                    top + size / 8 + (i / 2) * size * 3 / 4, 8192, room, room * 4 + i);
   }
+  return m;
+}
+
+Map largest() {
+  return grid_of_rooms(32, 1024, true);
+}
+
+Map version8_limits() {
+  Map m = grid_of_rooms(64, 1024, false);
+  m.version = 8;
+  return m;
+}
+
+Map long_trailer() {
+  Map m = sample();
+  m.trailer.clear();
+  for (int i = 0; i < 100; ++i)
+    m.trailer.push_back(static_cast<std::uint8_t>(i % 10 == 0   ? 0x00
+                                                  : i % 10 == 1 ? 0xFF
+                                                  : i % 10 < 5  ? 'A' + i % 26
+                                                                : (i * 37 + 11) % 256));
   return m;
 }
 
@@ -285,7 +311,8 @@ Map truncated() {
 }
 
 int usage() {
-  std::cerr << "usage: quarrix_make_maps sample|largest|noobjects|nosectors|nosprites|version6|"
+  std::cerr << "usage: quarrix_make_maps "
+               "sample|largest|v8limits|trailer|noobjects|nosectors|nosprites|version6|"
                "bigversion|truncated|short21|empty OUT\n"
                "       quarrix_make_maps walls N OUT\n";
   return 2;
@@ -314,6 +341,10 @@ int main(int argc, char** argv) {
     bytes = sample().bytes();
   } else if (what == "largest") {
     bytes = largest().bytes();
+  } else if (what == "v8limits") {
+    bytes = version8_limits().bytes();
+  } else if (what == "trailer") {
+    bytes = long_trailer().bytes();
   } else if (what == "noobjects") {
     bytes = Map{}.bytes();
   } else if (what == "nosectors") {
