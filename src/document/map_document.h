@@ -107,10 +107,10 @@ class MapDocument {
   const std::string& working_copy_path() const { return working_copy_path_; }
   bool has_working_copy() const { return !working_copy_path_.empty(); }
 
-  // Writes the working copy with the true header in front to `target` (safe form:
-  // temporary file in the target's directory, flushed, renamed over it, permission
-  // bits kept). Returns "" on success, otherwise a short message for the user; on
-  // failure nothing on disk has changed.
+  // Writes the working copy with the true header in front to `target`, under the rules
+  // of `write_file_safely` (a file the user may not write is never replaced; owner,
+  // group, mode and links are kept). Returns "" on success, otherwise a short message
+  // for the user ("Cannot save: ..."); on failure nothing on disk has changed.
   std::string save_as(const std::string& target);
 
   // Record operations on the working copy for the current map.

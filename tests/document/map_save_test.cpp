@@ -56,7 +56,7 @@ TEST(SaveAs, ReplacesTheMapWithTheWorkingCopyAndTheTrueHeader) {
 
 TEST(SaveAs, CutsALongerOldFileAndKeepsItsPermissionBits) {
   EditedSample s;
-  for (const mode_t mode : {0640, 0600, 0755, 0444}) {
+  for (const mode_t mode : {0640, 0600, 0755, 0200}) {
     write_bytes(s.dir.file("OLD.MAP"), Bytes(5000, 'o'));
     ::chmod(s.dir.file("OLD.MAP").c_str(), mode);
     EXPECT_EQ(s.doc.save_as(s.dir.file("OLD.MAP")), "") << "mode " << std::oct << mode;
@@ -104,6 +104,9 @@ TEST(SaveAs, TargetsThatCannotBeWrittenChangeNothing) {
   std::filesystem::create_directory(s.dir.file("folder.map"));
   ASSERT_EQ(::symlink("nowhere/X.MAP", s.dir.file("DANGLING.MAP").c_str()), 0);
   write_bytes(s.dir.file("plain"), {1});
+  // Refused even for root, whom the mode does not bind.
+  write_bytes(s.dir.file("READONLY.MAP"), {2});
+  ::chmod(s.dir.file("READONLY.MAP").c_str(), 0444);
   const struct {
     std::string target;
     std::string message;
@@ -113,6 +116,7 @@ TEST(SaveAs, TargetsThatCannotBeWrittenChangeNothing) {
       {s.dir.file("folder.map"), "Cannot save: that name is a directory"},
       {s.dir.file("DANGLING.MAP"), "Cannot save: the link leads nowhere"},
       {s.dir.file("quarrix.tmp"), "Cannot save: that is the working copy"},
+      {s.dir.file("READONLY.MAP"), "Cannot save: the file is read-only"},
       {"/dev/null", "Cannot save: that name is not a plain file"},
       {s.dir.file("sub/"), "Cannot save: no file name"},
       // A name that ends in "." names a directory, not the file before it.
@@ -131,6 +135,7 @@ TEST(SaveAs, TargetsThatCannotBeWrittenChangeNothing) {
     EXPECT_EQ(names_in(s.dir.path()), names) << c.target;
   }
   EXPECT_EQ(read_bytes(s.dir.file("SAMPLE.MAP")), s.map);
+  EXPECT_EQ(read_bytes(s.dir.file("READONLY.MAP")), Bytes{2});
 }
 
 TEST(SaveAs, ReadOnlyDirectoryLeavesTheOldMapAndTheEdits) {

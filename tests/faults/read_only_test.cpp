@@ -39,7 +39,7 @@ TEST(ReadOnly, MapInAReadOnlyDirectoryOpensAndSavesElsewhere) {
       problems += "the run did not end by its q\n" + p.screen;
     if (copy.rfind(temporary.string() + "/quarrix-", 0) != 0)
       problems += "working copy at " + copy + "\n";
-    if (!has_text(message, "Cannot save: permission denied"))
+    if (!has_text(message, "Cannot save: the file is read-only"))
       problems += "message: " + message + "\n";
     return problems;
   });

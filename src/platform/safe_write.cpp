@@ -1,0 +1,314 @@
+#include "platform/safe_write.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace quarrix {
+
+namespace {
+
+// The kernel's answer to "may this user write there", in the user's words.
+std::string denied_or(int error_number) {
+  if (error_number == EACCES || error_number == EPERM || error_number == EROFS)
+    return "permission denied";
+  return error_reason(error_number);
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0)
+      ::close(fd_);
+  }
+  int get() const { return fd_; }
+  bool open() const { return fd_ >= 0; }
+  void reset(int fd) {
+    if (fd_ >= 0)
+      ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// A file of our own making, removed on every way out that does not keep it.
+struct PartFile {
+  std::string path;
+  PartFile() = default;
+  PartFile(const PartFile&) = delete;
+  PartFile& operator=(const PartFile&) = delete;
+  ~PartFile() {
+    if (!path.empty())
+      ::unlink(path.c_str());
+  }
+};
+
+// Makes a new file `prefix` + `stem` + a unique part, never through a link; "" or why not.
+std::string make_part_file(const std::string& prefix,
+                           const char* stem,
+                           mode_t mode,
+                           PartFile& part,
+                           Descriptor& fd) {
+  for (int n = 0;; ++n) {
+    const std::string path =
+        prefix + stem + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp";
+    const int made =
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+    if (made >= 0) {
+      fd.reset(made);
+      part.path = path;
+      return "";
+    }
+    if (errno != EEXIST || n >= 1000)
+      return error_reason(errno);
+  }
+}
+
+// Every byte of `from` (offset 0 to its end) to the same offsets of `to`; returns the
+// bytes copied through `copied`, and 0 or the errno of the failure.
+int copy_bytes(int from, int to, off_t& copied) {
+  std::vector<char> block(64 * 1024);
+  copied = 0;
+  for (;;) {
+    const ssize_t got = ::pread(from, block.data(), block.size(), copied);
+    if (got < 0) {
+      if (errno == EINTR)
+        continue;
+      return errno;
+    }
+    if (got == 0)
+      return 0;
+    ssize_t done = 0;
+    while (done < got) {
+      const ssize_t put =
+          ::pwrite(to, block.data() + done, static_cast<std::size_t>(got - done), copied + done);
+      if (put < 0) {
+        if (errno == EINTR)
+          continue;
+        return errno;
+      }
+      if (put == 0)
+        return EIO;
+      done += put;
+    }
+    copied += got;
+  }
+}
+
+// `to` made to hold exactly the bytes of `from`, on disk; 0 or the errno of the failure.
+int copy_whole(int from, int to) {
+  off_t size = 0;
+  if (const int failed = copy_bytes(from, to, size))
+    return failed;
+  if (::ftruncate(to, size) != 0 || ::fsync(to) != 0)
+    return errno;
+  return 0;
+}
+
+void sync_directory(const std::string& directory) {
+  const Descriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.open())
+    ::fsync(fd.get());
+}
+
+// While alive, the signals that end the program are held back, so that they cannot
+// stop it between the first byte written into a map and the last.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int s : {SIGHUP, SIGTERM, SIGINT, SIGQUIT})
+      sigaddset(&held, s);
+    restore_ = ::sigprocmask(SIG_BLOCK, &held, &previous_) == 0;
+  }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+  ~EndingSignalsHeld() {
+    if (restore_)
+      ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
+  }
+
+ private:
+  bool restore_ = false;
+  sigset_t previous_{};
+};
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool has_access_list(int fd) {
+  return ::fgetxattr(fd, "system.posix_acl_access", nullptr, 0) >= 0;
+}
+
+// The finished new file `fd` can take the old file's place by a rename only if that
+// keeps everything the old one had: one link, no ACL, its owner, group and mode (the
+// new file is given them where the system allows).
+bool rename_keeps_target(int fd, const struct stat& old, int old_fd) {
+  if (old.st_nlink != 1 || has_access_list(old_fd))
+    return false;
+  struct stat now {};
+  if (::fstat(fd, &now) != 0)
+    return false;
+  if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
+    // Owner and group together where allowed (root), else the group alone (a member).
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+      [[maybe_unused]] const int group_only = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    }
+  }
+  // After the owner: a change of owner clears the set-id bits.
+  if (::fchmod(fd, old.st_mode & 07777) != 0 || ::fstat(fd, &now) != 0)
+    return false;
+  return now.st_uid == old.st_uid && now.st_gid == old.st_gid &&
+         (now.st_mode & 07777) == (old.st_mode & 07777);
+}
+
+std::string base_name(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The new file takes the place of the target; a new name is never put over a file that
+// appeared meanwhile.
+int rename_into_place(const std::string& from, const std::string& to, bool replace) {
+  if (!replace) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+      return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+      return errno;
+  }
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+bool names_a_file(const std::string& path) {
+  const std::string last = base_name(path);
+  return !last.empty() && last != "." && last != "..";
+}
+
+std::string rewrite_in_place(const std::string& target,
+                             const struct stat& expected,
+                             int source_fd,
+                             const std::string& backup_prefix) {
+  const Descriptor map(::open(target.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!map.open())
+    return denied_or(errno);
+  struct stat now {};
+  if (::fstat(map.get(), &now) != 0)
+    return error_reason(errno);
+  if (!same_file(now, expected) || !S_ISREG(now.st_mode))
+    return "the file was changed meanwhile";
+
+  PartFile backup;
+  Descriptor kept;
+  if (const std::string problem =
+          make_part_file(backup_prefix, ".quarrix-old-", 0600, backup, kept);
+      !problem.empty())
+    return problem;
+  if (const int failed = copy_whole(map.get(), kept.get()))
+    return error_reason(failed);
+  sync_directory(parent_directory(backup.path));
+
+  const EndingSignalsHeld held;
+  const int failed = copy_whole(source_fd, map.get());
+  if (failed == 0)
+    return "";
+  if (copy_whole(kept.get(), map.get()) != 0) {
+    const std::string name = base_name(backup.path);
+    backup.path.clear();  // the only whole copy of the old map left
+    return error_reason(failed) + ", old map kept in " + name;
+  }
+  return error_reason(failed);
+}
+
+std::string write_file_safely(const std::string& target, const FileProducer& produce) {
+  if (!names_a_file(target))
+    return "no file name";
+  const FileSizeSignalGuard size_guard;
+
+  const std::string named = absolute_path(target);
+  std::string destination = named;
+  bool exists = false;
+  struct stat old {};
+  if (::lstat(named.c_str(), &old) == 0) {
+    if (S_ISLNK(old.st_mode)) {
+      std::unique_ptr<char, decltype(&::free)> real(::realpath(named.c_str(), nullptr), &::free);
+      if (!real)
+        return errno == ENOENT ? "the link leads nowhere" : error_reason(errno);
+      destination = real.get();
+      if (::stat(destination.c_str(), &old) != 0)
+        return error_reason(errno);
+    }
+    if (S_ISDIR(old.st_mode))
+      return "that name is a directory";
+    if (!S_ISREG(old.st_mode))
+      return "that name is not a plain file";
+    exists = true;
+  } else if (errno != ENOENT) {
+    return error_reason(errno);
+  }
+
+  const std::string directory = parent_directory(destination);
+  Descriptor old_fd;
+  if (exists) {
+    // As editors do without an explicit force, even for a user the mode does not bind.
+    if ((old.st_mode & 0222) == 0)
+      return "the file is read-only";
+    // Opened by the name the user gave, so that the kernel's rules for links apply too.
+    old_fd.reset(::open(named.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!old_fd.open())
+      return denied_or(errno);
+    struct stat opened {};
+    if (::fstat(old_fd.get(), &opened) != 0)
+      return error_reason(errno);
+    if (!same_file(opened, old) || !S_ISREG(opened.st_mode))
+      return "the file was changed meanwhile";
+    old = opened;
+    struct stat folder {};
+    if (::stat(directory.c_str(), &folder) != 0)
+      return error_reason(errno);
+    const uid_t user = ::geteuid();
+    if ((folder.st_mode & S_ISVTX) != 0 && old.st_uid != user && folder.st_uid != user)
+      return "permission denied";
+  }
+
+  const std::string prefix = directory == "/" ? "/" : directory + "/";
+  PartFile part;
+  Descriptor out;
+  // Private until it is known whose the new file becomes.
+  if (const std::string problem =
+          make_part_file(prefix, ".quarrix-save-", exists ? 0600 : 0666, part, out);
+      !problem.empty())
+    return problem;
+  if (const std::string problem = produce(out.get()); !problem.empty())
+    return problem;
+  if (::fsync(out.get()) != 0)
+    return error_reason(errno);
+
+  if (exists && !rename_keeps_target(out.get(), old, old_fd.get()))
+    return rewrite_in_place(destination, old, out.get(), prefix);
+  if (const int failed = rename_into_place(part.path, destination, exists))
+    return error_reason(failed);
+  part.path.clear();
+  sync_directory(directory);
+  return "";
+}
+
+}  // namespace quarrix
