@@ -100,11 +100,12 @@ bool brackets_balance(const std::string& text) {
 }  // namespace
 
 void normalise_expression(std::string& text, ValueTable& values, std::mt19937& random) {
+  // "acn" is the name the help screen gives the arccosine.
   static constexpr std::string_view k_names[][2] = {
-      {"asn", "J"}, {"acs", "K"}, {"fact", "L"},  {"deg", "M"},  {"rad", "N"},
-      {"tan", "O"}, {"abs", "A"}, {"int", "B"},   {"sgn", "C"},  {"sin", "D"},
-      {"cos", "E"}, {"atn", "F"}, {"log10", "G"}, {"log2", "H"}, {"log", "I"},
-      {"and", "Z"}, {"xor", "X"}, {"or", "Y"},    {"mod", "W"},
+      {"asn", "J"}, {"acs", "K"}, {"acn", "K"}, {"fact", "L"},  {"deg", "M"},
+      {"rad", "N"}, {"tan", "O"}, {"abs", "A"}, {"int", "B"},   {"sgn", "C"},
+      {"sin", "D"}, {"cos", "E"}, {"atn", "F"}, {"log10", "G"}, {"log2", "H"},
+      {"log", "I"}, {"and", "Z"}, {"xor", "X"}, {"or", "Y"},    {"mod", "W"},
   };
 
   to_lower_case(text);

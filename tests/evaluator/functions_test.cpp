@@ -48,6 +48,20 @@ TEST(Functions, InverseSineAndCosine) {
   });
 }
 
+// The help screen lists the arccosine as "acn": it is another name of "acs".
+TEST(Functions, AcnIsTheArccosine) {
+  expect_expressions({
+      {"acn(1)", 0.0f},
+      {"acn(-1)", 3.1415927f},
+      {"acn(0.5)", 1.0471976f, 1e-7f},
+      {"ACN(0)", 1.5707964f},
+      {"a c n(0)", 1.5707964f},
+      {"acn0.5+acs0.5", 2.0943952f, 2e-7f},
+      {"acn(1.0001)", error},
+      {"acn", error},
+  });
+}
+
 TEST(Functions, Conversions) {
   expect_expressions({
       {"deg(pi)", 180.0f},
