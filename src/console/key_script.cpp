@@ -28,6 +28,9 @@ std::optional<Key> key_from_name(std::string_view name) {
       return k;
   if (name == "Del")
     return extended_key(scan::del);
+  // A printable character stands for itself, so "!P" is a P typed ahead.
+  if (name.size() == 1 && name[0] > ' ' && name[0] < 127)
+    return ordinary_key(static_cast<unsigned char>(name[0]));
   if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
     int n = 0;
     for (char c : name.substr(1)) {
@@ -63,7 +66,9 @@ std::deque<ScriptKey> parse_key_script(std::string_view text) {
       continue;
     }
     bool ahead = false;
-    if (c == '!') {
+    // A "!" standing alone is the key "!" itself.
+    const bool lone = i + 1 == n || std::isspace(static_cast<unsigned char>(text[i + 1]));
+    if (c == '!' && !lone) {
       ahead = true;
       ++i;
     }

@@ -18,7 +18,8 @@ struct KeyScriptError : std::runtime_error {
 // "!" in front marking a key typed ahead. Throws KeyScriptError on an unknown name.
 std::deque<ScriptKey> parse_key_script(std::string_view text);
 
-// The key a key name stands for ("Enter", "F5", "Alt+2", ...); nullopt if unknown.
+// The key a key name stands for ("Enter", "F5", "Alt+2", a printable character such as
+// "P"); nullopt if unknown.
 std::optional<Key> key_from_name(std::string_view name);
 
 }  // namespace quarrix

@@ -141,5 +141,34 @@ TEST(KeyScript, ParsesNamesQuotesCommentsAndRefusesUnknownNames) {
   EXPECT_THROW(parse_key_script("\"open"), KeyScriptError);
 }
 
+TEST(KeyScript, ASinglePrintableCharacterIsAKeyOfItsOwn) {
+  struct Row {
+    const char* script;
+    Key key;
+    bool typed_ahead;
+  };
+  const Row rows[] = {
+      {"P", ordinary_key('P'), false}, {"y", ordinary_key('y'), false},
+      {"!P", ordinary_key('P'), true}, {"+", ordinary_key('+'), false},
+      {"~", ordinary_key('~'), false}, {"!", ordinary_key('!'), false},
+      {"!!", ordinary_key('!'), true}, {"!#", ordinary_key('#'), true},
+      {"F", ordinary_key('F'), false}, {"F1", extended_key(59), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.script);
+    const auto keys = parse_key_script(row.script);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].key, row.key);
+    EXPECT_EQ(keys[0].typed_ahead, row.typed_ahead);
+  }
+  // In a line of tokens, and still not two characters at once.
+  const auto keys = parse_key_script("!P n ! Esc");
+  ASSERT_EQ(keys.size(), 4u);
+  EXPECT_EQ(keys[2].key, ordinary_key('!'));
+  EXPECT_EQ(keys[3].key, ordinary_key(key::esc));
+  EXPECT_THROW(parse_key_script("Pq"), KeyScriptError);
+  EXPECT_THROW(parse_key_script("\xC3\xA9"), KeyScriptError);
+}
+
 }  // namespace
 }  // namespace quarrix
