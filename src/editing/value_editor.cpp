@@ -244,13 +244,22 @@ class ValueEditor {
     con_.set_colours(colour::light_grey, colour::black);
   }
 
+  // The bits are those of the value's own two's complement, so the bits beyond the
+  // sixteen shown keep theirs; in a signed field the sign follows the field's top bit.
   void put_bit(char digit) {
-    std::string bits = bit_text(new_value_);
-    bits[static_cast<std::size_t>(bit_cursor_ - 1)] = digit;
-    new_value_ = value_of_bit_text(bits);
+    const int bit_number = 16 - bit_cursor_;
+    const std::int64_t bit = std::int64_t{1} << bit_number;
     const FieldRange range = field_range(width_, signed_);
-    if (signed_ && new_value_ > range.highest)
-      new_value_ -= std::int64_t{1} << (8 * width_);
+    const bool in_range = new_value_ >= range.lowest && new_value_ <= range.highest;
+    std::int64_t v = digit == '1' ? (new_value_ | bit) : (new_value_ & ~bit);
+    const int field_bits = 8 * width_;
+    if (signed_ && in_range && bit_number < field_bits) {
+      const std::int64_t span = std::int64_t{1} << field_bits;
+      v &= span - 1;
+      if (v >= span / 2)
+        v -= span;
+    }
+    new_value_ = v;
   }
 
   Step binary_editing() {

@@ -134,6 +134,27 @@ const EditCase k_edit_cases[] = {
     {"bits: out of range goes on in decimal", 2, k_shade, "Tab Right \"0\" Enter Del \"9\" Enter",
      9, true},
     {"Tab clears a value of more than 16 bits", 2, k_x, "Tab Tab \"12\" Enter", 12, true},
+    // The bits are those of the field's own two's complement: the sign follows the
+    // field's top bit, and bits beyond the sixteen shown keep their values.
+    {"bits: a signed byte of -1 less bit 0 is -2", 2, k_shade, "Tab \"0\" Enter", -2, true},
+    {"bits: Space on a signed byte of -1", 2, k_shade, "Tab Space Enter", -2, true},
+    {"bits: a signed byte less its top bit", 2, k_shade,
+     "Tab Left Left Left Left Left Left Left \"0\" Enter", 127, true},
+    {"bits: the top bit of a signed byte is its sign", 1, k_ceilshade,
+     "\"5\" Tab Left Left Left Left Left Left Left \"1\" Enter", -123, true},
+    {"bits: bit 8 of a signed byte is beyond it", 2, k_shade,
+     "Tab Left Left Left Left Left Left Left Left \"0\" Enter Esc", -1, false},
+    {"bits: bit 8 of an unsigned byte is beyond it", 2, k_pal,
+     "Tab Left Left Left Left Left Left Left Left \"1\" Enter Esc", 5, false},
+    {"bits: four bytes of -16384 and bit 0", 1, k_ceilingz, "\"16384-\" Tab \"1\" Enter", -16383,
+     true},
+    {"bits: four bytes of -16384 less bit 15", 1, k_ceilingz, "\"16384-\" Tab Right \"0\" Enter",
+     -49152, true},
+    {"bits: four bytes of -1 less bit 3", 1, k_ceilingz, "\"1-\" Tab Left Left Left \"0\" Enter",
+     -9, true},
+    {"bits: bit 15 of four bytes is no sign", 1, k_ceilingz, "Tab Right \"1\" Enter", 32768, true},
+    {"bits: two signed bytes of 5 and bit 15", 2, k_cstat, "Del \"5\" Tab Right \"1\" Enter",
+     -32763, true},
 };
 
 TEST(ValueEditor, KeysBuildAndCommitTheValue) {
