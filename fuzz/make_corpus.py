@@ -135,6 +135,9 @@ EVENTS = {
     + byte(ESC, 5) + byte(ord("O"), 0) + err(30) + byte(0xB2) + byte(0xEF),
     "unknown_sequences": [0] + byte(ESC) + text("[200~", 0) + byte(ESC) + text("[1;5A", 0)
     + byte(ESC) + text("OP", 0) + byte(ESC) + text("[", 0) + err(40) + text("x"),
+    "terminal_sequences": [0] + byte(ESC) + text("[[B", 0) + byte(ESC) + text("[11~", 0)
+    + byte(ESC) + text("[7~", 0) + byte(ESC) + text("OQ", 0) + byte(ESC) + text("[[", 0)
+    + byte(ESC) + text("[21~", 0) + err(40),
     "typed_text": [0] + text("q1024-+") + byte(13) + byte(10) + byte(127) + byte(8) + byte(9)
     + byte(0) + byte(3),
     "utf8_text": [1] + byte(0xC3) + byte(0xA9, 0) + byte(0xE2) + byte(0x94, 0) + byte(0x80, 0)

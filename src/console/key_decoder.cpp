@@ -1,5 +1,7 @@
 #include "console/key_decoder.h"
 
+#include <string_view>
+
 #define NCURSES_NOMACROS
 #include <curses.h>
 
@@ -73,23 +75,67 @@ bool is_sequence_final(int code) {
   return code >= 0x40 && code <= 0x7E;
 }
 
-int cursor_key_scan_code(int final_byte) {
-  switch (final_byte) {
-    case 'A':
-      return scan::up;
-    case 'B':
-      return scan::down;
-    case 'C':
-      return scan::right;
-    case 'D':
-      return scan::left;
-    case 'H':
-      return scan::home;
-    case 'F':
-      return scan::end;
-    default:
-      return 0;
-  }
+// The sequences that common terminals send for the program's keys, after Esc: a
+// terminal whose type is not the one named by TERM sends them without the library
+// knowing them.
+struct SequenceRow {
+  std::string_view sequence;
+  int scan_code;
+};
+constexpr SequenceRow k_sequences[] = {
+    // Cursor keys in normal mode (CSI) and in keypad mode (SS3); Home and End as xterm.
+    {"[A", scan::up},
+    {"[B", scan::down},
+    {"[C", scan::right},
+    {"[D", scan::left},
+    {"[H", scan::home},
+    {"[F", scan::end},
+    {"OA", scan::up},
+    {"OB", scan::down},
+    {"OC", scan::right},
+    {"OD", scan::left},
+    {"OH", scan::home},
+    {"OF", scan::end},
+    // F1 to F4 as xterm and the VT220's PF keys.
+    {"OP", scan::f1},
+    {"OQ", scan::f2},
+    {"OR", scan::f3},
+    {"OS", scan::f4},
+    // F1 to F5 as rxvt and older xterms.
+    {"[11~", scan::f1},
+    {"[12~", scan::f2},
+    {"[13~", scan::f3},
+    {"[14~", scan::f4},
+    {"[15~", scan::f5},
+    // F1 to F5 as the Linux console.
+    {"[[A", scan::f1},
+    {"[[B", scan::f2},
+    {"[[C", scan::f3},
+    {"[[D", scan::f4},
+    {"[[E", scan::f5},
+    // F6 to F10 alike in xterm, VT220, rxvt and the Linux console.
+    {"[17~", scan::f6},
+    {"[18~", scan::f7},
+    {"[19~", scan::f8},
+    {"[20~", scan::f9},
+    {"[21~", scan::f10},
+    // The editing keypad: Find and Select (VT220, Linux console) and rxvt's own Home and
+    // End, then Insert, Remove, Prev and Next, alike everywhere.
+    {"[1~", scan::home},
+    {"[4~", scan::end},
+    {"[7~", scan::home},
+    {"[8~", scan::end},
+    {"[2~", scan::ins},
+    {"[3~", scan::del},
+    {"[5~", scan::pgup},
+    {"[6~", scan::pgdn},
+};
+
+int sequence_scan_code(std::string_view sequence) {
+  for (const SequenceRow& row : k_sequences)
+    if (row.sequence == sequence)
+      return row.scan_code;
+  return 0;
 }
 
 int utf8_continuations(int lead) {
@@ -185,7 +231,7 @@ void KeyDecoder::feed_byte_after_escape(int code, KeyTime at) {
   if (code == '[' || code == 'O') {
     state_ = code == '[' ? State::csi : State::ss3;
     since_ = at;
-    sequence_length_ = 0;
+    sequence_.assign(1, static_cast<char>(code));
     return;
   }
   state_ = State::ground;
@@ -196,22 +242,25 @@ void KeyDecoder::feed_byte_after_escape(int code, KeyTime at) {
 }
 
 void KeyDecoder::feed_sequence(int code, KeyTime at) {
-  if (is_sequence_middle(code)) {
-    ++sequence_length_;
+  // The Linux console's function keys are CSI "[" and one letter.
+  const bool console_function_key = state_ == State::csi && sequence_ == "[" && code == '[';
+  if (is_sequence_middle(code) || console_function_key) {
+    // No sequence of the table is this long: a longer one is only swallowed.
+    if (sequence_.size() < 16)
+      sequence_ += static_cast<char>(code);
     since_ = at;
     return;
   }
   if (is_sequence_final(code)) {
-    // A terminal that keeps the cursor keys in their normal mode sends them as bare
-    // CSI or SS3 sequences the library may not know; other sequences are swallowed.
-    if (sequence_length_ == 0)
-      if (const int sc = cursor_key_scan_code(code))
-        emit(extended_key(sc));
+    // Sequences of the table are keys; other sequences are swallowed.
+    sequence_ += static_cast<char>(code);
+    if (const int sc = sequence_scan_code(sequence_))
+      emit(extended_key(sc));
     state_ = State::ground;
     return;
   }
   // Not part of a sequence after all: what came so far was a key of its own.
-  if (state_ == State::ss3 && sequence_length_ == 0)
+  if (state_ == State::ss3 && sequence_.size() == 1)
     emit(extended_key(scan::alt_o));
   state_ = State::ground;
   feed_ground(code, at);
@@ -242,7 +291,7 @@ void KeyDecoder::resolve_timeout() {
       emit(ordinary_key(key::esc));
       break;
     case State::ss3:
-      if (sequence_length_ == 0)
+      if (sequence_.size() == 1)
         emit(extended_key(scan::alt_o));
       break;
     case State::utf8:

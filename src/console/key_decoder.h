@@ -59,7 +59,7 @@ class KeyDecoder {
   bool utf8_;
   State state_ = State::ground;
   KeyTime since_{0};
-  int sequence_length_ = 0;
+  std::string sequence_;  // of a pending CSI or SS3 sequence: "[" or "O" and what followed
   std::string utf8_bytes_;
   int utf8_needed_ = 0;
   std::deque<Key> out_;

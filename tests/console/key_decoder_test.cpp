@@ -133,7 +133,7 @@ const std::vector<DecoderCase>& cases() {
       {"shift+Up unknown to the library", burst("\x1B[1;2A") + quiet(50), {}},
       {"shift+Up then a key", burst("\x1B[1;2Ax"), {ord('x')}},
       {"ctrl+F5 unknown to the library", burst("\x1B[15;5~") + burst("q", 5), {ord('q')}},
-      {"SS3 key unknown to the library", burst("\x1BOQ") + burst("1", 5), {ord('1')}},
+      {"SS3 key that is no key of the program", burst("\x1BOw") + burst("1", 5), {ord('1')}},
       {"SS3 with modifier", burst("\x1BO2P") + quiet(60), {}},
       {"cursor keys in normal mode",
        burst("\x1B[A\x1B[B\x1B[C\x1B[D\x1B[H\x1B[F"),
@@ -165,6 +165,108 @@ const std::vector<DecoderCase>& cases() {
        true},
   };
   return table;
+}
+
+// The sequences of terminals whose type the library was not told (TERM=linux inside
+// tmux, an xterm over SSH that claims to be a VT100): each family's bytes for the keys
+// the program tests, arriving at once without the library knowing them.
+struct SequenceCase {
+  const char* terminal;
+  const char* key;
+  const char* bytes;  // after the Esc
+  int scan_code;
+};
+
+const SequenceCase k_terminal_sequences[] = {
+    {"xterm", "F1", "OP", scan::f1},
+    {"xterm", "F2", "OQ", scan::f2},
+    {"xterm", "F3", "OR", scan::f3},
+    {"xterm", "F4", "OS", scan::f4},
+    {"xterm", "F5", "[15~", scan::f5},
+    {"xterm", "F6", "[17~", scan::f6},
+    {"xterm", "F7", "[18~", scan::f7},
+    {"xterm", "F8", "[19~", scan::f8},
+    {"xterm", "F9", "[20~", scan::f9},
+    {"xterm", "F10", "[21~", scan::f10},
+    {"xterm", "Home", "[H", scan::home},
+    {"xterm", "End", "[F", scan::end},
+    {"xterm keypad mode", "Home", "OH", scan::home},
+    {"xterm keypad mode", "End", "OF", scan::end},
+    {"xterm", "Ins", "[2~", scan::ins},
+    {"xterm", "Del", "[3~", scan::del},
+    {"xterm", "PgUp", "[5~", scan::pgup},
+    {"xterm", "PgDn", "[6~", scan::pgdn},
+    {"VT220", "PF1 as F1", "OP", scan::f1},
+    {"VT220", "PF4 as F4", "OS", scan::f4},
+    {"VT220", "F6", "[17~", scan::f6},
+    {"VT220", "F10", "[21~", scan::f10},
+    {"VT220", "Find as Home", "[1~", scan::home},
+    {"VT220", "Select as End", "[4~", scan::end},
+    {"VT220", "Insert Here", "[2~", scan::ins},
+    {"VT220", "Remove", "[3~", scan::del},
+    {"VT220", "Prev Screen", "[5~", scan::pgup},
+    {"VT220", "Next Screen", "[6~", scan::pgdn},
+    {"rxvt", "F1", "[11~", scan::f1},
+    {"rxvt", "F2", "[12~", scan::f2},
+    {"rxvt", "F3", "[13~", scan::f3},
+    {"rxvt", "F4", "[14~", scan::f4},
+    {"rxvt", "F5", "[15~", scan::f5},
+    {"rxvt", "F6", "[17~", scan::f6},
+    {"rxvt", "F10", "[21~", scan::f10},
+    {"rxvt", "Home", "[7~", scan::home},
+    {"rxvt", "End", "[8~", scan::end},
+    {"rxvt", "Ins", "[2~", scan::ins},
+    {"rxvt", "Del", "[3~", scan::del},
+    {"rxvt", "PgUp", "[5~", scan::pgup},
+    {"rxvt", "PgDn", "[6~", scan::pgdn},
+    {"Linux console", "F1", "[[A", scan::f1},
+    {"Linux console", "F2", "[[B", scan::f2},
+    {"Linux console", "F3", "[[C", scan::f3},
+    {"Linux console", "F4", "[[D", scan::f4},
+    {"Linux console", "F5", "[[E", scan::f5},
+    {"Linux console", "F6", "[17~", scan::f6},
+    {"Linux console", "F7", "[18~", scan::f7},
+    {"Linux console", "F8", "[19~", scan::f8},
+    {"Linux console", "F9", "[20~", scan::f9},
+    {"Linux console", "F10", "[21~", scan::f10},
+    {"Linux console", "Home", "[1~", scan::home},
+    {"Linux console", "End", "[4~", scan::end},
+    {"Linux console", "Ins", "[2~", scan::ins},
+    {"Linux console", "Del", "[3~", scan::del},
+    {"Linux console", "PgUp", "[5~", scan::pgup},
+    {"Linux console", "PgDn", "[6~", scan::pgdn},
+};
+
+TEST(KeyDecoder, ReadsTheSequencesOfCommonTerminals) {
+  for (const SequenceCase& c : k_terminal_sequences) {
+    SCOPED_TRACE(std::string(c.terminal) + " " + c.key);
+    const std::string bytes = std::string("\x1B") + c.bytes;
+    // Alone, followed at once by a plain key, and in a UTF-8 terminal.
+    EXPECT_EQ(describe(decode_key_events(burst(bytes) + quiet(60))), describe({ext(c.scan_code)}));
+    EXPECT_EQ(describe(decode_key_events(burst(bytes + "x"))),
+              describe({ext(c.scan_code), ord('x')}));
+    EXPECT_EQ(describe(decode_key_events(burst(bytes), true)), describe({ext(c.scan_code)}));
+  }
+}
+
+TEST(KeyDecoder, SequencesOutsideTheTableAreSwallowedWhole) {
+  const char* const unknown[] = {
+      "[16~",                      // no key between F5 and F6
+      "[22~",                      // nor after F10
+      "[23~",                      // F11
+      "[[F",                       // no sixth function key on the Linux console
+      "[1;5P",                     // ctrl+F1
+      "[15;2~",                    // shift+F5
+      "[3;3~",                     // Alt+Del
+      "[[",                        // a Linux console key cut short by the next Esc
+      "O2Q",                       // shift+F2 in an old xterm
+      "[9999999999999999999999~",  // longer than any key
+  };
+  for (const char* bytes : unknown) {
+    SCOPED_TRACE(bytes);
+    EXPECT_EQ(describe(decode_key_events(burst(std::string("\x1B") + bytes + "\x1B" + "2"))),
+              describe({ext(scan::alt_2)}));
+  }
 }
 
 TEST(KeyDecoder, DecodesTheTableOfKeyEvents) {
