@@ -326,10 +326,20 @@ TerminalBackend::TerminalBackend() {
   // Only the character set follows the user's locale: numbers keep their one format.
   std::setlocale(LC_CTYPE, "");
   screen_ = std::make_unique<Screen>(locale_is_utf8());
+  const char* type = std::getenv("TERM");
+  const std::string refused =
+      std::string("cannot use the terminal type \"") + (type ? type : "") + "\"";
   screen_->term = newterm(nullptr, stdout, stdin);
-  if (screen_->term == nullptr) {
-    const char* type = std::getenv("TERM");
-    throw TerminalError(std::string("cannot use the terminal type \"") + (type ? type : "") + "\"");
+  if (screen_->term == nullptr)
+    throw TerminalError(refused);
+  // Without cursor addressing only the last row would ever be drawn, while keys act
+  // unseen.
+  const char* cursor_address = tigetstr("cup");
+  if (cursor_address == nullptr || cursor_address == reinterpret_cast<char*>(-1)) {
+    endwin();
+    delscreen(screen_->term);
+    screen_->term = nullptr;
+    throw TerminalError(refused + ": it has no cursor addressing");
   }
   screen_->active = true;
   raw();

@@ -4,12 +4,15 @@
 
 #include <sys/resource.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "console/pty_child.h"
 #include "platform/signals.h"
+#include "support/temp_dir.h"
 
 namespace quarrix {
 namespace {
@@ -330,6 +333,52 @@ TEST(TerminalBackend, RefusesWhatIsNoUsableTerminal) {
     return 0;
   });
   EXPECT_TRUE(not_a_tty.wait_for_report("refused")) << not_a_tty.reports();
+}
+
+// A terminal that cannot place the cursor would show nothing but the last row while the
+// keys act unseen: it is refused by its type and what it lacks, as an unknown type is.
+TEST(TerminalBackend, RefusesATerminalWithoutCursorAddressing) {
+  TempDir terminfo;
+  // A terminal that can clear and move one step at a time, but not to a place.
+  const std::string source = (terminfo.path() / "nocup.ti").string();
+  std::ofstream(source) << "quarrix-nocup|no cursor addressing,\n"
+                           "\tam, cols#80, lines#25,\n"
+                           "\tbel=^G, clear=\\E[H\\E[2J, cr=\\r, cub1=^H, cud1=\\n,\n"
+                           "\tcuf1=\\E[C, cuu1=\\E[A, home=\\E[H, ind=\\n,\n";
+  ASSERT_EQ(std::system(("tic -x -o " + terminfo.path().string() + " " + source).c_str()), 0);
+  for (const char* type : {"dumb", "quarrix-nocup"}) {
+    SCOPED_TRACE(type);
+    PtyOptions options;
+    options.term = type;
+    const std::string dir = terminfo.path().string();
+    PtyChild child(
+        [&dir](int report) {
+          ::setenv("TERMINFO", dir.c_str(), 1);
+          try {
+            TerminalBackend term;
+            PtyChild::report_line(report, "opened");
+          } catch (const TerminalError& e) {
+            PtyChild::report_line(report, e.what());
+          }
+          return 0;
+        },
+        options);
+    EXPECT_TRUE(child.wait_for_report(std::string("cannot use the terminal type \"") + type +
+                                      "\": it has no cursor addressing"))
+        << child.reports();
+    EXPECT_TRUE(child.wait_end().exited_in_time);
+  }
+  // A terminal that has it is taken.
+  PtyOptions vt100;
+  vt100.term = "vt100";
+  PtyChild child(
+      [](int report) {
+        TerminalBackend term;
+        PtyChild::report_line(report, "opened");
+        return 0;
+      },
+      vt100);
+  EXPECT_TRUE(child.wait_for_report("opened")) << child.reports();
 }
 
 TEST(TerminalBackend, PaletteOrderIsNotTheTerminalsColourOrder) {

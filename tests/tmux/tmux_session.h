@@ -78,6 +78,10 @@ class TmuxSession {
     std::filesystem::remove_all(dir_, ec);
   }
 
+  // The terminal type the program is told (TERM), and the locale, for the next start.
+  void use_term(const std::string& term) { term_ = term; }
+  void use_locale(const std::string& locale) { locale_ = locale; }
+
   bool made_map() const { return made_map_; }
   const std::filesystem::path& dir() const { return dir_; }
   const std::filesystem::path& map() const { return map_; }
@@ -87,12 +91,13 @@ class TmuxSession {
   // be read.
   bool start(int cols = 80, int rows = 25, const std::string& args = "MAP.MAP") {
     const std::string program =
-        "cd " + shell_quote(dir_.string()) + " && sh -c 'echo $$ > program.pid; exec " +
+        "cd " + shell_quote(dir_.string()) + " && TERM=" + shell_quote(term_) +
+        " LC_ALL=" + shell_quote(locale_) + " sh -c 'echo $$ > program.pid; exec " +
         shell_quote(QUARRIX_PROGRAM) + " " + args + "'; echo EXIT=$?; sleep 60";
     int status = -1;
     run_command("env -u TMUX " + tmux() + " -f /dev/null new-session -d -x " +
-                    std::to_string(cols) + " -y " + std::to_string(rows) +
-                    " -e TERM=tmux-256color -e LC_ALL=C.UTF-8 " + shell_quote(program) + " 2>&1",
+                    std::to_string(cols) + " -y " + std::to_string(rows) + " " +
+                    shell_quote(program) + " 2>&1",
                 &status);
     return status == 0;
   }
@@ -134,6 +139,8 @@ class TmuxSession {
   std::string tmux() const { return "tmux -L " + socket_; }
 
   std::string socket_;
+  std::string term_ = "tmux-256color";
+  std::string locale_ = "C.UTF-8";
   std::filesystem::path dir_;
   std::filesystem::path map_;
   bool made_map_ = false;
