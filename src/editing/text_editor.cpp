@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "editing/line_editor_keys.h"
 #include "editing/line_editors.h"
@@ -24,9 +25,9 @@ void draw_text(TextConsole& con, EditorVariables& e) {
   con.write_at(e.row, e.column, window + ' ');
 }
 
-std::string text_legend() {
+std::string text_legend(bool q_quits) {
   return std::string("(ascii 33 to 127)  home end  ") + k_arrow_left + ' ' + k_arrow_right +
-         "  SPACE  INS  DEL  BCKSPC  ENTER  ESC  Q  F2";
+         "  SPACE  INS  DEL  BCKSPC  ENTER  ESC  " + (q_quits ? "Q  " : "") + "F2";
 }
 
 void trim_blanks(EditorVariables& e) {
@@ -44,7 +45,7 @@ void trim_blanks(EditorVariables& e) {
 
 }  // namespace
 
-void edit_text(ProgramState& ps) {
+void edit_text(ProgramState& ps, const TextEditing& how) {
   TextConsole& con = ps.console;
   EditorVariables& e = ps.editor;
   const auto length = [&e] { return static_cast<int>(e.edit_text.size()); };
@@ -52,11 +53,12 @@ void edit_text(ProgramState& ps) {
     e.text_cursor = length() + 1;
   e.first_visible = 1;
   draw_text(con, e);
+  std::optional<Key> first_key = how.first_key;
   for (;;) {
-    const Key k = con.wait_key();
+    const Key k = first_key ? *std::exchange(first_key, std::nullopt) : con.wait_key();
     clear_legend_row(con);
     con.set_colours(colour::light_green, colour::cyan);
-    if (k.is_letter('q'))
+    if (k.is_letter('q') && !how.q_is_letter)
       quit_program(ps);
 
     const std::size_t at = static_cast<std::size_t>(e.text_cursor - 1);
@@ -97,7 +99,7 @@ void edit_text(ProgramState& ps) {
       e.exit_code = 1;
       break;
     } else if (k.is_ext(scan::f2)) {
-      show_legend(ps, text_legend());
+      show_legend(ps, text_legend(!how.q_is_letter));
     }
     draw_text(con, e);
   }

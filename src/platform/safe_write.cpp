@@ -203,6 +203,14 @@ bool names_a_file(const std::string& path) {
   return !last.empty() && last != "." && last != "..";
 }
 
+bool is_another_existing_file(const std::string& target, const std::string& current) {
+  struct stat named {
+  }, now{};
+  if (::stat(target.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
+    return false;
+  return ::stat(current.c_str(), &now) != 0 || !same_file(named, now);
+}
+
 std::string rewrite_in_place(const std::string& target,
                              const struct stat& expected,
                              int source_fd,

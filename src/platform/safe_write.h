@@ -44,4 +44,8 @@ std::string rewrite_in_place(const std::string& target,
 // `path`'s last part is a file name: not empty, "." or "..".
 bool names_a_file(const std::string& path);
 
+// True when `target` names an existing plain file (links followed) other than the one
+// `current` names: writing there would replace a file the user has not named before.
+bool is_another_existing_file(const std::string& target, const std::string& current);
+
 }  // namespace quarrix

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "editing/line_editors.h"
+#include "platform/safe_write.h"
 #include "shell/browser.h"
 
 namespace quarrix {
@@ -17,14 +18,28 @@ void draw_box(ProgramState& ps, int foreground, int background) {
   draw_frame(ps, k_top, k_left, k_width, k_height);
 }
 
-// The save failed: say why inside the box, on the row under the path, until a key.
-// Nothing else changes, so the user can save elsewhere.
-void show_save_failure(ProgramState& ps, const std::string& message) {
-  TextConsole& con = ps.console;
+// A line inside the box, on the row under the path: why a save failed, or a question.
+void show_in_box(ProgramState& ps, const std::string& message) {
   std::string text = message.size() < k_inner_width ? " " + message : message;
   text.resize(k_inner_width, ' ');
-  con.write_at(k_top + 3, k_left + 1, text, colour::yellow, colour::cyan);
-  con.wait_key();
+  ps.console.write_at(k_top + 3, k_left + 1, text, colour::yellow, colour::cyan);
+}
+
+void clear_box_line(ProgramState& ps) {
+  ps.console.set_colours(colour::light_cyan, colour::cyan);
+  ps.console.blank(k_top + 3, k_left + 1, static_cast<int>(k_inner_width));
+}
+
+// Saving under the name of another file that exists asks first; N (or Esc) goes back to
+// the name.
+bool replace_confirmed(ProgramState& ps) {
+  show_in_box(ps, "File exists - replace it? (Y/N)");
+  Key k;
+  do
+    k = ps.console.wait_key();
+  while (!k.is_letter('y') && !k.is_letter('n') && !k.is(key::esc));
+  clear_box_line(ps);
+  return k.is_letter('y');
 }
 
 SaveOutcome save_dialog(ProgramState& ps) {
@@ -39,11 +54,20 @@ SaveOutcome save_dialog(ProgramState& ps) {
   e.edit_text = ps.doc.map_path;
   e.text_cursor = 0;
   e.width = 31;
-  edit_text(ps);
+  TextEditing how;
+  how.q_is_letter = true;
 
+  // A failed save keeps the box open: the message stays until the next key, which goes
+  // on editing the same name; leaving then still counts as a failed save.
   SaveOutcome outcome = SaveOutcome::cancelled;
-  const std::string target = e.edit_text;  // the editor has trimmed it
-  if (e.exit_code == 0 && !target.empty()) {
+  for (;;) {
+    edit_text(ps, how);
+    how.first_key.reset();
+    const std::string target = e.edit_text;  // the editor has trimmed it
+    if (e.exit_code != 0 || target.empty())
+      break;
+    if (is_another_existing_file(target, ps.doc.map_path) && !replace_confirmed(ps))
+      continue;
     const std::string message = ps.doc.save_as(target);
     if (message.empty()) {
       ps.unsaved_changes = false;
@@ -52,10 +76,12 @@ SaveOutcome save_dialog(ProgramState& ps) {
       con.write_at(2, 17, ps.doc.map_path);
       con.end_line();
       outcome = SaveOutcome::saved;
-    } else {
-      show_save_failure(ps, message);
-      outcome = SaveOutcome::failed;
+      break;
     }
+    show_in_box(ps, message);
+    outcome = SaveOutcome::failed;
+    how.first_key = con.wait_key();
+    clear_box_line(ps);
   }
   restore_screen_box(ps);
   return outcome;

@@ -273,5 +273,41 @@ TEST_F(LineEditor, QuitsFromEveryEditor) {
   }
 }
 
+// In a path (the save dialog) Q and q are letters: they are typed, the legend does not
+// list Q, and Esc still cancels; a key already read is acted on first.
+TEST_F(LineEditor, TextEditorInAPathTypesQ) {
+  const auto legend_with = [](const char* q) {
+    return std::string(
+               "(ascii 33 to 127)  home end  \x1B \x1A  SPACE  INS  DEL  BCKSPC  ENTER  ESC  ") +
+           q + "F2";
+  };
+  for (const bool path : {true, false}) {
+    SCOPED_TRACE(path ? "path" : "formula");
+    ps.editor.row = 13;
+    ps.editor.column = 35;
+    ps.editor.width = 31;
+    ps.editor.edit_text = "/maps/";
+    ps.editor.text_cursor = 0;
+    TextEditing how;
+    how.q_is_letter = path;
+    keys("F2");
+    EXPECT_THROW(edit_text(ps, how), ScriptExhausted);
+    const std::string legend = legend_with(path ? "" : "Q  ");
+    const int length = static_cast<int>(legend.size());
+    EXPECT_EQ(cells(con, 24, (80 - length) / 2, length), legend);
+    if (!path)
+      continue;
+    how.first_key = ordinary_key('q');
+    keys("\"uake/SQUARE.MAP\" Enter");
+    edit_text(ps, how);
+    EXPECT_EQ(ps.editor.edit_text, "/maps/quake/SQUARE.MAP");
+    EXPECT_EQ(ps.editor.exit_code, 0);
+    keys("\"Q\" Esc");
+    edit_text(ps, how);
+    EXPECT_EQ(ps.editor.exit_code, 1);
+    EXPECT_TRUE(con.script_empty());
+  }
+}
+
 }  // namespace
 }  // namespace quarrix

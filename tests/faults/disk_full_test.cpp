@@ -90,12 +90,12 @@ TEST(DiskFull, SaveThatCannotBeWrittenKeepsTheOldFileAndTheEdits) {
                                            if (fault == Fault::size_limit)
                                              limit = std::make_unique<FileSizeLimit>(100);
                                          },
-                                         save_as_keys(map.string(), target_name),
+                                         save_as_keys(map.string(), target_name) + " \"y\"",
                                          [&](ProgramState& ps) {
                                            message = ps.console.row_text(14);
                                            limit.reset();
                                          },
-                                         "Space", save_as_keys(map.string(), "ELSE.MAP"), "\"q\""});
+                                         "Esc", save_as_keys(map.string(), "ELSE.MAP"), "\"q\""});
     EXPECT_EQ(p.end, ProgramEnd::quit) << p.screen;
     EXPECT_EQ(p.keys_left, 0u);
     const std::string reason = fault == Fault::disk_full ? "disk full" : "file too large";

@@ -33,7 +33,7 @@ TEST(ReadOnly, MapInAReadOnlyDirectoryOpensAndSavesElsewhere) {
     const Played p = play(
         map.string(), {edit_keys("5"), [&](ProgramState& ps) { copy = ps.doc.working_copy_path(); },
                        "F3 Enter", [&](ProgramState& ps) { message = ps.console.row_text(14); },
-                       "Space", save_as_keys(map.string(), "../out/B.MAP"), "\"q\""});
+                       "Esc", save_as_keys(map.string(), "../out/B.MAP"), "\"q\""});
     std::string problems;
     if (p.end != ProgramEnd::quit || p.keys_left != 0)
       problems += "the run did not end by its q\n" + p.screen;

@@ -172,5 +172,35 @@ TEST(WriteFileSafely, ANewNameIsNeverPutOverAFileThatAppearedMeanwhile) {
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"NEW.MAP"});
 }
 
+// Whether a save would replace a file other than the map's own: a file is the same
+// through any of its names.
+TEST(IsAnotherExistingFile, NamesOfTheSameFileAreNotAnother) {
+  TempDir dir;
+  write_bytes(dir.file("MAP.MAP"), {1});
+  write_bytes(dir.file("OTHER.MAP"), {2});
+  ASSERT_EQ(::symlink("MAP.MAP", dir.file("LINK.MAP").c_str()), 0);
+  ASSERT_EQ(::link(dir.file("MAP.MAP").c_str(), dir.file("HARD.MAP").c_str()), 0);
+  std::filesystem::create_directory(dir.file("FOLDER.MAP"));
+  const std::string map = dir.file("MAP.MAP");
+  const struct {
+    std::string target, current;
+    bool another;
+  } cases[] = {
+      {map, map, false},
+      {dir.file("./MAP.MAP"), map, false},
+      {dir.file("LINK.MAP"), map, false},
+      {dir.file("HARD.MAP"), map, false},
+      {map, dir.file("LINK.MAP"), false},
+      {dir.file("OTHER.MAP"), map, true},
+      {dir.file("MISSING.MAP"), map, false},
+      {dir.file("FOLDER.MAP"), map, false},
+      // The map's own file is gone: what is there now was not opened or saved.
+      {dir.file("OTHER.MAP"), dir.file("GONE.MAP"), true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(is_another_existing_file(c.target, c.current), c.another)
+        << c.target << " against " << c.current;
+}
+
 }  // namespace
 }  // namespace quarrix::test

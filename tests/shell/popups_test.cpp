@@ -317,7 +317,7 @@ TEST(SaveDialog, AFailedSaveSaysWhyAndKeepsEverything) {
   Bench s;
   s.edit_ceilingz(9);
   const ScreenGrid before = s.con.grid();
-  s.keys(script + " Space");
+  s.keys(script + " Esc");
   save_map_as(s.ps);
   EXPECT_TRUE(s.con.script_empty());
   EXPECT_TRUE(s.con.grid() == before) << s.con.dump_text();
@@ -351,6 +351,70 @@ TEST(SaveDialog, ASaveThatFailsPartWayLeavesTheOldMapAndTheEdits) {
   b.keys("Enter");
   save_map_as(b.ps);
   EXPECT_EQ(file_bytes(b.path), b.edited_bytes(9));
+}
+
+// The replace question: only Y replaces; N and Esc go back to the name, where editing
+// goes on; other keys are not answers.
+TEST(SaveDialog, ReplacingAnotherFileIsAskedFirst) {
+  const struct {
+    const char* answer;
+    bool replaced;
+  } cases[] = {
+      {"\"y\"", true},
+      {"\"x\" Enter F3 \"Y\"", true},
+      {"\"n\" Backspace \"2\" Enter", false},
+      {"Esc Backspace \"2\" Enter", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Bench b;
+    b.edit_ceilingz(9);
+    const fs::path other = b.tmp.path() / "OTHER.MAP";
+    std::ofstream(other, std::ios::binary) << "other";
+    b.keys(backspaces(std::string("EDIT.MAP").size()) + "\"OTHER.MAP\" Enter");
+    EXPECT_THROW(save_map_as(b.ps), ScriptExhausted);
+    EXPECT_EQ(cells(b.con, 14, 13, 55), " File exists - replace it? (Y/N)" + std::string(23, ' '));
+    EXPECT_EQ(b.con.cell_attr(14, 14), attr(14, 3));
+    EXPECT_EQ(file_bytes(other), "other");
+
+    Bench s;
+    s.edit_ceilingz(9);
+    std::ofstream(s.tmp.path() / "OTHER.MAP", std::ios::binary) << "other";
+    s.keys(backspaces(std::string("EDIT.MAP").size()) + "\"OTHER.MAP\" Enter " + c.answer);
+    save_map_as(s.ps);
+    EXPECT_TRUE(s.con.script_empty());
+    EXPECT_EQ(file_bytes(s.tmp.path() / "OTHER.MAP"), c.replaced ? s.edited_bytes(9) : "other");
+    if (!c.replaced) {
+      EXPECT_EQ(file_bytes(s.tmp.path() / "OTHER.MA2"), s.edited_bytes(9));
+    }
+    EXPECT_FALSE(s.ps.unsaved_changes);
+    EXPECT_EQ(file_bytes(s.path), s.original);
+  }
+}
+
+// After a failed save the box stays: the message lasts until the next key, which edits the
+// same name; a name that works then saves.
+TEST(SaveDialog, AFailedSaveKeepsTheBoxAndTheNameForACorrection) {
+  Bench b;
+  b.edit_ceilingz(9);
+  b.keys(backspaces(std::string("EDIT.MAP").size()) + "\"nodir/X.MAP\" Enter");
+  EXPECT_THROW(save_map_as(b.ps), ScriptExhausted);
+  ASSERT_EQ(cells(b.con, 14, 13, 14), " Cannot save: ");
+  b.keys("Home");
+  EXPECT_THROW(save_map_as(b.ps), ScriptExhausted);
+  EXPECT_EQ(cells(b.con, 14, 13, 55), std::string(55, ' ')) << "the message went with the key";
+  EXPECT_EQ(b.con.cell_attr(14, 13), attr(11, 3));
+  EXPECT_EQ(cells(b.con, 13, 35, 1), "_") << "Home moved the cursor of the same name";
+  EXPECT_EQ(cells(b.con, 11, 12, 1), "\xC9") << "the box is still open";
+
+  Bench s;
+  s.edit_ceilingz(9);
+  s.keys(backspaces(std::string("EDIT.MAP").size()) + "\"nodir/X.MAP\" Enter " +
+         backspaces(std::string("nodir/X.MAP").size()) + "\"X.MAP\" Enter");
+  save_map_as(s.ps);
+  EXPECT_TRUE(s.con.script_empty());
+  EXPECT_EQ(file_bytes(s.tmp.path() / "X.MAP"), s.edited_bytes(9));
+  EXPECT_FALSE(s.ps.unsaved_changes);
 }
 
 // ---- save question ----
@@ -397,7 +461,7 @@ TEST(SaveQuestion, AskedAgainAfterAFailedSave) {
   Bench b;
   b.edit_ceilingz(9);
   const std::string failing =
-      "\"y\" " + backspaces(std::string("EDIT.MAP").size()) + "\"nodir/X.MAP\" Enter Space ";
+      "\"y\" " + backspaces(std::string("EDIT.MAP").size()) + "\"nodir/X.MAP\" Enter Esc ";
   b.keys(failing);
   EXPECT_THROW(ask_save_current(b.ps), ScriptExhausted);
   EXPECT_EQ(cells(b.con, 13, 15, 39), "             Save Current File ?  (Y/N)");
