@@ -115,6 +115,8 @@ std::string check_tree(const fs::path& root,
       return "working copy left: " + rel;
     if (name.rfind(".quarrix-save-", 0) == 0)
       return "half-made save left: " + rel;
+    if (name.rfind(".quarrix-old-", 0) == 0)
+      return "backup of a map rewritten in place left: " + rel;
     const fs::file_status st = it->symlink_status(ec);
     if (fs::is_directory(st))
       continue;
