@@ -153,7 +153,7 @@ std::string flags_text(int type, int field, std::int32_t value, int width) {
   return text;
 }
 
-std::string bit_text(int type, int field, std::int32_t value, int bit) {
+std::string flag_bit_text(int type, int field, std::int32_t value, int bit) {
   (void)field;
   const FlagTable t = table_for(type);
   const std::string state = bit_set(value, bit) ? "on" : "off";

@@ -19,6 +19,6 @@ std::string flags_text(int type, int field, std::int32_t value, int width = 80);
 // The bit under the bit editor's cursor (0..15) and whether it is set, for row 23:
 // "bit 4: masking wall - on". A bit of a two-bit group names the group's choice:
 // "bits 4-5: wall sprite - bit 4 on".
-std::string bit_text(int type, int field, std::int32_t value, int bit);
+std::string flag_bit_text(int type, int field, std::int32_t value, int bit);
 
 }  // namespace quarrix

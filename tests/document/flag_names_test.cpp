@@ -102,7 +102,7 @@ struct BitRow {
   const char* expected;
 };
 
-TEST(BitText, NamesTheBitUnderTheCursor) {
+TEST(FlagBitText, NamesTheBitUnderTheCursor) {
   const BitRow rows[] = {
       {k_wall, k_wall_cstat, 16, 4, "bit 4: masking wall - on"},
       {k_wall, k_wall_cstat, 0, 4, "bit 4: masking wall - off"},
@@ -122,7 +122,7 @@ TEST(BitText, NamesTheBitUnderTheCursor) {
       {k_sector, k_ceilstat, 1 << 7, 8, "bits 7-8: masked - bit 8 off"},
   };
   for (const BitRow& r : rows)
-    EXPECT_EQ(bit_text(r.type, r.field, r.value, r.bit), r.expected)
+    EXPECT_EQ(flag_bit_text(r.type, r.field, r.value, r.bit), r.expected)
         << type_name_lower(r.type) << " value " << r.value << " bit " << r.bit;
 }
 
