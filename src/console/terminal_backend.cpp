@@ -202,12 +202,28 @@ ColourMode start_colours() {
   return ColourMode::none;
 }
 
-Style style_of(std::uint8_t attribute, ColourMode mode) {
-  const int fg = attribute & 15;
+constexpr int k_black = 0;
+constexpr int k_cyan = 3;
+
+// Blanks and the glyphs of frames and shades: what the boxes are drawn with.
+bool is_fill_glyph(std::uint8_t byte) {
+  return byte == 0 || byte == ' ' || byte == 255 || (byte >= 176 && byte <= 223);
+}
+
+// `fill`: the style of a blank or frame glyph in that attribute.
+Style style_of(std::uint8_t attribute, ColourMode mode, bool fill) {
+  int fg = attribute & 15;
   const int bg = (attribute >> 4) & 7;
   Style s;
   if (attribute & 0x80)
     s.attrs |= A_BLINK;
+  // A bright colour on its own dark one (light cyan on cyan: the current item of the
+  // search form, the frames and headings of the boxes) would vanish with eight colours
+  // and look like the panel around it without colours: it is drawn in black there, and
+  // in reverse video here.
+  const bool on_own_colour = fg == bg + 8 && bg != k_black;
+  if (on_own_colour && mode != ColourMode::sixteen && mode != ColourMode::none)
+    fg = k_black;
   switch (mode) {
     case ColourMode::sixteen:
       s.pair = static_cast<short>(1 + fg + 16 * bg);
@@ -219,7 +235,11 @@ Style style_of(std::uint8_t attribute, ColourMode mode) {
       s.pair = static_cast<short>(((fg & 7) ^ 7) + 8 * bg);
       break;
     case ColourMode::none:
-      if (bg != 0)
+      // The panels (cyan) are framed boxes: their text is plain, so that reverse video
+      // marks what stands out in them and on the screen (the highlighted values and
+      // entries on red, the title bar). Light cyan on cyan also fills the boxes of the
+      // dialogs: only its characters are reversed, not its blanks and frames.
+      if ((bg != k_black && bg != k_cyan) || (on_own_colour && !fill))
         s.attrs |= A_REVERSE;
       break;
   }
@@ -259,6 +279,7 @@ struct TerminalBackend::Screen {
   ColourMode colours = ColourMode::none;
   std::array<Glyph, 256> glyphs{};
   std::array<Style, 256> styles{};
+  std::array<Style, 256> fill_styles{};
   ScreenGrid last;
   bool has_grid = false;
   ScreenGrid drawn;
@@ -270,7 +291,7 @@ struct TerminalBackend::Screen {
 
   void draw_cell(int row, int col, const Cell& cell) {
     const Glyph& g = glyphs[cell.ch];
-    const Style& s = styles[cell.attr];
+    const Style& s = is_fill_glyph(cell.ch) ? fill_styles[cell.attr] : styles[cell.attr];
     if (g.acs != 0) {
       mvwaddch(stdscr, row - 1, col - 1, g.acs | s.attrs | COLOR_PAIR(s.pair));
       return;
@@ -355,7 +376,8 @@ TerminalBackend::TerminalBackend() {
   screen_->colours = start_colours();
   for (int b = 0; b < 256; ++b) {
     screen_->glyphs[b] = glyph_of(static_cast<std::uint8_t>(b));
-    screen_->styles[b] = style_of(static_cast<std::uint8_t>(b), screen_->colours);
+    screen_->styles[b] = style_of(static_cast<std::uint8_t>(b), screen_->colours, false);
+    screen_->fill_styles[b] = style_of(static_cast<std::uint8_t>(b), screen_->colours, true);
   }
   screen_->fit_to_window();
 }
