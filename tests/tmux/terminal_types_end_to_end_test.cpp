@@ -48,5 +48,48 @@ TEST_F(TerminalTypes, ATerminalWithoutCursorAddressingIsRefusedInOneLine) {
   EXPECT_FALSE(fs::exists(t.dir() / "quarrix.tmp"));
 }
 
+// TERM=linux inside tmux: tmux sends its own sequences for the function keys, which the
+// Linux console's entry does not know.
+TEST_F(TerminalTypes, FunctionKeysActWhenTheTerminalTypeDoesNotMatch) {
+  TmuxSession t("sample");
+  ASSERT_TRUE(t.made_map());
+  t.use_term("linux");
+  ASSERT_TRUE(t.start());
+  ASSERT_TRUE(t.wait_for("SECTOR Number 0 :")) << t.screen();
+  t.keys("F1");
+  EXPECT_TRUE(t.wait_for("Function Keys:")) << t.screen();
+  t.keys("Space");
+  t.keys("F2");
+  EXPECT_TRUE(t.wait_for("ALT1 ALT2 ALT3  F1 F2 F3 F5")) << t.screen();
+  EXPECT_EQ(t.screen().find("Function Keys:"), std::string::npos) << t.screen();
+  t.keys("F5");
+  EXPECT_TRUE(t.wait_for("SEARCH:")) << t.screen();
+  t.keys("Escape");
+  t.keys("q");
+  EXPECT_TRUE(t.wait_for("EXIT=0")) << t.screen();
+}
+
+// TERM=xterm: tmux's Home and End are the editing keypad's, which xterm's entry does not
+// name.
+TEST_F(TerminalTypes, HomeAndEndActWhenTheTerminalTypeDoesNotMatch) {
+  TmuxSession t("sample");
+  ASSERT_TRUE(t.made_map());
+  t.use_term("xterm");
+  ASSERT_TRUE(t.start());
+  ASSERT_TRUE(t.wait_for("SECTOR Number 0 :")) << t.screen();
+  t.keys("F3");
+  ASSERT_TRUE(t.wait_for("Save MAP file as :")) << t.screen();
+  // Home, then Del removes the path's first character.
+  t.keys("Home");
+  t.keys("DC");
+  EXPECT_TRUE(t.wait_for("Save MAP file as :  _mp/quarrix-tmux-")) << t.screen();
+  t.keys("End");
+  t.keys("BSpace");
+  EXPECT_TRUE(t.wait_for("/MAP.MA_")) << t.screen();
+  t.keys("Escape");
+  t.keys("q");
+  EXPECT_TRUE(t.wait_for("EXIT=0")) << t.screen();
+}
+
 }  // namespace
 }  // namespace quarrix
