@@ -29,6 +29,7 @@ namespace quarrix {
 namespace {
 
 constexpr int k_needed_rows = 24;
+constexpr int k_ctrl_z = 26;
 
 // Look-alikes of the code page 437 glyphs for terminals that can show neither the
 // character itself nor a line-drawing substitute.
@@ -333,6 +334,27 @@ struct TerminalBackend::Screen {
     }
   }
 
+  // Ctrl+Z: the terminal is given back and the program stops as the terminal's own
+  // Ctrl+Z would stop it (raw mode reads it as a key); when the shell lets it go on, the
+  // screen is drawn again whole. The working copy stays open, and so stays locked.
+  void suspend() {
+    curs_set(1);
+    endwin();
+    struct sigaction stop {};
+    struct sigaction previous {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &previous);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    ::kill(0, SIGTSTP);
+    sigaction(SIGTSTP, &previous, nullptr);
+    curs_set(0);
+    fit_to_window();
+  }
+
   void check_signals() {
     if (signals.take_resize())
       fit_to_window();
@@ -417,6 +439,10 @@ std::optional<Key> TerminalBackend::read_key(int timeout_ms) {
   for (;;) {
     s.check_signals();
     if (auto k = s.decoder.next()) {
+      if (k->is(k_ctrl_z)) {
+        s.suspend();
+        continue;
+      }
       // Keys typed while the screen cannot be seen would act blindly.
       if (s.too_small)
         continue;

@@ -108,6 +108,38 @@ TEST_F(TerminalEndToEnd, SmallTerminalShowsTheNoticeThenTheScreenWhenEnlarged) {
   EXPECT_FALSE(fs::exists(t.dir() / "quarrix.tmp"));
 }
 
+// Ctrl+Z in a shell with job control: the terminal is the shell's again while the
+// program is stopped, its working copy stays locked, and "fg" brings it back where it was.
+TEST_F(TerminalEndToEnd, CtrlZSuspendsAndFgResumesWithTheScreenRepainted) {
+  TmuxSession t("sample");
+  ASSERT_TRUE(t.made_map());
+  ASSERT_TRUE(t.start_shell());
+  ASSERT_TRUE(t.wait_for("shell$")) << t.screen();
+  t.type_line(testing::shell_quote(QUARRIX_PROGRAM) + " MAP.MAP");
+  ASSERT_TRUE(t.wait_for("SECTOR Number 0 :")) << t.screen();
+  t.keys("M-2");
+  t.keys("+");
+  ASSERT_TRUE(t.wait_for("WALL Number 1 :")) << t.screen();
+
+  t.keys("C-z");
+  ASSERT_TRUE(t.wait_for("Stopped")) << t.screen();
+  EXPECT_EQ(t.screen().find("Q  U  A  R  R  I  X"), std::string::npos) << t.screen();
+  const std::string copy = (t.dir() / "quarrix.tmp").string();
+  int status = -1;
+  testing::run_command("flock -n " + testing::shell_quote(copy) + " true", &status);
+  EXPECT_EQ(status, 1) << "the working copy is not locked while the program is stopped";
+
+  t.type_line("fg");
+  EXPECT_TRUE(t.wait_for(k_title)) << t.screen();
+  EXPECT_TRUE(t.wait_for("WALL Number 1 :")) << t.screen();
+  EXPECT_TRUE(t.wait_for("Basic MAP information:")) << t.screen();
+  t.keys("+");
+  EXPECT_TRUE(t.wait_for("WALL Number 2 :")) << t.screen();
+  t.keys("q");
+  EXPECT_TRUE(t.wait_for("shell$")) << t.screen();
+  EXPECT_FALSE(fs::exists(copy));
+}
+
 class SignalToTheProgram : public TerminalEndToEnd, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SignalToTheProgram, RestoresTheTerminalDeletesTheWorkingCopyAndEndsByTheSignal) {

@@ -102,6 +102,26 @@ class TmuxSession {
     return status == 0;
   }
 
+  // An interactive shell with job control in the pane, in the map's directory; the
+  // program is started from it with `type_line`.
+  bool start_shell(int cols = 80, int rows = 25) {
+    const std::string shell =
+        "cd " + shell_quote(dir_.string()) + " && exec env TERM=" + shell_quote(term_) +
+        " LC_ALL=" + shell_quote(locale_) + " PS1='shell$ ' bash --norc --noprofile -i";
+    int status = -1;
+    run_command("env -u TMUX " + tmux() + " -f /dev/null new-session -d -x " +
+                    std::to_string(cols) + " -y " + std::to_string(rows) + " " +
+                    shell_quote(shell) + " 2>&1",
+                &status);
+    return status == 0;
+  }
+
+  // Types a line of text and Enter.
+  void type_line(const std::string& text) {
+    run_command(tmux() + " send-keys -l " + shell_quote(text));
+    keys("Enter");
+  }
+
   void keys(const std::string& tmux_keys) {
     run_command(tmux() + " send-keys " + tmux_keys);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
