@@ -1,6 +1,8 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "console/key_codes.h"
 #include "console/screen_grid.h"
@@ -28,7 +30,9 @@ struct SignalReceived {
 };
 
 // A refused console operation (error code 5, illegal function call).
-struct ConsoleError {
+struct ConsoleError : std::runtime_error {
+  explicit ConsoleError(int code_in)
+      : std::runtime_error("console error " + std::to_string(code_in)), code(code_in) {}
   int code;
 };
 

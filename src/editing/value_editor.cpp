@@ -393,7 +393,8 @@ void end_after_failed_write(ProgramState& ps) {
   con.write_at(22, 1, " *** ERROR - program execution terminated ***");
   con.end_line();
   ps.unsaved_changes = false;
-  quit_program(ps);
+  ps.doc.close_map();
+  throw ProgramFatal{};
 }
 
 EditOutcome edit_field(ProgramState& ps) {

@@ -9,8 +9,6 @@ namespace quarrix {
 
 namespace {
 
-enum class Next { browse, leave };
-
 std::string browser_legend() {
   return "+ -  pgup pgdn  J  " + arrows_all() + "  ENTER  E  ESC  Q  ALT1 ALT2 ALT3  F1 F2 F3 F5";
 }
@@ -26,8 +24,8 @@ int alt_type(const Key& k) {
 }
 
 // Shown while the current type has no objects. Returns when a type with objects has
-// become current, or when the map was left.
-Next no_objects_state(ProgramState& ps) {
+// become current.
+void no_objects_state(ProgramState& ps) {
   auto& con = ps.console;
   for (;;) {
     con.write_at(22, 1,
@@ -40,17 +38,15 @@ Next no_objects_state(ProgramState& ps) {
       blank_rows(ps, 20, 5);
       if (k.is_letter('q'))
         quit_program(ps);
-      if (k.is(key::esc)) {
+      if (k.is(key::esc))
         leave_map(ps);
-        return Next::leave;
-      }
       blank_rows(ps, 9, 1);
       if (!k.extended)
         continue;
       if (const int t = alt_type(k)) {
         switch_type(ps, t);
         if (ps.object_count(t) > 0)
-          return Next::browse;
+          return;
         redraw = true;
       } else if (k.is_ext(scan::f1)) {
         show_help(ps);
@@ -64,16 +60,14 @@ Next no_objects_state(ProgramState& ps) {
 }
 
 // The search form may leave the browser on a type without objects.
-Next search(ProgramState& ps) {
+void search(ProgramState& ps) {
   open_search_form(ps);
   if (ps.object_count(ps.current_type) > 0)
-    return Next::browse;
+    return;
   ps.console.set_colours(colour::light_grey, colour::black);
   blank_rows(ps, 9, 16);
-  if (no_objects_state(ps) == Next::leave)
-    return Next::leave;
+  no_objects_state(ps);
   show_object(ps);
-  return Next::browse;
 }
 
 }  // namespace
@@ -120,10 +114,8 @@ void switch_type(ProgramState& ps, int type) {
 
 void browser_loop(ProgramState& ps) {
   auto& con = ps.console;
-  if (ps.object_count(ps.current_type) == 0) {
-    if (no_objects_state(ps) == Next::leave)
-      return;
-  }
+  if (ps.object_count(ps.current_type) == 0)
+    no_objects_state(ps);
   show_object(ps);
   for (;;) {
     if (ps.field_select_on)
@@ -152,14 +144,11 @@ void browser_loop(ProgramState& ps) {
         show_object(ps);
         break;
       }
-      if (k.is(key::esc)) {
+      if (k.is(key::esc))
         leave_map(ps);
-        return;
-      }
       if (k.is(key::enter)) {
-        if (ps.field_select_on && edit_field(ps) == EditOutcome::start_search &&
-            search(ps) == Next::leave)
-          return;
+        if (ps.field_select_on && edit_field(ps) == EditOutcome::start_search)
+          search(ps);
         break;
       }
       if (!k.extended)
@@ -174,15 +163,14 @@ void browser_loop(ProgramState& ps) {
       if (k.is_ext(scan::f3))
         save_map_as(ps);
       if (k.is_ext(scan::f5)) {
-        if (search(ps) == Next::leave)
-          return;
+        search(ps);
         break;
       }
       if (const int t = alt_type(k)) {
         blank_rows(ps, 9, 16);
         switch_type(ps, t);
-        if (ps.object_count(t) == 0 && no_objects_state(ps) == Next::leave)
-          return;
+        if (ps.object_count(t) == 0)
+          no_objects_state(ps);
         show_object(ps);
         break;
       }

@@ -4,9 +4,9 @@
 
 namespace quarrix {
 
-// The object browser's key loop for the open map. Returns when the user has left the
-// map (Esc, after the save question); quitting throws out of it.
-void browser_loop(ProgramState& ps);
+// The object browser's key loop for the open map. It ends only by a way out: leaving
+// the map (Esc, MapLeft), quitting (ProgramQuit) or the fatal end (ProgramFatal).
+[[noreturn]] void browser_loop(ProgramState& ps);
 
 // The field the selection moves to from `field` among `count` fields.
 int field_right(int field, int count);

@@ -104,5 +104,9 @@ int main(int argc, char** argv) {
     die_by_signal(s.signal_number);
 #endif
     return 128 + s.signal_number;
+  } catch (const std::exception& e) {
+    // Last, so that every failure unwinds the terminal backend before the message.
+    std::cerr << "quarrix: " << e.what() << "\n";
+    return 1;
   }
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "console/text_trim.h"
 #include "file_dialog/file_dialog.h"
@@ -87,7 +88,7 @@ void choose_position(ProgramState& ps) {
     ps.current_field = 1;
 }
 
-// Opens the map at `path` and browses it until the user leaves it.
+// Opens the map at `path` and browses it until the user leaves it (MapLeft).
 void open_map(ProgramState& ps, const std::string& path) {
   auto& con = ps.console;
   std::string problem;
@@ -105,16 +106,13 @@ void open_map(ProgramState& ps, const std::string& path) {
     con.write_at(13, 24, problem.substr(0, 56), colour::yellow, colour::black);
     con.wait_key();
     leave_map(ps);
-    return;
   }
   show_current_file(ps);
   if (ps.doc.map_header[1] != 7) {
     con.write_at(12, 21, "*  Wrong file or wrong MAP version !!", colour::yellow, colour::black);
     const Key k = con.wait_key();
-    if (!k.is_ext(scan::alt_o)) {
+    if (!k.is_ext(scan::alt_o))
       leave_map(ps);
-      return;
-    }
     con.set_colours(colour::light_grey, colour::black);
     con.blank(12, 1, 80);
   }
@@ -161,6 +159,7 @@ void leave_map(ProgramState& ps) {
   ps.doc.close_map();
   ps.unsaved_changes = false;
   ++ps.maps_closed;
+  throw MapLeft{};
 }
 
 void quit_program(ProgramState& ps) {
@@ -181,54 +180,71 @@ void fatal_error(ProgramState& ps) {
   con.wait_key();
   con.set_colours(colour::black, colour::black);
   con.blank(4, 1, 80);
-  quit_program(ps);
+  ps.doc.close_map();
+  throw ProgramFatal{};
 }
 
-ProgramEnd run_program(ProgramState& ps, const std::string& map_argument) {
-  std::string path;
-  if (!trim_blanks(map_argument).empty()) {
-    path = resolve_map_argument(map_argument);
-    if (!path.empty()) {
-      // The dialog of the next map starts where this one lies.
-      const auto dir = std::filesystem::path(path).parent_path();
-      if (::chdir(dir.c_str()) != 0) {
-        // Staying in the old directory only changes where the dialog opens.
-      }
+namespace {
+
+// The map of the command line, if any; the dialog of the next map starts where it lies.
+std::string starting_map(const std::string& map_argument) {
+  if (trim_blanks(map_argument).empty())
+    return {};
+  std::string path = resolve_map_argument(map_argument);
+  if (!path.empty()) {
+    const auto dir = std::filesystem::path(path).parent_path();
+    if (::chdir(dir.c_str()) != 0) {
+      // Staying in the old directory only changes where the dialog opens.
     }
   }
-  bool fatal = false;
-  try {
+  return path;
+}
+
+// Every file of the map is closed however the program ends, also when a signal passes.
+class ClosesMap {
+ public:
+  explicit ClosesMap(MapDocument& doc) : doc_(doc) {}
+  ClosesMap(const ClosesMap&) = delete;
+  ClosesMap& operator=(const ClosesMap&) = delete;
+  ~ClosesMap() { doc_.close_map(); }
+
+ private:
+  MapDocument& doc_;
+};
+
+// The map-choosing loop; it ends only by a way out of the program.
+[[noreturn]] void choose_and_browse(ProgramState& ps, const std::string& map_argument) {
+  std::string path = starting_map(map_argument);
+  for (;;) {
+    if (path.empty())
+      path = open_map_screen(ps);
+    const std::string current = std::exchange(path, std::string{});
     try {
-      for (;;) {
-        if (path.empty())
-          path = open_map_screen(ps);
-        const std::string current = path;
-        path.clear();
-        open_map(ps, current);
-      }
-    } catch (const ProgramQuit&) {
-      throw;
-    } catch (const ScriptExhausted&) {
-      throw;
-    } catch (const SignalReceived&) {
-      throw;
+      open_map(ps, current);
+    } catch (const MapLeft&) {
+    }
+  }
+}
+
+}  // namespace
+
+ProgramEnd run_program(ProgramState& ps, const std::string& map_argument) {
+  const ClosesMap closes(ps.doc);
+  try {
+    // Any other failure ends through the fatal error path; the key that its message
+    // waits for may still end the program another way (keys spent, a signal).
+    try {
+      choose_and_browse(ps, map_argument);
     } catch (const std::exception&) {
-      fatal = true;
-      fatal_error(ps);
-    } catch (const ConsoleError&) {
-      fatal = true;
       fatal_error(ps);
     }
   } catch (const ProgramQuit&) {
-    return fatal ? ProgramEnd::fatal : ProgramEnd::quit;
+    return ProgramEnd::quit;
+  } catch (const ProgramFatal&) {
+    return ProgramEnd::fatal;
   } catch (const ScriptExhausted&) {
-    ps.doc.close_map();
     return ProgramEnd::script_exhausted;
-  } catch (const SignalReceived&) {
-    ps.doc.close_map();
-    throw;
   }
-  return ProgramEnd::quit;
 }
 
 }  // namespace quarrix

@@ -11,8 +11,9 @@ namespace quarrix {
 enum class ProgramEnd { quit, fatal, script_exhausted };
 
 // The whole program on an already made console: start-up, the map-choosing loop and
-// the browser. `map_argument` is the command line's map (may be empty). Signals
-// (SignalReceived) pass through after the working copy is gone.
+// the browser. `map_argument` is the command line's map (may be empty). Every way out
+// of the screens is caught here, and any other failure ends through the fatal error
+// path. Signals (SignalReceived) pass through after the working copy is gone.
 ProgramEnd run_program(ProgramState& ps, const std::string& map_argument);
 
 // The map that a command-line name stands for: blanks trimmed, ".MAP" added to a name
@@ -21,7 +22,7 @@ ProgramEnd run_program(ProgramState& ps, const std::string& map_argument);
 // file matches.
 std::string resolve_map_argument(const std::string& argument);
 
-// Leaves the open map: the save question, then every file closed.
-void leave_map(ProgramState& ps);
+// Leaves the open map: the save question, every file closed, then MapLeft.
+[[noreturn]] void leave_map(ProgramState& ps);
 
 }  // namespace quarrix

@@ -375,7 +375,7 @@ TEST(ValueEditor, FailedWriteEndsTheProgramWithoutTheSaveQuestion) {
   b.make_writes_fail();
   b.keys("\"2\" Enter");
   // A save question would wait for a key and run out of script instead.
-  EXPECT_THROW(edit_field(b.ps), ProgramQuit);
+  EXPECT_THROW(edit_field(b.ps), ProgramFatal);
   EXPECT_EQ(b.con.row_text(22), " *** ERROR - program execution terminated ***");
   EXPECT_FALSE(b.ps.unsaved_changes);
   EXPECT_FALSE(std::filesystem::exists(copy));

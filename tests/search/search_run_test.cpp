@@ -219,7 +219,7 @@ TEST_F(WallRunTest, FailedWriteDuringARunEndsTheProgram) {
   const std::string copy = ps.doc.working_copy_path();
   ASSERT_TRUE(make_working_copy_writes_fail(ps.doc));
   con.queue_script(parse_key_script(replace_function_auto("elemx+1") + "F5"));
-  EXPECT_THROW(open_search_form(ps), ProgramQuit);
+  EXPECT_THROW(open_search_form(ps), ProgramFatal);
   EXPECT_EQ(row(22), " *** ERROR - program execution terminated ***");
   EXPECT_FALSE(ps.unsaved_changes);
   EXPECT_FALSE(std::filesystem::exists(copy));

@@ -17,9 +17,8 @@ struct RunResult {
   std::string out;
 };
 
-// Runs the built program through the shell; standard error is kept apart.
-RunResult run(const std::string& args, const std::string& err_file) {
-  const std::string cmd = std::string(QUARRIX_PROGRAM) + " " + args + " 2>" + err_file;
+// Runs a shell command; its standard output and exit status.
+RunResult run_shell(const std::string& cmd) {
   FILE* p = ::popen(cmd.c_str(), "r");
   std::string out;
   std::array<char, 4096> buf{};
@@ -27,6 +26,11 @@ RunResult run(const std::string& args, const std::string& err_file) {
     out.append(buf.data(), n);
   const int st = ::pclose(p);
   return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+}
+
+// Runs the built program through the shell; standard error is kept apart.
+RunResult run(const std::string& args, const std::string& err_file) {
+  return run_shell(std::string(QUARRIX_PROGRAM) + " " + args + " 2>" + err_file);
 }
 
 class ProgramCli : public ::testing::Test {
@@ -91,6 +95,18 @@ TEST_F(ProgramCli, HeadlessQuitExitsZeroAndAnEmptyScriptIsValid) {
   script("none.keys", "");
   EXPECT_EQ(go("--headless --keys " + in("none.keys") + " " + in("SAMPLE.MAP")).status, 3);
   EXPECT_FALSE(left_working_copy());
+}
+
+// Started in a directory that has been deleted, the map argument cannot be resolved: the
+// program ends through the fatal end, with its message on the screen and status 1.
+TEST_F(ProgramCli, StartedInADeletedDirectoryEndsThroughTheFatalEnd) {
+  script("k.keys", "Enter");
+  const auto r = run_shell("mkdir " + in("gone") + " && cd " + in("gone") + " && rmdir " +
+                           in("gone") + " && " + QUARRIX_PROGRAM + " --headless --keys " +
+                           in("k.keys") + " e1l1 2>" + in("err.txt"));
+  EXPECT_EQ(r.status, 1) << r.out << err();
+  EXPECT_NE(r.out.find("Error - Program execution terminated"), std::string::npos) << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 25) << r.out;
 }
 
 TEST_F(ProgramCli, WithoutATerminalItSaysSoAndTouchesNothing) {

@@ -185,11 +185,11 @@ StormResult play_storm(unsigned seed, long budget, int log_fd, const Originals& 
       backend.attach(con, ps);
       end = run_program(ps, argument);
       last_map = ps.doc.map_path;
-    } catch (const std::exception& e) {
-      result.failure = std::string("exception out of the program: ") + e.what();
-      return result;
     } catch (const ConsoleError& e) {
       result.failure = "console error out of the program: " + std::to_string(e.code);
+      return result;
+    } catch (const std::exception& e) {
+      result.failure = std::string("exception out of the program: ") + e.what();
       return result;
     }
     ++result.ends[static_cast<int>(end)];

@@ -140,6 +140,20 @@ TEST_F(TerminalEndToEnd, CtrlZSuspendsAndFgResumesWithTheScreenRepainted) {
   EXPECT_FALSE(fs::exists(copy));
 }
 
+// Started inside a directory that has been deleted: the fatal end with its message, a
+// key, then status 1 and the terminal as it was.
+TEST_F(TerminalEndToEnd, StartedInADeletedDirectoryEndsWithStatusOneAndRestoresTheTerminal) {
+  TmuxSession t("sample");
+  ASSERT_TRUE(t.made_map());
+  ASSERT_TRUE(t.start(80, 25, "e1l1", "mkdir d && cd d && rmdir ../d"));
+  ASSERT_TRUE(t.wait_for("Error - Program execution terminated")) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for("EXIT=1")) << t.screen();
+  EXPECT_TRUE(t.wait_for("TERMINAL=SAME")) << t.screen();
+  EXPECT_EQ(t.screen().find("Error - Program execution terminated"), std::string::npos)
+      << t.screen();
+}
+
 class SignalToTheProgram : public TerminalEndToEnd, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SignalToTheProgram, RestoresTheTerminalDeletesTheWorkingCopyAndEndsByTheSignal) {

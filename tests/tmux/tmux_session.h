@@ -86,14 +86,20 @@ class TmuxSession {
   const std::filesystem::path& dir() const { return dir_; }
   const std::filesystem::path& map() const { return map_; }
 
-  // Starts the program on the map in a terminal of `cols` x `rows`. The pane's shell
-  // prints the program's exit status and stays a while, so the screen after the end can
-  // be read.
-  bool start(int cols = 80, int rows = 25, const std::string& args = "MAP.MAP") {
+  // Starts the program on the map in a terminal of `cols` x `rows`, after the shell
+  // commands `setup` (run in the session's directory). The pane's shell prints the
+  // program's exit status, then TERMINAL=SAME when the terminal's settings are those it
+  // had before the program, and stays a while, so the screen after the end can be read.
+  bool start(int cols = 80,
+             int rows = 25,
+             const std::string& args = "MAP.MAP",
+             const std::string& setup = "true") {
     const std::string program =
-        "cd " + shell_quote(dir_.string()) + " && TERM=" + shell_quote(term_) +
-        " LC_ALL=" + shell_quote(locale_) + " sh -c 'echo $$ > program.pid; exec " +
-        shell_quote(QUARRIX_PROGRAM) + " " + args + "'; echo EXIT=$?; sleep 60";
+        "cd " + shell_quote(dir_.string()) + " && " + setup +
+        " && s=$(stty -g) && TERM=" + shell_quote(term_) + " LC_ALL=" + shell_quote(locale_) +
+        " sh -c 'echo $$ > " + dir_.string() + "/program.pid; exec " +
+        shell_quote(QUARRIX_PROGRAM) + " " + args +
+        "'; echo EXIT=$?; [ \"$(stty -g)\" = \"$s\" ] && echo TERMINAL=SAME;" + " sleep 60";
     int status = -1;
     run_command("env -u TMUX " + tmux() + " -f /dev/null new-session -d -x " +
                     std::to_string(cols) + " -y " + std::to_string(rows) + " " +
