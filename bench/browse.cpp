@@ -42,7 +42,7 @@ std::deque<quarrix::ScriptKey> browse_script(const std::vector<std::string>& cyc
 struct Played {
   double seconds = 0;
   bool quit_cleanly = false;
-  int final_type = 0;
+  quarrix::ObjectType final_type = quarrix::ObjectType::sector;
   int final_object = 0;
   int final_field = 0;
 };
@@ -99,18 +99,20 @@ void browse(benchmark::State& state, const std::vector<std::string>& cycle, Chec
 
 // The largest map has 1024 sectors; the field grid of a sector is 3 wide, 23 fields.
 void plus_keys(benchmark::State& state) {
-  browse(state, {"\"+\""},
-         [](const Played& p) { return p.final_type == 1 && p.final_object == k_keys % 1024; });
+  browse(state, {"\"+\""}, [](const Played& p) {
+    return p.final_type == quarrix::ObjectType::sector && p.final_object == k_keys % 1024;
+  });
 }
 void type_keys(benchmark::State& state) {
-  browse(state, {"Alt+2", "Alt+3", "Alt+1"}, [](const Played& p) { return p.final_type == 2; });
+  browse(state, {"Alt+2", "Alt+3", "Alt+1"},
+         [](const Played& p) { return p.final_type == quarrix::ObjectType::wall; });
 }
 const std::vector<std::string> k_arrows = {"Down",  "Right", "Down", "Left", "Up",
                                            "Right", "Right", "Up",   "Left", "Down"};
 
 // The first arrow only turns the field selection on; each later one moves it.
 int field_after_arrows() {
-  const int n = quarrix::field_count(1);
+  const int n = quarrix::field_count(quarrix::ObjectType::sector);
   int field = 1;
   for (int i = 1; i < k_keys; ++i) {
     const std::string& a = k_arrows[static_cast<std::size_t>(i) % k_arrows.size()];
@@ -125,7 +127,8 @@ int field_after_arrows() {
 void arrow_keys(benchmark::State& state) {
   browse(state, k_arrows, [](const Played& p) {
     static const int expected = field_after_arrows();
-    return p.final_type == 1 && p.final_object == 0 && p.final_field == expected;
+    return p.final_type == quarrix::ObjectType::sector && p.final_object == 0 &&
+           p.final_field == expected;
   });
 }
 BENCHMARK(plus_keys)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -15,7 +15,7 @@ void replacement_formula(benchmark::State& state) {
   for (std::size_t k = 1; k < fields.size(); ++k)
     fields[k] = static_cast<std::int32_t>(37 * k);
   quarrix::SpecialValues values;
-  values.fields = fields.data();
+  values.fields = fields.data() + 1;  // field k at fields[k]
   values.field_count = 23;
   values.field_number = 5;
   std::mt19937 random(1);

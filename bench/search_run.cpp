@@ -77,8 +77,8 @@ void whole_replace_run(benchmark::State& state) {
     ps.doc.open_map(copy.string());
     ps.doc.make_working_copy();
     ps.work_copy_exists = true;
-    ps.search.object_range_last = ps.object_count(1) - 1;
-    ps.doc.read_object(1, 0);
+    ps.search.object_range_last = ps.object_count(quarrix::ObjectType::sector) - 1;
+    ps.doc.read_object(quarrix::ObjectType::sector, 0);
     console.queue_script(quarrix::parse_key_script(k_keys));
     state.ResumeTiming();
 

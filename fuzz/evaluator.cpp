@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fields[1] = INT32_MIN;
   fields[2] = INT32_MAX;
   quarrix::SpecialValues values;
-  values.fields = fields.data();
+  values.fields = fields.data() + 1;  // field k at fields[k]
   values.field_count = 17;
   values.field_number = 3;
   values.object_number = 32767;

@@ -25,7 +25,7 @@ const fuzz::PrivateDir& private_dir() {
 void show_every_object(ProgramState& ps) {
   show_map_info(ps);
   int budget = k_objects_shown;
-  for (int type = 1; type <= 3; ++type) {
+  for (const ObjectType type : k_object_types) {
     ps.current_type = type;
     const int count = std::min(ps.object_count(type), budget);
     budget -= count;

@@ -33,10 +33,8 @@
 
 namespace {
 
-using quarrix::k_sector;
-using quarrix::k_sprite;
-using quarrix::k_wall;
 using quarrix::ObjectFields;
+using quarrix::ObjectType;
 using Bytes = std::vector<std::uint8_t>;
 
 void put(Bytes& out, std::int64_t value, int width) {
@@ -50,7 +48,7 @@ struct Map {
   std::vector<ObjectFields> sectors, walls, sprites;
   Bytes trailer;
 
-  void put_records(Bytes& out, int type, const std::vector<ObjectFields>& records) const {
+  void put_records(Bytes& out, ObjectType type, const std::vector<ObjectFields>& records) const {
     for (const auto& r : records)
       for (int k = 1; k <= quarrix::field_count(type); ++k)
         put(out, r[static_cast<std::size_t>(k)], quarrix::field_width(type, k));
@@ -65,11 +63,11 @@ struct Map {
     put(out, angle, 2);
     put(out, cursectnum, 2);
     put(out, static_cast<std::int64_t>(sectors.size()), 2);
-    put_records(out, k_sector, sectors);
+    put_records(out, ObjectType::sector, sectors);
     put(out, static_cast<std::int64_t>(walls.size()), 2);
-    put_records(out, k_wall, walls);
+    put_records(out, ObjectType::wall, walls);
     put(out, static_cast<std::int64_t>(sprites.size()), 2);
-    put_records(out, k_sprite, sprites);
+    put_records(out, ObjectType::sprite, sprites);
     out.insert(out.end(), trailer.begin(), trailer.end());
     return out;
   }

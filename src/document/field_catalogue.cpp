@@ -72,51 +72,51 @@ constexpr std::array<TypeInfo, 3> k_types = {{
     {"sprite", "SPRITE", k_sprite_fields},
 }};
 
-const TypeInfo& type_info(int type) {
-  assert(type >= 1 && type <= 3);
-  return k_types[static_cast<std::size_t>(type - 1)];
+const TypeInfo& type_info(ObjectType type) {
+  assert(type_number(type) >= 1 && type_number(type) <= 3);
+  return k_types[static_cast<std::size_t>(type_number(type) - 1)];
 }
 
 }  // namespace
 
-int field_count(int type) {
+int field_count(ObjectType type) {
   return static_cast<int>(type_info(type).fields.size());
 }
 
-int record_size(int type) {
+int record_size(ObjectType type) {
   int size = 0;
   for (const auto& f : type_info(type).fields)
     size += f.width;
   return size;
 }
 
-std::string_view type_name_lower(int type) {
+std::string_view type_name_lower(ObjectType type) {
   return type_info(type).lower;
 }
 
-std::string_view type_name_upper(int type) {
+std::string_view type_name_upper(ObjectType type) {
   return type_info(type).upper;
 }
 
-const FieldInfo& field_info(int type, int field) {
+const FieldInfo& field_info(ObjectType type, int field) {
   const auto& fields = type_info(type).fields;
   assert(field >= 1 && field <= static_cast<int>(fields.size()));
   return fields[static_cast<std::size_t>(field - 1)];
 }
 
-std::string_view field_name(int type, int field) {
+std::string_view field_name(ObjectType type, int field) {
   return field_info(type, field).name;
 }
 
-int field_width(int type, int field) {
+int field_width(ObjectType type, int field) {
   return field_info(type, field).width;
 }
 
-bool field_signed(int type, int field) {
+bool field_signed(ObjectType type, int field) {
   return field_info(type, field).is_signed;
 }
 
-int field_offset(int type, int field) {
+int field_offset(ObjectType type, int field) {
   int offset = 0;
   for (int k = 1; k < field; ++k)
     offset += field_width(type, k);

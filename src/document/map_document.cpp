@@ -65,11 +65,11 @@ void MapDocument::close_map() {
   discard_working_copy();
 }
 
-void MapDocument::read_object(int type, int n) {
+void MapDocument::read_object(ObjectType type, int n) {
   const RememberedObject& last = last_object_;
   if (hold_writes_ && last.valid && last.type == type && last.n == n && working_copy_.usable()) {
-    const auto count = static_cast<std::size_t>(field_count(type));
-    std::copy(last.fields.begin() + 1, last.fields.begin() + 1 + count, object_fields.begin() + 1);
+    const int count = field_count(type);
+    std::copy(last.fields.begin(), last.fields.begin() + count, object_fields.begin());
     return;
   }
   flush_writes();
@@ -80,7 +80,7 @@ void MapDocument::read_object(int type, int n) {
     forget_object();
 }
 
-void MapDocument::write_object(int type, int n) {
+void MapDocument::write_object(ObjectType type, int n) {
   if (last_object_.unwritten && (last_object_.type != type || last_object_.n != n))
     flush_writes();
   if (hold_writes_) {

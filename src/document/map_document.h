@@ -7,6 +7,7 @@
 #include <string>
 
 #include "document/field_catalogue.h"
+#include "document/one_based_array.h"
 
 namespace quarrix {
 
@@ -50,26 +51,30 @@ class RecordFile {
   int last_error_ = 0;
 };
 
-// The nine header values, indexed 1..9 (entry 0 unused).
-using MapHeader = std::array<std::int32_t, 10>;
-// The fields of the object on screen, indexed by field number 1..23 (entry 0 unused).
-using ObjectFields = std::array<std::int32_t, 24>;
+// The nine header values, numbered 1..9.
+using MapHeader = OneBasedArray<std::int32_t, k_header_entries>;
+// The fields of the object on screen, by field number 1..23.
+using ObjectFields = OneBasedArray<std::int32_t, k_max_fields>;
 
 // numsectors, numwalls or numsprites: header entry 6 + type.
-inline int object_count(const MapHeader& header, int type) {
-  return header[static_cast<std::size_t>(6 + type)];
+inline int object_count(const MapHeader& header, ObjectType type) {
+  return header[6 + type_number(type)];
 }
 // Byte position (counted from 1) of the start of object n of a type.
-std::int64_t object_position(const MapHeader& header, int type, int n);
+std::int64_t object_position(const MapHeader& header, ObjectType type, int n);
 
 // The record operations. `width` is in and out: -1 after a failure.
 std::int32_t read_field_value(RecordFile& file, std::int64_t position, int& width, bool is_signed);
 void write_field_value(RecordFile& file, std::int64_t position, int& width, std::int64_t value);
 void read_map_header(RecordFile& file, MapHeader& header);
-void read_object(RecordFile& file, const MapHeader& header, int type, int n, ObjectFields& fields);
+void read_object(RecordFile& file,
+                 const MapHeader& header,
+                 ObjectType type,
+                 int n,
+                 ObjectFields& fields);
 void write_object(RecordFile& file,
                   const MapHeader& header,
-                  int type,
+                  ObjectType type,
                   int n,
                   const ObjectFields& fields);
 // Copies every byte of the source to the same place in the destination; false when a
@@ -114,8 +119,8 @@ class MapDocument {
   std::string save_as(const std::string& target);
 
   // Record operations on the working copy for the current map.
-  void read_object(int type, int n);
-  void write_object(int type, int n);
+  void read_object(ObjectType type, int n);
+  void write_object(ObjectType type, int n);
 
   // While writes are held, a written object stays in memory until another object is
   // read or written, the file is reached directly, or `flush_writes` is called, and the
@@ -132,7 +137,7 @@ class MapDocument {
   struct RememberedObject {
     bool valid = false;
     bool unwritten = false;
-    int type = 0;
+    ObjectType type = ObjectType::sector;
     int n = -1;
     ObjectFields fields{};
   };

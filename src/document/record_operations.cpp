@@ -9,8 +9,8 @@ namespace quarrix {
 
 namespace {
 
-bool valid_type(int type) {
-  return type >= k_sector && type <= k_sprite;
+bool valid_type(ObjectType type) {
+  return type_number(type) >= 1 && type_number(type) <= 3;
 }
 
 // Little-endian bytes to a value; false when it does not fit 32 signed bits.
@@ -47,13 +47,13 @@ bool valid_width(int width) {
 
 }  // namespace
 
-std::int64_t object_position(const MapHeader& header, int type, int n) {
-  const std::int64_t sectors = object_count(header, k_sector);
-  const std::int64_t walls = object_count(header, k_wall);
+std::int64_t object_position(const MapHeader& header, ObjectType type, int n) {
+  const std::int64_t sectors = object_count(header, ObjectType::sector);
+  const std::int64_t walls = object_count(header, ObjectType::wall);
   switch (type) {
-    case k_sector:
+    case ObjectType::sector:
       return 23 + 40 * std::int64_t{n};
-    case k_wall:
+    case ObjectType::wall:
       return 25 + 40 * sectors + 32 * std::int64_t{n};
     default:
       return 27 + 40 * sectors + 32 * walls + 44 * std::int64_t{n};
@@ -91,13 +91,17 @@ void read_map_header(RecordFile& file, MapHeader& header) {
       position = 25 + 40 * std::int64_t{header[7]} + 32 * std::int64_t{header[8]};
     int width = info.width;
     const std::int32_t value = read_field_value(file, position, width, info.is_signed);
-    header[static_cast<std::size_t>(entry)] = value;
+    header[entry] = value;
     if (width < 0)
       return;
   }
 }
 
-void read_object(RecordFile& file, const MapHeader& header, int type, int n, ObjectFields& fields) {
+void read_object(RecordFile& file,
+                 const MapHeader& header,
+                 ObjectType type,
+                 int n,
+                 ObjectFields& fields) {
   if (!valid_type(type) || n < 0) {
     file.mark_unusable();
     return;
@@ -109,7 +113,7 @@ void read_object(RecordFile& file, const MapHeader& header, int type, int n, Obj
   int offset = 0;
   for (int k = 1; k <= field_count(type); ++k) {
     const FieldInfo& info = field_info(type, k);
-    auto& slot = fields[static_cast<std::size_t>(k)];
+    auto& slot = fields[k];
     if (static_cast<std::size_t>(offset + info.width) > got) {
       slot = 0;
       file.mark_unusable();
@@ -122,7 +126,7 @@ void read_object(RecordFile& file, const MapHeader& header, int type, int n, Obj
 
 void write_object(RecordFile& file,
                   const MapHeader& header,
-                  int type,
+                  ObjectType type,
                   int n,
                   const ObjectFields& fields) {
   if (!valid_type(type) || n < 0 || n >= object_count(header, type)) {
@@ -134,7 +138,7 @@ void write_object(RecordFile& file,
   bool complete = true;
   for (int k = 1; k <= field_count(type); ++k) {
     const FieldInfo& info = field_info(type, k);
-    if (!encode_value(fields[static_cast<std::size_t>(k)], info.width, record.data() + length)) {
+    if (!encode_value(fields[k], info.width, record.data() + length)) {
       complete = false;
       break;
     }

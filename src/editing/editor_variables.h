@@ -4,14 +4,17 @@
 
 namespace quarrix {
 
+// How a line editor was left.
+enum class EditorExit { enter = 0, esc = 1, space = 2 };  // space: number editor only
+
 // The shared variables of the line editors: the caller fills them before a call and
 // reads the result after it.
 struct EditorVariables {
   int row = 1;
   int column = 1;
-  float value = 0.0f;       // number editor: in and out
-  int width = 0;            // number: digits; text: visible window
-  int exit_code = 0;        // 0 Enter, 1 Esc, 2 Space (number editor only)
+  float value = 0.0f;  // number editor: in and out
+  int width = 0;       // number: digits; text: visible window
+  EditorExit exit_code = EditorExit::enter;
   std::string bit_pattern;  // 16 characters
   int field_foreground = 15;
   int field_background = 3;

@@ -53,13 +53,13 @@ void edit_number(ProgramState& ps) {
     } else if (k.is_ext(scan::del)) {
       e.value = 0;
     } else if (k.is(key::enter) || k.is(key::space)) {
-      e.exit_code = k.is(key::enter) ? 0 : 2;
+      e.exit_code = k.is(key::enter) ? EditorExit::enter : EditorExit::space;
       break;
     } else if (k.is(key::esc)) {
       con.blank(e.row, e.column, e.width + 2);
       e.value = 0;
       e.width = 0;
-      e.exit_code = 1;
+      e.exit_code = EditorExit::esc;
       break;
     } else if (k.is_ext(scan::f2)) {
       show_legend(ps, number_legend());

@@ -92,11 +92,11 @@ void edit_text(ProgramState& ps, const TextEditing& how) {
     } else if (k.is_ext(scan::end)) {
       e.text_cursor = length() + 1;
     } else if (k.is(key::enter)) {
-      e.exit_code = 0;
+      e.exit_code = EditorExit::enter;
       break;
     } else if (k.is(key::esc)) {
       con.blank(e.row, e.column, e.width);
-      e.exit_code = 1;
+      e.exit_code = EditorExit::esc;
       break;
     } else if (k.is_ext(scan::f2)) {
       show_legend(ps, text_legend(!how.q_is_letter));

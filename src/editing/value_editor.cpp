@@ -62,7 +62,7 @@ class ValueEditor {
       : ps_(ps),
         con_(ps.console),
         new_value_(new_value),
-        present_(ps.doc.object_fields[static_cast<std::size_t>(ps.current_field)]),
+        present_(ps.doc.object_fields[ps.current_field]),
         width_(field_width(ps.current_type, ps.current_field)),
         signed_(field_signed(ps.current_type, ps.current_field)) {}
 
@@ -96,8 +96,8 @@ class ValueEditor {
  private:
   enum class Step { start, redraw, poll, binary, commit, done };
 
-  bool search_context() const { return ps_.edit_context == 2; }
-  bool prompting() const { return !search_context() || ps_.edit_mode != 2; }
+  bool search_context() const { return ps_.edit_context == EditContext::search; }
+  bool prompting() const { return !search_context() || ps_.edit_mode != EditMode::automatic; }
 
   Step finish(EditorEnd end) {
     end_ = end;
@@ -110,7 +110,7 @@ class ValueEditor {
     con_.end_line();
     con_.write_at(20, 45, bit_text(new_value_));
     con_.end_line();
-    if (search_context() && ps_.edit_mode == 1)
+    if (search_context() && ps_.edit_mode == EditMode::prompt)
       con_.blank(23, 1, k_screen_cols);
   }
 
@@ -160,8 +160,8 @@ class ValueEditor {
     ps_.last_key = polled.value_or(Key{});
     if (polled && polled->is_letter('p')) {
       if (search_context())
-        ps_.edit_mode = ps_.edit_mode == 1 ? 2 : 1;
-      if (ps_.edit_mode == 1 || !search_context())
+        ps_.edit_mode = ps_.edit_mode == EditMode::prompt ? EditMode::automatic : EditMode::prompt;
+      if (ps_.edit_mode == EditMode::prompt || !search_context())
         return Step::start;
     }
     if (!prompting())
@@ -343,8 +343,7 @@ class ValueEditor {
       show_range_message(range);
       return Step::redraw;
     }
-    ps_.doc.object_fields[static_cast<std::size_t>(ps_.current_field)] =
-        static_cast<std::int32_t>(new_value_);
+    ps_.doc.object_fields[ps_.current_field] = static_cast<std::int32_t>(new_value_);
     ps_.doc.write_object(ps_.current_type, ps_.current_object);
     con_.set_colours(colour::yellow, colour::black);
     con_.blank(19, 1, 2 * k_screen_cols);
@@ -374,7 +373,7 @@ class ValueEditor {
 class SearchContext {
  public:
   explicit SearchContext(ProgramState& ps) : ps_(ps), saved_(ps.edit_context) {
-    ps_.edit_context = 2;
+    ps_.edit_context = EditContext::search;
   }
   SearchContext(const SearchContext&) = delete;
   SearchContext& operator=(const SearchContext&) = delete;
@@ -382,7 +381,7 @@ class SearchContext {
 
  private:
   ProgramState& ps_;
-  int saved_;
+  EditContext saved_;
 };
 
 }  // namespace
@@ -398,8 +397,8 @@ void end_after_failed_write(ProgramState& ps) {
 }
 
 EditOutcome edit_field(ProgramState& ps) {
-  ps.edit_context = 1;
-  ValueEditor editor(ps, ps.doc.object_fields[static_cast<std::size_t>(ps.current_field)]);
+  ps.edit_context = EditContext::browser;
+  ValueEditor editor(ps, ps.doc.object_fields[ps.current_field]);
   return editor.run() == EditorEnd::start_search ? EditOutcome::start_search
                                                  : EditOutcome::back_to_browser;
 }

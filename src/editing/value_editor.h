@@ -22,14 +22,15 @@ std::int64_t value_of_bit_text(const std::string& text);
 
 enum class EditOutcome { back_to_browser, start_search };
 
-// Enter in the browser (edit_context 1): edits field current_field of the object on
+// Enter in the browser (EditContext::browser): edits field current_field of the object on
 // screen. A commit, changed or not, shows the object again; start_search is F5.
 EditOutcome edit_field(ProgramState& ps);
 
 // The search's hit step on field current_field of the object on screen, starting from
-// the proposed value. It sets edit_context 2 itself for its duration (and puts the old
-// value back afterwards); the caller sets edit_mode: 1 prompt, 2 commit at once (one
-// read without waiting catches a typed-ahead P, which switches edit_mode for the rest of
+// the proposed value. It sets EditContext::search itself for its duration (and puts the
+// old context back afterwards); the caller sets edit_mode: prompt, or automatic to commit
+// at once (one read without waiting catches a typed-ahead P, which switches edit_mode for
+// the rest of
 // the run). Counts the outcome in ps.run (changed, same, out of range, skipped; Esc
 // counts nothing) and leaves the key it read last in ps.last_key (Key{} when none).
 // The object is not drawn again.

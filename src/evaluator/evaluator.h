@@ -15,7 +15,7 @@ void evaluate_expression(std::string& expression_text, float& result, std::mt199
 // What the special names of a formula read: a view of the current object and of the
 // running search, supplied by the caller.
 struct SpecialValues {
-  const std::int32_t* fields = nullptr;  // entries 1..field_count, laid out as ObjectFields
+  const std::int32_t* fields = nullptr;  // field k (1..field_count) at fields[k - 1]
   int field_count = 0;                   // fields beyond it (up to 23) read as 0
   int field_number = 1;                  // "elemx" and "found#"
   int object_number = 0;                 // "object#"

@@ -17,7 +17,7 @@ constexpr int k_max_field = 23;
 std::int32_t field_value(const SpecialValues& values, int field) {
   if (values.fields == nullptr || field < 1 || field > values.field_count || field > k_max_field)
     return 0;
-  return values.fields[field];
+  return values.fields[field - 1];
 }
 
 // The number written in an element reference: leading blanks skipped, then digits and

@@ -15,7 +15,7 @@ namespace {
 void show_element(ProgramState& ps) {
   const SearchSettings& s = ps.search;
   const int f = s.element_cursor;
-  const bool selected = s.field_selection[static_cast<std::size_t>(f)];
+  const bool selected = s.field_selection[f];
   ps.console.write_at(11, 43, std::string("  ") + (selected ? '\x10' : ' ') + "   ",
                       form_colour::input, form_colour::background);
   const std::string number = number_text(f, 7);
@@ -24,10 +24,10 @@ void show_element(ProgramState& ps) {
   form_write(ps, 11, 50 - static_cast<int>(number.size()), number + "> " + name);
 }
 
-int count_selected(const SearchSettings& s, int type) {
+int count_selected(const SearchSettings& s, ObjectType type) {
   int count = 0;
   for (int f = 1; f <= field_count(type); ++f)
-    count += s.field_selection[static_cast<std::size_t>(f)] ? 1 : 0;
+    count += s.field_selection[f] ? 1 : 0;
   return count;
 }
 
@@ -66,11 +66,11 @@ void run_element_list(ProgramState& ps) {
     } else if (k.is_ext(scan::down)) {
       s.element_cursor = s.element_cursor == last ? 1 : s.element_cursor + 1;
     } else if (k.is(key::space)) {
-      bool& sel = s.field_selection[static_cast<std::size_t>(s.element_cursor)];
+      bool& sel = s.field_selection[s.element_cursor];
       sel = !sel;
     } else if (k.is_ext(scan::del)) {
       for (int f = 1; f <= last; ++f)
-        s.field_selection[static_cast<std::size_t>(f)] = false;
+        s.field_selection[f] = false;
       s.selected_field_count = 0;
     } else if (k.is(key::enter)) {
       s.selected_field_count = count_selected(s, ps.current_type);

@@ -16,7 +16,7 @@ std::string frame_line(char left, char fill, char right) {
   return std::string(1, left) + std::string(55, fill) + std::string(1, right);
 }
 
-const std::string& item_text(int item) {
+const std::string& item_text(FormItem item) {
   static const std::string texts[] = {"",
                                       "    and Replace",
                                       "    All",
@@ -35,15 +35,16 @@ const std::string& item_text(int item) {
                                       "    Auto Replace",
                                       "    with Value",
                                       "    use Function"};
-  return texts[item];
+  return texts[item_number(item)];
 }
 
-void write_item_texts(ProgramState& ps, int first, int last) {
-  for (int item = first; item <= last; ++item) {
-    if (item == 13)
-      form_write(ps, item_row(13), k_item_column,
+void write_item_texts(ProgramState& ps, FormItem first, FormItem last) {
+  for (int n = item_number(first); n <= item_number(last); ++n) {
+    const auto item = static_cast<FormItem>(n);
+    if (item == FormItem::types_current)
+      form_write(ps, item_row(item), k_item_column,
                  "    " + capital_type_name(ps.current_type) + "s only");
-    else if (item != 14)
+    else if (n != item_number(FormItem::types_current) + 1)  // the row that holds no item
       form_write(ps, item_row(item), k_item_column, item_text(item));
   }
 }
@@ -62,7 +63,7 @@ void recolour_item(ProgramState& ps, int foreground) {
 
 }  // namespace
 
-std::string capital_type_name(int type) {
+std::string capital_type_name(ObjectType type) {
   const std::string upper(type_name_upper(type));
   const std::string lower(type_name_lower(type));
   return upper.substr(0, 1) + lower.substr(1);
@@ -88,7 +89,7 @@ void draw_search_form(ProgramState& ps) {
   con.write_at(10, 13, "   Elements:");
   con.write_at(12, 13, "   Objects:");
   con.write_at(16, 13, "   Type(s):");
-  write_item_texts(ps, 1, 13);
+  write_item_texts(ps, FormItem::and_replace, FormItem::types_current);
 }
 
 void draw_check_marks(ProgramState& ps) {
@@ -118,7 +119,7 @@ void draw_replace_panel(ProgramState& ps) {
   con.write_at(22, k_left, frame_line('\xC8', '\xCD', '\xBC'));
   con.write_at(19, 13, " REPLACE:");
   con.write_at(20, 13, "   Method:", form_colour::label, form_colour::background);
-  write_item_texts(ps, 15, 17);
+  write_item_texts(ps, FormItem::auto_replace, FormItem::use_function);
   if (ps.search.marked(flag::with_value))
     form_write(ps, 20, 43, screen_number(ps.search.replacement_value, 7));
 }

@@ -13,19 +13,20 @@ constexpr int input = 10;  // markers and editors inside the form
 }  // namespace form_colour
 
 // Screen row of a form item.
-inline int item_row(int item) {
-  return 4 + item;
+inline int item_row(FormItem item) {
+  return 4 + item_number(item);
 }
 // The item that a flag marks, and back.
-inline int item_of_flag(int f) {
-  return f <= 13 ? f : f + 1;
+inline FormItem item_of_flag(int f) {
+  return static_cast<FormItem>(f <= 13 ? f : f + 1);
 }
-inline int flag_of_item(int item) {
-  return item <= 13 ? item : item - 1;
+inline int flag_of_item(FormItem item) {
+  const int n = item_number(item);
+  return n <= 13 ? n : n - 1;
 }
 
 // "Sectors only" and the like: the type's name with a capital initial.
-std::string capital_type_name(int type);
+std::string capital_type_name(ObjectType type);
 
 void draw_search_form(ProgramState& ps);
 void draw_check_marks(ProgramState& ps);

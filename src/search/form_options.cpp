@@ -34,7 +34,7 @@ void one_editor(ProgramState& ps) {
   s.mark(flag::values_all, false);
   s.mark(flag::values_range, false);
   blank_value_line(ps, 8);
-  if (run_number_editor(ps, 7, 43, 6, s.one_value) == 1) {
+  if (run_number_editor(ps, 7, 43, 6, s.one_value) == EditorExit::esc) {
     form_write(ps, 7, 43, std::string(8, ' '));
     values_all_action(ps);
     return;
@@ -55,7 +55,7 @@ void range_editors(ProgramState& ps) {
   s.mark(flag::values_all, false);
   s.mark(flag::values_one, false);
   blank_value_line(ps, 7);
-  if (run_number_editor(ps, 8, 43, 6, s.range_from_value) != 0)
+  if (run_number_editor(ps, 8, 43, 6, s.range_from_value) != EditorExit::enter)
     return range_cancelled(ps);
   const float low = ps.editor.value;
   form_write(ps, 8, 43, screen_number(low, 7));
@@ -63,7 +63,7 @@ void range_editors(ProgramState& ps) {
   s.range_from_value = low;
   const int length = static_cast<int>(number_text(low, 7).size());
   form_write(ps, 8, 48 + length / 2, "  to:  ");
-  if (run_number_editor(ps, 8, 57, 6, s.range_to_value) != 0)
+  if (run_number_editor(ps, 8, 57, 6, s.range_to_value) != EditorExit::enter)
     return range_cancelled(ps);
   const float high = std::max(ps.editor.value, low);
   form_write(ps, 8, 57, screen_number(high, 7));
@@ -74,7 +74,7 @@ void range_editors(ProgramState& ps) {
 void pattern_editor(ProgramState& ps) {
   SearchSettings& s = ps.search;
   if (!s.marked(flag::elements_specific) && s.selected_field_count == 0) {
-    s.field_selection[static_cast<std::size_t>(ps.current_field)] = true;
+    s.field_selection[ps.current_field] = true;
     s.selected_field_count = 1;
   }
   show_selected_field_count(ps);
@@ -132,7 +132,7 @@ void types_current_only(ProgramState& ps) {
   mark_current_type_only(ps);
   type_resets(ps);
   sort_object_list(ps.search);
-  ps.current_type = ps.current_type % 3 + 1;
+  ps.current_type = next_type(ps.current_type);
   ps.current_field = std::min(ps.current_field, field_count(ps.current_type));
   form_write(ps, 17, 30, capital_type_name(ps.current_type) + "s only   ");
 }
@@ -140,7 +140,7 @@ void types_current_only(ProgramState& ps) {
 void replacement_value_editor(ProgramState& ps) {
   SearchSettings& s = ps.search;
   blank_value_line(ps, 21);
-  if (run_number_editor(ps, 20, 43, 7, static_cast<float>(s.replacement_value)) != 1)
+  if (run_number_editor(ps, 20, 43, 7, static_cast<float>(s.replacement_value)) != EditorExit::esc)
     s.replacement_value = static_cast<std::int32_t>(nearest_integer(ps.editor.value));
   form_write(ps, 20, 43, screen_number(s.replacement_value, 7));
 }
@@ -158,7 +158,8 @@ void replacement_function_editor(ProgramState& ps) {
   SearchSettings& s = ps.search;
   for (;;) {
     blank_value_line(ps, 20);
-    if (run_function_editor(ps, 21, s.replacement_function, s.replacement_function_start) == 1)
+    if (run_function_editor(ps, 21, s.replacement_function, s.replacement_function_start) ==
+        EditorExit::esc)
       return replacement_function_off(ps);
     const std::string text = ps.editor.edit_text;
     if (text.empty()) {
@@ -183,7 +184,7 @@ void toggle(ProgramState& ps, int f) {
 
 }  // namespace
 
-int run_number_editor(ProgramState& ps, int row, int col, int width, float start) {
+EditorExit run_number_editor(ProgramState& ps, int row, int col, int width, float start) {
   EditorVariables& e = ps.editor;
   e.row = row;
   e.column = col;
@@ -194,7 +195,10 @@ int run_number_editor(ProgramState& ps, int row, int col, int width, float start
   return e.exit_code;
 }
 
-int run_function_editor(ProgramState& ps, int row, const std::string& text, int start_length) {
+EditorExit run_function_editor(ProgramState& ps,
+                               int row,
+                               const std::string& text,
+                               int start_length) {
   blank_value_line(ps, row);
   ps.console.write_at(row, 43, ">", form_colour::input, form_colour::background);
   EditorVariables& e = ps.editor;
@@ -217,47 +221,47 @@ void mark_current_type_only(ProgramState& ps) {
   ps.search.mark(flag::types_all, false);
 }
 
-void activate_item(ProgramState& ps, int item, bool right_arrow) {
+void activate_item(ProgramState& ps, FormItem item, bool right_arrow) {
   SearchSettings& s = ps.search;
-  if (item >= 8 && item <= 11)
+  if (item >= FormItem::objects_all && item <= FormItem::objects_function)
     return activate_object_item(ps, item, right_arrow);
   const int f = flag_of_item(item);
   if (right_arrow) {
     switch (item) {
-      case 3:
+      case FormItem::values_one:
         if (s.marked(f))
           one_editor(ps);
         return;
-      case 4:
+      case FormItem::values_range:
         if (s.marked(f))
           range_editors(ps);
         return;
-      case 5:
+      case FormItem::select_bits:
         if (s.marked(f))
           pattern_editor(ps);
         return;
-      case 7:
+      case FormItem::elements_specific:
         if (s.marked(f))
           run_element_list(ps);
         return;
-      case 16:
+      case FormItem::with_value:
         if (s.marked(f))
           replacement_value_editor(ps);
         return;
-      case 17:
+      case FormItem::use_function:
         if (s.marked(f))
           replacement_function_editor(ps);
         return;
-      case 12:
-      case 13:
-      case 15:
+      case FormItem::types_all:
+      case FormItem::types_current:
+      case FormItem::auto_replace:
         break;  // as SPACE
       default:
         return;
     }
   }
   switch (item) {
-    case 1:
+    case FormItem::and_replace:
       toggle(ps, f);
       if (s.marked(f)) {
         draw_replace_panel(ps);
@@ -267,49 +271,49 @@ void activate_item(ProgramState& ps, int item, bool right_arrow) {
         s.mark(flag::auto_replace, false);
       }
       return;
-    case 2:
+    case FormItem::values_all:
       return values_all_action(ps);
-    case 3:
+    case FormItem::values_one:
       toggle(ps, f);
       if (s.marked(f))
         return one_editor(ps);
       form_write(ps, 7, 43, std::string(8, ' '));
       return values_all_action(ps);
-    case 4:
+    case FormItem::values_range:
       toggle(ps, f);
       if (s.marked(f))
         return range_editors(ps);
       return range_cancelled(ps);
-    case 5:
+    case FormItem::select_bits:
       toggle(ps, f);
       if (s.marked(f))
         return pattern_editor(ps);
       return select_bits_off(ps);
-    case 6:
+    case FormItem::elements_all:
       s.mark(flag::elements_all);
       s.mark(flag::elements_specific, false);
       s.mark(flag::select_bits, false);
       blank_value_line(ps, 9);
       blank_value_line(ps, 11);
       return;
-    case 7:
+    case FormItem::elements_specific:
       toggle(ps, f);
       if (s.marked(f))
         return run_element_list(ps);
       return leave_element_list(ps);
-    case 12:
+    case FormItem::types_all:
       return types_all(ps);
-    case 13:
+    case FormItem::types_current:
       return types_current_only(ps);
-    case 15:
+    case FormItem::auto_replace:
       s.auto_replace = !s.auto_replace;
       s.mark(flag::auto_replace, s.auto_replace);
       return;
-    case 16:
+    case FormItem::with_value:
       s.mark(flag::with_value);
       s.mark(flag::use_function, false);
       return replacement_value_editor(ps);
-    case 17:
+    case FormItem::use_function:
       if (s.marked(f))
         return replacement_function_off(ps);
       s.mark(flag::use_function);

@@ -7,16 +7,19 @@
 namespace quarrix {
 
 // SPACE or ENTER (right_arrow false) or Right arrow on a form item.
-void activate_item(ProgramState& ps, int item, bool right_arrow);
+void activate_item(ProgramState& ps, FormItem item, bool right_arrow);
 
 // The numeric line editor at (row, col) with `width` digits, starting from `start`, in
 // the form's colours. Returns the exit code; the value is in ps.editor.value.
-int run_number_editor(ProgramState& ps, int row, int col, int width, float start);
+EditorExit run_number_editor(ProgramState& ps, int row, int col, int width, float start);
 
 // The free-text editor of the two use Function items: ">" at (row, 43), the text at
 // column 45 in a 21-character window. Returns the exit code; the text is in
 // ps.editor.edit_text.
-int run_function_editor(ProgramState& ps, int row, const std::string& text, int start_length);
+EditorExit run_function_editor(ProgramState& ps,
+                               int row,
+                               const std::string& text,
+                               int start_length);
 // ": " and the text, shortened to 18 characters and "..." beyond 20.
 void show_function_text(ProgramState& ps, int row, const std::string& text);
 

@@ -29,7 +29,7 @@ std::int16_t list_entry(long long value) {
 void range_editors(ProgramState& ps) {
   SearchSettings& s = ps.search;
   const int last = last_object(ps);
-  if (run_number_editor(ps, 13, 43, 5, static_cast<float>(s.object_range_first)) == 1)
+  if (run_number_editor(ps, 13, 43, 5, static_cast<float>(s.object_range_first)) == EditorExit::esc)
     return objects_all_action(ps);
   long long first = nearest_integer(ps.editor.value);
   if (first < 0)
@@ -40,7 +40,7 @@ void range_editors(ProgramState& ps) {
   s.object_range_first = static_cast<int>(first);
   const int length = static_cast<int>(number_text(s.object_range_first + 1, 7).size());
   form_write(ps, 13, 48 + length / 2, "  to:  ");
-  if (run_number_editor(ps, 13, 57, 5, static_cast<float>(s.object_range_last)) == 1)
+  if (run_number_editor(ps, 13, 57, 5, static_cast<float>(s.object_range_last)) == EditorExit::esc)
     return objects_all_action(ps);
   long long upper = std::max(nearest_integer(ps.editor.value), first);
   if (upper > last)
@@ -79,18 +79,17 @@ void draw_list_line(ProgramState& ps) {
   form_write(ps, 14, 44, number_text(s.object_list_cursor, 7) + ")");
   form_write(ps, 14, 49, list_label(ps));
   if (s.object_list_count > 0)
-    form_write(ps, 14, entry_column(ps),
-               screen_number(s.object_list[static_cast<std::size_t>(s.object_list_cursor)], 7));
+    form_write(ps, 14, entry_column(ps), screen_number(s.object_list[s.object_list_cursor], 7));
 }
 
 // Numbers typed one after the other, each at the list cursor, until ESC.
 void edit_entries(ProgramState& ps) {
   SearchSettings& s = ps.search;
   for (;;) {
-    auto& slot = s.object_list[static_cast<std::size_t>(s.object_list_cursor)];
-    const int code = run_number_editor(ps, 14, entry_column(ps), 5, slot);
+    auto& slot = s.object_list[s.object_list_cursor];
+    const EditorExit code = run_number_editor(ps, 14, entry_column(ps), 5, slot);
     form_write(ps, 14, entry_column(ps), screen_number(ps.editor.value, 7));
-    if (code == 1) {
+    if (code == EditorExit::esc) {
       s.object_list_cursor = std::max(1, std::min(s.object_list_cursor, s.object_list_count));
       return;
     }
@@ -140,8 +139,9 @@ void list_editor(ProgramState& ps) {
         if (s.object_list_cursor > s.object_list_count) {
           s.object_list_cursor = std::max(1, s.object_list_count);
         } else {
-          auto first = s.object_list.begin() + s.object_list_cursor;
-          std::copy(first + 1, s.object_list.begin() + s.object_list_count + 2, first);
+          // Entries after the cursor move up by one (entry k is at begin() + k - 1).
+          auto first = s.object_list.begin() + (s.object_list_cursor - 1);
+          std::copy(first + 1, s.object_list.begin() + s.object_list_count + 1, first);
         }
       }
     } else if (k.is_letter('q')) {
@@ -165,7 +165,7 @@ void select_function_editor(ProgramState& ps) {
   SearchSettings& s = ps.search;
   for (;;) {
     blank_value_line(ps, 14);
-    if (run_function_editor(ps, 15, s.select_function, s.select_function_start) == 1)
+    if (run_function_editor(ps, 15, s.select_function, s.select_function_start) == EditorExit::esc)
       return select_function_off(ps);
     const std::string text = ps.editor.edit_text;
     if (text.empty()) {
@@ -203,13 +203,12 @@ void objects_all_action(ProgramState& ps) {
 }
 
 void sort_object_list(SearchSettings& s) {
-  std::sort(s.object_list.begin() + 1, s.object_list.begin() + 1 + s.object_list_count);
+  std::sort(s.object_list.begin(), s.object_list.begin() + s.object_list_count);
 }
 
 void apply_found_objects(SearchSettings& s) {
   for (int i = 1; i <= k_object_list_capacity; ++i)
-    s.object_list[static_cast<std::size_t>(i)] =
-        list_entry(s.found_list[static_cast<std::size_t>(i)]);
+    s.object_list[i] = list_entry(s.found_list[i]);
   s.object_list_count = s.found_list_count;
   s.object_list_cursor = 1;
 }
@@ -224,7 +223,7 @@ void open_object_list(ProgramState& ps) {
   draw_check_marks(ps);
   const int last = last_object(ps);
   for (int i = 1; i <= s.object_list_count; ++i)
-    if (s.object_list[static_cast<std::size_t>(i)] > last) {
+    if (s.object_list[i] > last) {
       s.object_list_count = i - 1;
       break;
     }
@@ -232,20 +231,20 @@ void open_object_list(ProgramState& ps) {
   list_editor(ps);
 }
 
-void activate_object_item(ProgramState& ps, int item, bool right_arrow) {
+void activate_object_item(ProgramState& ps, FormItem item, bool right_arrow) {
   SearchSettings& s = ps.search;
   switch (item) {
-    case 8:
+    case FormItem::objects_all:
       if (!right_arrow)
         objects_all_action(ps);
       return;
-    case 9:
+    case FormItem::objects_range:
       if (!right_arrow)
         return toggle_range(ps);
       if (s.marked(flag::objects_range))
         range_editors(ps);
       return;
-    case 10:
+    case FormItem::objects_specific:
       if (right_arrow) {
         if (s.marked(flag::objects_specific))
           open_object_list(ps);
@@ -258,7 +257,7 @@ void activate_object_item(ProgramState& ps, int item, bool right_arrow) {
       blank_value_line(ps, 14);
       s.mark(flag::objects_all);
       return;
-    case 11:
+    case FormItem::objects_function:
       if (right_arrow) {
         if (s.marked(flag::objects_function))
           select_function_editor(ps);

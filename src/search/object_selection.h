@@ -5,7 +5,7 @@
 namespace quarrix {
 
 // Items 8 to 11: Objects All, Range, Specific, use Function.
-void activate_object_item(ProgramState& ps, int item, bool right_arrow);
+void activate_object_item(ProgramState& ps, FormItem item, bool right_arrow);
 void objects_all_action(ProgramState& ps);
 // The first object_list_count entries in ascending order.
 void sort_object_list(SearchSettings& s);

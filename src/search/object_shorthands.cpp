@@ -38,7 +38,7 @@ std::optional<long long> sector_argument(const std::string& text, const std::str
 }
 
 // Two unsigned bytes of a field of object n, read from the working copy.
-std::optional<int> read_short_field(ProgramState& ps, int type, int n, int field) {
+std::optional<int> read_short_field(ProgramState& ps, ObjectType type, int n, int field) {
   int width = 2;
   const std::int64_t position =
       object_position(ps.doc.map_header, type, n) + field_offset(type, field);
@@ -52,28 +52,28 @@ std::optional<int> read_short_field(ProgramState& ps, int type, int n, int field
 
 bool apply_walls_shorthand(ProgramState& ps, const std::string& text) {
   const std::string lower = lower_case(text);
-  if (ps.current_type != k_wall)
+  if (ps.current_type != ObjectType::wall)
     return false;
   const auto n = sector_argument(lower, "walls(");
-  if (!n || *n >= ps.object_count(k_sector))
+  if (!n || *n >= ps.object_count(ObjectType::sector))
     return false;
-  const int walls = ps.object_count(k_wall);
-  const auto first = read_short_field(ps, k_sector, static_cast<int>(*n), k_wallptr);
+  const int walls = ps.object_count(ObjectType::wall);
+  const auto first = read_short_field(ps, ObjectType::sector, static_cast<int>(*n), k_wallptr);
   if (!first || *first >= walls)
     return false;
   SearchSettings& s = ps.search;
   int count = 1;
-  std::array<std::int16_t, k_object_list_capacity + 1> taken = s.object_list;
+  auto taken = s.object_list;
   taken[1] = static_cast<std::int16_t>(*first);
   int wall = *first;
   while (count < k_shorthand_limit) {
-    const auto next = read_short_field(ps, k_wall, wall, k_point2);
+    const auto next = read_short_field(ps, ObjectType::wall, wall, k_point2);
     if (!next || *next >= walls)
       return false;
     if (*next == *first)
       break;
     wall = *next;
-    taken[static_cast<std::size_t>(++count)] = static_cast<std::int16_t>(wall);
+    taken[++count] = static_cast<std::int16_t>(wall);
   }
   s.object_list = taken;
   s.object_list_count = count;
@@ -82,26 +82,26 @@ bool apply_walls_shorthand(ProgramState& ps, const std::string& text) {
 
 bool apply_sprites_shorthand(ProgramState& ps, const std::string& text) {
   const std::string lower = lower_case(text);
-  if (ps.current_type != k_sprite || lower.find("walls(") != std::string::npos)
+  if (ps.current_type != ObjectType::sprite || lower.find("walls(") != std::string::npos)
     return false;
   const auto n = sector_argument(lower, "sprites(");
-  if (!n || *n >= ps.object_count(k_sector))
+  if (!n || *n >= ps.object_count(ObjectType::sector))
     return false;
   TextConsole& con = ps.console;
   con.write_at(23, 22, "** Finding sprites - please wait **", colour::yellow, colour::black);
   SearchSettings& s = ps.search;
-  std::array<std::int16_t, k_object_list_capacity + 1> taken = s.object_list;
+  auto taken = s.object_list;
   int count = 0;
   bool readable = true;
-  const int sprites = ps.object_count(k_sprite);
+  const int sprites = ps.object_count(ObjectType::sprite);
   for (int i = 0; i < sprites && count < k_shorthand_limit; ++i) {
-    const auto sector = read_short_field(ps, k_sprite, i, k_sectnum);
+    const auto sector = read_short_field(ps, ObjectType::sprite, i, k_sectnum);
     if (!sector) {
       readable = false;
       break;
     }
     if (*sector == *n)
-      taken[static_cast<std::size_t>(++count)] = static_cast<std::int16_t>(i);
+      taken[++count] = static_cast<std::int16_t>(i);
   }
   con.blank(23, 1, 80);
   con.set_colours(15, 3);

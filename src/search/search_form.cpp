@@ -15,7 +15,7 @@ void reset_for_opening(ProgramState& ps) {
   for (int f : {flag::values_all, flag::elements_all, flag::objects_all, flag::types_current,
                 flag::with_value})
     s.mark(f);
-  s.form_cursor = 1;
+  s.form_cursor = FormItem::and_replace;
   s.value_low = -999999;
   s.value_high = 999999;
   s.element_cursor = ps.current_field;
@@ -25,17 +25,25 @@ void reset_for_opening(ProgramState& ps) {
   r.found_count = r.changed_count = r.skipped_count = r.out_of_range_count = r.same_count = 0;
 }
 
-int next_item(const SearchSettings& s, int item) {
-  const int last = s.marked(flag::and_replace) ? 17 : 13;
-  if (item == last)
-    return 1;
-  return item == 13 ? 15 : item + 1;
+// The last item: the replace panel's when it is shown.
+FormItem last_item(const SearchSettings& s) {
+  return s.marked(flag::and_replace) ? FormItem::use_function : FormItem::types_current;
 }
 
-int previous_item(const SearchSettings& s, int item) {
-  if (item == 1)
-    return s.marked(flag::and_replace) ? 17 : 13;
-  return item == 15 ? 13 : item - 1;
+FormItem next_item(const SearchSettings& s, FormItem item) {
+  if (item == last_item(s))
+    return FormItem::and_replace;
+  if (item == FormItem::types_current)
+    return FormItem::auto_replace;
+  return static_cast<FormItem>(item_number(item) + 1);
+}
+
+FormItem previous_item(const SearchSettings& s, FormItem item) {
+  if (item == FormItem::and_replace)
+    return last_item(s);
+  if (item == FormItem::auto_replace)
+    return FormItem::types_current;
+  return static_cast<FormItem>(item_number(item) - 1);
 }
 
 void back_to_browser(ProgramState& ps) {

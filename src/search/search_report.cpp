@@ -28,8 +28,8 @@ void back_on_latest_hit(ProgramState& ps) {
     show_object(ps);
     highlight_field(ps);
   }
-  ps.edit_context = 1;
-  ps.edit_mode = 1;
+  ps.edit_context = EditContext::browser;
+  ps.edit_mode = EditMode::prompt;
 }
 
 void draw_report(ProgramState& ps) {

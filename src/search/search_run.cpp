@@ -50,7 +50,7 @@ bool bits_match(const std::string& pattern, std::int32_t v) {
   return true;
 }
 
-void read_visited(ProgramState& ps, int type, int n) {
+void read_visited(ProgramState& ps, ObjectType type, int n) {
   if (!ps.doc.copy_usable())
     throw IoError("the working copy can no longer be read", 0);
   ps.doc.read_object(type, n);
@@ -66,7 +66,7 @@ bool take_hit(ProgramState& ps, int field) {
   ++r.found_count;
   if (ps.current_object != r.last_hit_object) {
     if (s.found_list_count < k_found_list_capacity)
-      s.found_list[static_cast<std::size_t>(++s.found_list_count)] = ps.current_object;
+      s.found_list[++s.found_list_count] = ps.current_object;
     r.last_hit_object = ps.current_object;
   }
   show_object(ps);
@@ -92,7 +92,7 @@ class HeldWrites {
   MapDocument& doc_;
 };
 
-Walk visit(ProgramState& ps, int type, int n) {
+Walk visit(ProgramState& ps, ObjectType type, int n) {
   const SearchSettings& s = ps.search;
   ps.current_object = n;
   read_visited(ps, type, n);
@@ -100,9 +100,9 @@ Walk visit(ProgramState& ps, int type, int n) {
   const bool bits = s.marked(flag::select_bits) && s.bit_pattern.size() == 16;
   for (int f = 1; f <= field_count(type); ++f) {
     tick_indicator(ps);
-    if (specific && !s.field_selection[static_cast<std::size_t>(f)])
+    if (specific && !s.field_selection[f])
       continue;
-    const std::int32_t v = ps.doc.object_fields[static_cast<std::size_t>(f)];
+    const std::int32_t v = ps.doc.object_fields[f];
     if (v < s.value_low || v > s.value_high)
       continue;
     if (bits && !bits_match(s.bit_pattern, v))
@@ -126,7 +126,7 @@ Walk endless_loop_stop(ProgramState& ps) {
   return Walk::aborted;
 }
 
-Walk walk_by_function(ProgramState& ps, int type, int count) {
+Walk walk_by_function(ProgramState& ps, ObjectType type, int count) {
   const SearchSettings& s = ps.search;
   SearchRun& r = ps.run;
   const bool range = s.marked(flag::objects_range);
@@ -154,7 +154,7 @@ Walk walk_by_function(ProgramState& ps, int type, int count) {
   }
 }
 
-Walk walk_type(ProgramState& ps, int type) {
+Walk walk_type(ProgramState& ps, ObjectType type) {
   const SearchSettings& s = ps.search;
   SearchRun& r = ps.run;
   const int count = ps.object_count(type);
@@ -164,7 +164,7 @@ Walk walk_type(ProgramState& ps, int type) {
     for (;;) {
       if (++r.select_counter > s.object_list_count)
         return Walk::go_on;
-      const int n = s.object_list[static_cast<std::size_t>(r.select_counter)];
+      const int n = s.object_list[r.select_counter];
       if (n < 0 || n >= count)
         continue;  // names no object of this type: passed over, never read
       if (const Walk w = visit(ps, type, n); w != Walk::go_on)
@@ -186,7 +186,7 @@ Walk walk_type(ProgramState& ps, int type) {
 
 Walk walk_all_types(ProgramState& ps) {
   TextConsole& con = ps.console;
-  for (int type = k_sector; type <= k_sprite; ++type) {
+  for (const ObjectType type : k_object_types) {
     if (ps.object_count(type) == 0)
       continue;
     ps.current_type = type;
@@ -217,7 +217,7 @@ void start_run(ProgramState& ps) {
   r.last_hit_object = -1;
   r.last_hit_field = ps.current_field;
   r.indicator_counter = 0;
-  ps.edit_mode = s.auto_replace ? 2 : 1;
+  ps.edit_mode = s.auto_replace ? EditMode::automatic : EditMode::prompt;
   r.run_title = s.marked(flag::and_replace) ? "Search and Replace" : "Search";
   toggle_indicator(ps);
 }
@@ -227,7 +227,7 @@ void start_run(ProgramState& ps) {
 bool run_hit_step(ProgramState& ps) {
   const SearchSettings& s = ps.search;
   SearchRun& r = ps.run;
-  const std::int64_t present = ps.doc.object_fields[static_cast<std::size_t>(ps.current_field)];
+  const std::int64_t present = ps.doc.object_fields[ps.current_field];
   r.proposed_value = present;
   if (s.marked(flag::and_replace)) {
     if (s.marked(flag::use_function)) {

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "document/field_catalogue.h"
+#include "document/one_based_array.h"
+
 namespace quarrix {
 
 // The sixteen option marks of the search form, by flag number.
@@ -26,6 +29,31 @@ constexpr int with_value = 15;
 constexpr int use_function = 16;
 }  // namespace flag
 
+// The items of the search form, top to bottom. The row under the Types holds none, so
+// the replace panel's items come after a gap.
+enum class FormItem {
+  and_replace = 1,
+  values_all,
+  values_one,
+  values_range,
+  select_bits,
+  elements_all,
+  elements_specific,
+  objects_all,
+  objects_range,
+  objects_specific,
+  objects_function,
+  types_all,
+  types_current,
+  auto_replace = 15,
+  with_value,
+  use_function,
+};
+// The item's number, which is its screen row less 4.
+constexpr int item_number(FormItem item) {
+  return static_cast<int>(item);
+}
+
 inline constexpr int k_object_list_capacity = 1000;
 inline constexpr int k_found_list_capacity = 1000;
 // The don't-care position of a bit pattern.
@@ -39,8 +67,8 @@ struct SearchSettings {
   int object_range_last = 0;
 
   // Reset at every opening of the form.
-  std::array<int, 17> marks{};  // by flag number, entry 0 unused
-  int form_cursor = 1;
+  OneBasedArray<int, 16> marks{};  // by flag number
+  FormItem form_cursor = FormItem::and_replace;
   std::int32_t value_low = -999999;
   std::int32_t value_high = 999999;
   int element_cursor = 1;
@@ -52,7 +80,7 @@ struct SearchSettings {
   float range_to_value = 0.0f;
   std::string bit_pattern;  // first character bit 15, last bit 0
   std::string bit_mask;     // "1" where the pattern requires a 1; empty until first used
-  std::array<bool, 24> field_selection{};  // by field number
+  OneBasedArray<bool, k_max_fields> field_selection{};  // by field number
   int selected_field_count = 0;
   std::int32_t replacement_value = 0;
   std::string replacement_function;
@@ -62,15 +90,15 @@ struct SearchSettings {
   int replacement_function_start = 0;
   int select_function_start = 0;
 
-  std::array<std::int16_t, k_object_list_capacity + 1> object_list{};  // positions 1..1000
+  OneBasedArray<std::int16_t, k_object_list_capacity> object_list{};
   int object_list_count = 0;
   int object_list_cursor = 0;
 
-  std::array<int, k_found_list_capacity + 1> found_list{};  // positions 1..1000
+  OneBasedArray<int, k_found_list_capacity> found_list{};
   int found_list_count = 0;
 
-  bool marked(int f) const { return marks[static_cast<std::size_t>(f)] != 0; }
-  void mark(int f, bool on = true) { marks[static_cast<std::size_t>(f)] = on ? 1 : 0; }
+  bool marked(int f) const { return marks[f] != 0; }
+  void mark(int f, bool on = true) { marks[f] = on ? 1 : 0; }
 };
 
 // The state of one search run. The counters are wide so that no count wraps.

@@ -37,7 +37,7 @@ int field_row(int field);
 // Control flow.
 [[noreturn]] void quit_program(ProgramState& ps);
 [[noreturn]] void fatal_error(ProgramState& ps);
-void switch_type(ProgramState& ps, int type);
+void switch_type(ProgramState& ps, ObjectType type);
 // Brings current_object into the range of current_type (a change of type).
 void clamp_current_object(ProgramState& ps);
 

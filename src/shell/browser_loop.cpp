@@ -1,5 +1,7 @@
 #include "shell/browser_loop.h"
 
+#include <optional>
+
 #include "editing/value_editor.h"
 #include "search/search_form.h"
 #include "shell/browser.h"
@@ -13,14 +15,14 @@ std::string browser_legend() {
   return "+ -  pgup pgdn  J  " + arrows_all() + "  ENTER  E  ESC  Q  ALT1 ALT2 ALT3  F1 F2 F3 F5";
 }
 
-int alt_type(const Key& k) {
+std::optional<ObjectType> alt_type(const Key& k) {
   if (k.is_ext(scan::alt_1))
-    return 1;
+    return ObjectType::sector;
   if (k.is_ext(scan::alt_2))
-    return 2;
+    return ObjectType::wall;
   if (k.is_ext(scan::alt_3))
-    return 3;
-  return 0;
+    return ObjectType::sprite;
+  return std::nullopt;
 }
 
 // Shown while the current type has no objects. Returns when a type with objects has
@@ -43,9 +45,9 @@ void no_objects_state(ProgramState& ps) {
       blank_rows(ps, 9, 1);
       if (!k.extended)
         continue;
-      if (const int t = alt_type(k)) {
-        switch_type(ps, t);
-        if (ps.object_count(t) > 0)
+      if (const auto t = alt_type(k)) {
+        switch_type(ps, *t);
+        if (ps.object_count(*t) > 0)
           return;
         redraw = true;
       } else if (k.is_ext(scan::f1)) {
@@ -103,7 +105,7 @@ void clamp_current_object(ProgramState& ps) {
     ps.current_object = 0;
 }
 
-void switch_type(ProgramState& ps, int type) {
+void switch_type(ProgramState& ps, ObjectType type) {
   ps.current_type = type;
   if (field_count(type) < ps.current_field)
     ps.current_field = 1;
@@ -166,10 +168,10 @@ void browser_loop(ProgramState& ps) {
         search(ps);
         break;
       }
-      if (const int t = alt_type(k)) {
+      if (const auto t = alt_type(k)) {
         blank_rows(ps, 9, 16);
-        switch_type(ps, t);
-        if (ps.object_count(t) == 0)
+        switch_type(ps, *t);
+        if (ps.object_count(*t) == 0)
           no_objects_state(ps);
         show_object(ps);
         break;

@@ -25,7 +25,7 @@ using FieldsLayout = std::array<Cell, k_fields_rows * k_screen_cols>;
 // Rows 10 to 18 of an object of a type with blank values: the field names and their
 // " = ", in light grey on black. Drawing an object starts from a copy of it, so only the
 // values are written one by one.
-FieldsLayout make_fields_layout(int type) {
+FieldsLayout make_fields_layout(ObjectType type) {
   constexpr auto attr = static_cast<std::uint8_t>(colour::light_grey | colour::black << 4);
   FieldsLayout cells;
   cells.fill(Cell{' ', attr});
@@ -41,10 +41,11 @@ FieldsLayout make_fields_layout(int type) {
   return cells;
 }
 
-const FieldsLayout& fields_layout(int type) {
-  static const std::array<FieldsLayout, 3> layouts = {
-      make_fields_layout(k_sector), make_fields_layout(k_wall), make_fields_layout(k_sprite)};
-  return layouts[static_cast<std::size_t>(type - k_sector)];
+const FieldsLayout& fields_layout(ObjectType type) {
+  static const std::array<FieldsLayout, 3> layouts = {make_fields_layout(ObjectType::sector),
+                                                      make_fields_layout(ObjectType::wall),
+                                                      make_fields_layout(ObjectType::sprite)};
+  return layouts[static_cast<std::size_t>(type_number(type) - 1)];
 }
 
 // Where a field's name starts, counted in cells from the top left corner.
@@ -99,13 +100,13 @@ void show_map_info(ProgramState& ps) {
     const int col = grid_column(entry - 1);
     con.write_at(row, col, header_name(entry));
     con.write_at(row, col + 12, " = ");
-    con.write(screen_number(ps.doc.map_header[static_cast<std::size_t>(entry)]));
+    con.write(screen_number(ps.doc.map_header[entry]));
   }
 }
 
 void show_object(ProgramState& ps) {
   auto& con = ps.console;
-  const int type = ps.current_type;
+  const ObjectType type = ps.current_type;
   con.set_colours(colour::light_cyan, colour::black);
   con.move(9, 2);
   con.write(type_name_upper(type));
@@ -122,8 +123,7 @@ void show_object(ProgramState& ps) {
   for (int k = 1; k <= count; ++k) {
     const int row = field_row(k);
     const int col = grid_column(k - 1);
-    con.write_at(row, col + 15,
-                 screen_number_text(ps.doc.object_fields[static_cast<std::size_t>(k)]));
+    con.write_at(row, col + 15, screen_number_text(ps.doc.object_fields[k]));
     // A value of twelve characters reaches the next name, which is drawn over it again.
     const int end = (con.cursor_row() - 1) * k_screen_cols + con.cursor_col() - 1;
     if (k < count && end > name_cell(k + 1)) {
@@ -139,8 +139,7 @@ void highlight_field(ProgramState& ps) {
   const int col = field_value_column(ps.current_field);
   con.set_colours(colour::light_grey, colour::black);
   con.blank(row, col, 10);
-  con.write_at(row, col,
-               screen_number_text(ps.doc.object_fields[static_cast<std::size_t>(ps.current_field)]),
+  con.write_at(row, col, screen_number_text(ps.doc.object_fields[ps.current_field]),
                colour::light_green, colour::red);
   con.set_colours(colour::light_grey, colour::black);
 }
@@ -148,8 +147,8 @@ void highlight_field(ProgramState& ps) {
 void unhighlight_field(ProgramState& ps) {
   auto& con = ps.console;
   con.write_at(field_row(ps.current_field), field_value_column(ps.current_field),
-               screen_number_text(ps.doc.object_fields[static_cast<std::size_t>(ps.current_field)]),
-               colour::light_grey, colour::black);
+               screen_number_text(ps.doc.object_fields[ps.current_field]), colour::light_grey,
+               colour::black);
 }
 
 void show_legend(ProgramState& ps, const std::string& text) {

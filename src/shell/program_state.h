@@ -15,6 +15,11 @@ namespace quarrix {
 
 class DialogFileSystem;
 
+// Where the value editor runs: Enter in the browser, or the hit step of a search run.
+enum class EditContext { browser = 1, search = 2 };
+// How the hit steps of a search run go: each with its prompt, or committed at once.
+enum class EditMode { prompt = 1, automatic = 2 };
+
 // The cells under a pop-up box, recorded before it is drawn.
 struct ScreenBoxRecord {
   int top = 0;
@@ -31,15 +36,15 @@ struct ProgramState {
 
   TextConsole& console;
 
-  int current_type = 1;
+  ObjectType current_type = ObjectType::sector;
   int current_object = 0;
   int current_field = 1;
   bool field_select_on = false;
   bool unsaved_changes = false;
   bool work_copy_exists = false;
   int maps_closed = 0;
-  int edit_context = 1;
-  int edit_mode = 1;
+  EditContext edit_context = EditContext::browser;
+  EditMode edit_mode = EditMode::prompt;
   bool quitting = false;  // quit_program asks its save question only once
 
   MapDocument doc;
@@ -55,7 +60,7 @@ struct ProgramState {
   // The file tree the file dialog walks; the host's own when null.
   DialogFileSystem* file_tree = nullptr;
 
-  int object_count(int type) const { return quarrix::object_count(doc.map_header, type); }
+  int object_count(ObjectType type) const { return quarrix::object_count(doc.map_header, type); }
 };
 
 }  // namespace quarrix

@@ -66,13 +66,13 @@ void choose_position(ProgramState& ps) {
       if (ps.current_object > count - 1)
         ps.current_object = count - 1;
     } else {
-      ps.current_type = 1;
+      ps.current_type = ObjectType::sector;
       ps.current_object = 0;
     }
   }
   if (ps.object_count(ps.current_type) == 0) {
-    ps.current_type = 3;
-    for (int t = 1; t <= 3; ++t) {
+    ps.current_type = ObjectType::sprite;
+    for (const ObjectType t : k_object_types) {
       if (ps.object_count(t) > 0) {
         ps.current_type = t;
         break;

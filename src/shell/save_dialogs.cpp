@@ -64,7 +64,7 @@ SaveOutcome save_dialog(ProgramState& ps) {
     edit_text(ps, how);
     how.first_key.reset();
     const std::string target = e.edit_text;  // the editor has trimmed it
-    if (e.exit_code != 0 || target.empty())
+    if (e.exit_code != EditorExit::enter || target.empty())
       break;
     if (is_another_existing_file(target, ps.doc.map_path) && !replace_confirmed(ps))
       continue;

@@ -31,9 +31,9 @@ struct HeldSample {
     doc.make_working_copy();
     before = ceilingz_in(on_disk());
     doc.hold_writes(true);
-    doc.read_object(k_sector, 1);
+    doc.read_object(ObjectType::sector, 1);
     doc.object_fields[3] = -1024;
-    doc.write_object(k_sector, 1);
+    doc.write_object(ObjectType::sector, 1);
   }
   Bytes on_disk() const { return read_bytes(doc.working_copy_path()); }
 };
@@ -47,11 +47,11 @@ TEST(HeldWrites, AHeldObjectReachesTheWorkingCopyWhenItMustAndNotBefore) {
   } cases[] = {
       {"flush", [](MapDocument& d) { EXPECT_TRUE(d.flush_writes()); }},
       {"holding ends", [](MapDocument& d) { d.hold_writes(false); }},
-      {"another object read", [](MapDocument& d) { d.read_object(k_wall, 0); }},
+      {"another object read", [](MapDocument& d) { d.read_object(ObjectType::wall, 0); }},
       {"another object written",
        [](MapDocument& d) {
-         d.read_object(k_sector, 2);
-         d.write_object(k_sector, 2);
+         d.read_object(ObjectType::sector, 2);
+         d.write_object(ObjectType::sector, 2);
        }},
       {"the file reached directly", [](MapDocument& d) { (void)d.working_copy(); }},
   };
@@ -61,7 +61,7 @@ TEST(HeldWrites, AHeldObjectReachesTheWorkingCopyWhenItMustAndNotBefore) {
     ASSERT_NE(s.before, -1024);
     EXPECT_EQ(ceilingz_in(s.on_disk()), s.before);
     s.doc.object_fields[3] = 0;
-    s.doc.read_object(k_sector, 1);
+    s.doc.read_object(ObjectType::sector, 1);
     EXPECT_EQ(s.doc.object_fields[3], -1024) << "read back from memory";
     c.act(s.doc);
     EXPECT_EQ(ceilingz_in(s.on_disk()), -1024);
@@ -79,9 +79,9 @@ TEST(HeldWrites, AFailedHeldWriteIsReportedByTheFlush) {
   HeldSample s;
   // The held object is written before the writes begin to fail; hold another.
   ASSERT_TRUE(make_working_copy_writes_fail(s.doc));
-  s.doc.read_object(k_sector, 2);
+  s.doc.read_object(ObjectType::sector, 2);
   s.doc.object_fields[3] = 512;
-  s.doc.write_object(k_sector, 2);
+  s.doc.write_object(ObjectType::sector, 2);
   EXPECT_TRUE(s.doc.copy_usable()) << "nothing was written yet";
   EXPECT_FALSE(s.doc.flush_writes());
   EXPECT_FALSE(s.doc.copy_usable());
@@ -95,14 +95,14 @@ TEST(HeldWrites, WithoutHoldingReadsAndWritesGoToTheFile) {
   MapDocument doc;
   doc.open_map(dir.file("SAMPLE.MAP"));
   doc.make_working_copy();
-  doc.read_object(k_sector, 1);
+  doc.read_object(ObjectType::sector, 1);
   doc.object_fields[3] = -1024;
-  doc.write_object(k_sector, 1);
+  doc.write_object(ObjectType::sector, 1);
   EXPECT_EQ(ceilingz_in(read_bytes(doc.working_copy_path())), -1024);
   Bytes changed = read_bytes(doc.working_copy_path());
   put_le(changed, k_ceilingz_offset, 77, 4);
   write_bytes(doc.working_copy_path(), changed);
-  doc.read_object(k_sector, 1);
+  doc.read_object(ObjectType::sector, 1);
   EXPECT_EQ(doc.object_fields[3], 77);
 }
 

@@ -21,9 +21,9 @@ struct EditedSample {
     map = read_bytes(dir.file("SAMPLE.MAP"));
     doc.open_map(dir.file("SAMPLE.MAP"));
     doc.make_working_copy();
-    doc.read_object(k_sector, 1);
+    doc.read_object(ObjectType::sector, 1);
     doc.object_fields[3] = -1024;  // ceilingz
-    doc.write_object(k_sector, 1);
+    doc.write_object(ObjectType::sector, 1);
   }
   Bytes working_copy() const { return read_bytes(doc.working_copy_path()); }
   // What a save must produce: the working copy with the true header in front.
@@ -49,7 +49,7 @@ TEST(SaveAs, ReplacesTheMapWithTheWorkingCopyAndTheTrueHeader) {
 
   // The working copy goes on receiving edits; the saved map does not.
   s.doc.object_fields[3] = 0;
-  s.doc.write_object(k_sector, 1);
+  s.doc.write_object(ObjectType::sector, 1);
   EXPECT_TRUE(s.doc.working_copy().usable());
   EXPECT_EQ(read_bytes(s.dir.file("SAMPLE.MAP")), expected);
 }
@@ -155,9 +155,9 @@ TEST(SaveAs, ReadOnlyDirectoryLeavesTheOldMapAndTheEdits) {
     MapDocument doc;
     doc.open_map(dir.file("SAMPLE.MAP"));
     doc.make_working_copy();
-    doc.read_object(k_wall, 3);
+    doc.read_object(ObjectType::wall, 3);
     doc.object_fields[9] = -1;
-    doc.write_object(k_wall, 3);
+    doc.write_object(ObjectType::wall, 3);
     const Bytes working = read_bytes(doc.working_copy_path());
     const std::string message = doc.save_as(locked + "/OLD.MAP");
     if (read_bytes(doc.working_copy_path()) != working || !doc.working_copy().usable())
@@ -201,7 +201,7 @@ TEST(SaveAs, FileSizeLimitPartWayLeavesTheOldMap) {
 
 TEST(SaveAs, UnusableWorkingCopyIsNotSaved) {
   EditedSample s;
-  s.doc.read_object(k_sprite, 8);  // beyond the sprites: the trailer is too short
+  s.doc.read_object(ObjectType::sprite, 8);  // beyond the sprites: the trailer is too short
   ASSERT_FALSE(s.doc.working_copy().usable());
   EXPECT_EQ(s.doc.save_as(s.dir.file("NEW.MAP")), "Cannot save: the working copy is not readable");
   EXPECT_FALSE(exists(s.dir.file("NEW.MAP")));

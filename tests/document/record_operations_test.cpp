@@ -124,12 +124,12 @@ TEST(ObjectPosition, ExamplesOfTheLayout) {
   MapHeader h{};
   h[7] = 3;
   h[8] = 10;
-  EXPECT_EQ(object_position(h, k_sector, 0) - 1, 22);
-  EXPECT_EQ(object_position(h, k_sector, 2) - 1, 102);
-  EXPECT_EQ(object_position(h, k_wall, 0) - 1, 144);
-  EXPECT_EQ(object_position(h, k_wall, 1) - 1, 176);
-  EXPECT_EQ(object_position(h, k_sprite, 0) - 1, 466);
-  EXPECT_EQ(object_position(h, k_sprite, 2) - 1, 554);
+  EXPECT_EQ(object_position(h, ObjectType::sector, 0) - 1, 22);
+  EXPECT_EQ(object_position(h, ObjectType::sector, 2) - 1, 102);
+  EXPECT_EQ(object_position(h, ObjectType::wall, 0) - 1, 144);
+  EXPECT_EQ(object_position(h, ObjectType::wall, 1) - 1, 176);
+  EXPECT_EQ(object_position(h, ObjectType::sprite, 0) - 1, 466);
+  EXPECT_EQ(object_position(h, ObjectType::sprite, 2) - 1, 554);
 }
 
 // A header of 22 bytes, numwalls, numsprites, with zero-filled records.
@@ -153,7 +153,7 @@ TEST(ReadMapHeader, ReadsAllNineEntries) {
   RecordFile f = open_record_file(dir.file("m"), O_RDONLY);
   MapHeader h{};
   read_map_header(f, h);
-  EXPECT_EQ(h, (MapHeader{0, 7, -1000, 2000, -3000, 1536, 1, 3, 10, 2}));
+  EXPECT_EQ(h, (MapHeader{7, -1000, 2000, -3000, 1536, 1, 3, 10, 2}));
   EXPECT_TRUE(f.usable());
 }
 
@@ -163,14 +163,14 @@ TEST(ReadMapHeader, FailingEntryBecomesZeroLaterEntriesKeepTheirValues) {
     std::size_t length;
     MapHeader expected;
   } cases[] = {
-      {0, {0, 0, 9, 9, 9, 9, 9, 9, 9, 9}},
-      {3, {0, 0, 9, 9, 9, 9, 9, 9, 9, 9}},
-      {21, {0, 7, -1000, 2000, -3000, 1536, 1, 0, 9, 9}},
-      {22, {0, 7, -1000, 2000, -3000, 1536, 1, 3, 0, 9}},
-      {143, {0, 7, -1000, 2000, -3000, 1536, 1, 3, 0, 9}},
-      {144, {0, 7, -1000, 2000, -3000, 1536, 1, 3, 10, 0}},
-      {465, {0, 7, -1000, 2000, -3000, 1536, 1, 3, 10, 0}},
-      {466, {0, 7, -1000, 2000, -3000, 1536, 1, 3, 10, 2}},
+      {0, {0, 9, 9, 9, 9, 9, 9, 9, 9}},
+      {3, {0, 9, 9, 9, 9, 9, 9, 9, 9}},
+      {21, {7, -1000, 2000, -3000, 1536, 1, 0, 9, 9}},
+      {22, {7, -1000, 2000, -3000, 1536, 1, 3, 0, 9}},
+      {143, {7, -1000, 2000, -3000, 1536, 1, 3, 0, 9}},
+      {144, {7, -1000, 2000, -3000, 1536, 1, 3, 10, 0}},
+      {465, {7, -1000, 2000, -3000, 1536, 1, 3, 10, 0}},
+      {466, {7, -1000, 2000, -3000, 1536, 1, 3, 10, 2}},
   };
   TempDir dir;
   for (const auto& c : cases) {
@@ -178,7 +178,6 @@ TEST(ReadMapHeader, FailingEntryBecomesZeroLaterEntriesKeepTheirValues) {
     RecordFile f = open_record_file(dir.file("m"), O_RDONLY);
     MapHeader h;
     h.fill(9);
-    h[0] = 0;
     read_map_header(f, h);
     EXPECT_EQ(h, c.expected) << "file of " << c.length << " bytes";
   }
@@ -215,14 +214,14 @@ TEST(ReadObject, DecodesEveryFieldAtItsOffset) {
   MapHeader h{};
   read_map_header(f, h);
   ObjectFields fields{};
-  read_object(f, h, k_wall, 0, fields);
+  read_object(f, h, ObjectType::wall, 0, fields);
   EXPECT_EQ(fields[1], -5);
   EXPECT_EQ(fields[3], 1);
   EXPECT_EQ(fields[4], -1);
   EXPECT_EQ(fields[9], -1);
   EXPECT_EQ(fields[11], 255);
   EXPECT_EQ(fields[17], -2);
-  read_object(f, h, k_sprite, 1, fields);
+  read_object(f, h, ObjectType::sprite, 1, fields);
   EXPECT_EQ(fields[14], 65535);
   EXPECT_EQ(fields[15], -32768);
   EXPECT_TRUE(f.usable());
@@ -241,7 +240,7 @@ TEST(ReadObject, ShortReadStopsAtTheFirstMissingByte) {
   h[7] = 1;
   ObjectFields fields;
   fields.fill(77);
-  read_object(f, h, k_sector, 0, fields);
+  read_object(f, h, ObjectType::sector, 0, fields);
   EXPECT_EQ(fields[1], 257);
   EXPECT_EQ(fields[2], 257);
   EXPECT_EQ(fields[3], 0x01010101);
@@ -252,7 +251,7 @@ TEST(ReadObject, ShortReadStopsAtTheFirstMissingByte) {
 
   // Every later access fails, even where the file has bytes.
   fields.fill(77);
-  read_object(f, h, k_sector, 0, fields);
+  read_object(f, h, ObjectType::sector, 0, fields);
   EXPECT_EQ(fields[1], 0);
   EXPECT_EQ(fields[2], 77);
   int width = 1;
@@ -268,18 +267,18 @@ TEST(WriteObject, WritesTheWholeRecordAndRefusesObjectsBeyondTheCount) {
   read_map_header(f, h);
   ObjectFields out{};
   for (int k = 1; k <= 23; ++k)
-    out[static_cast<std::size_t>(k)] = field_signed(k_sprite, k) ? -k : k;
-  write_object(f, h, k_sprite, 0, out);
+    out[static_cast<std::size_t>(k)] = field_signed(ObjectType::sprite, k) ? -k : k;
+  write_object(f, h, ObjectType::sprite, 0, out);
   ASSERT_TRUE(f.usable());
   ObjectFields in{};
-  read_object(f, h, k_sprite, 0, in);
+  read_object(f, h, ObjectType::sprite, 0, in);
   EXPECT_EQ(in, out);
   const Bytes bytes = read_bytes(dir.file("m"));
   const std::size_t sprite0 = 26 + 80 + 96;
   EXPECT_EQ(bytes[sprite0 + 16], 0xFA) << "shade -6";
   EXPECT_EQ(bytes.size(), sprite0 + 44);
 
-  write_object(f, h, k_sprite, 1, out);
+  write_object(f, h, ObjectType::sprite, 1, out);
   EXPECT_FALSE(f.usable());
   EXPECT_EQ(read_bytes(dir.file("m")), bytes) << "nothing written for sprite 1 of 1";
 }
@@ -293,7 +292,7 @@ TEST(WriteObject, FieldOutsideItsWidthStopsTheWrite) {
   ObjectFields out{};
   out.fill(3);
   out[9] = 300;  // ceilshade, one byte at offset 20
-  write_object(f, h, k_sector, 0, out);
+  write_object(f, h, ObjectType::sector, 0, out);
   EXPECT_FALSE(f.usable());
   const Bytes bytes = read_bytes(dir.file("m"));
   EXPECT_EQ(bytes[22 + 19], 0) << "ceilheinum high byte written";

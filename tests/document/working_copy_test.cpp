@@ -79,7 +79,7 @@ TEST(OpenMap, ReadsTheHeaderAndMakesThePathAbsolute) {
 
   MapDocument doc;
   doc.open_map(dir.file("SAMPLE.MAP"));
-  EXPECT_EQ(doc.map_header, (MapHeader{0, 7, -1900, -300, 8192 - 40 * 256, 1536, 0, 4, 20, 8}));
+  EXPECT_EQ(doc.map_header, (MapHeader{7, -1900, -300, 8192 - 40 * 256, 1536, 0, 4, 20, 8}));
   EXPECT_FALSE(doc.has_working_copy());
 }
 
@@ -90,12 +90,12 @@ TEST(OpenMap, DamagedHeadersFollowTheFailureRule) {
   MapDocument doc;
   doc.open_map(dir.file("sample.map"));
   doc.open_map(dir.file("truncated.map"));
-  EXPECT_EQ(doc.map_header, (MapHeader{0, 7, -1900, -300, 8192 - 40 * 256, 1536, 0, 10, 0, 8}))
+  EXPECT_EQ(doc.map_header, (MapHeader{7, -1900, -300, 8192 - 40 * 256, 1536, 0, 10, 0, 8}))
       << "numwalls fails, numsprites keeps the sample's value";
   doc.open_map(dir.file("bigversion.map"));
-  EXPECT_EQ(doc.map_header, (MapHeader{0, 0, -1900, -300, 8192 - 40 * 256, 1536, 0, 10, 0, 8}));
+  EXPECT_EQ(doc.map_header, (MapHeader{0, -1900, -300, 8192 - 40 * 256, 1536, 0, 10, 0, 8}));
   doc.open_map(dir.file("short21.map"));
-  EXPECT_EQ(doc.map_header, (MapHeader{0, 7, -1900, -300, 8192 - 40 * 256, 1536, 0, 0, 0, 8}));
+  EXPECT_EQ(doc.map_header, (MapHeader{7, -1900, -300, 8192 - 40 * 256, 1536, 0, 0, 0, 8}));
   doc.open_map(dir.file("empty.map"));
   EXPECT_EQ(doc.map_header[1], 0);
 }
@@ -126,22 +126,22 @@ TEST(WorkingCopy, ReceivesReadsAndEditsInsteadOfTheMap) {
   doc.open_map(dir.file("SAMPLE.MAP"));
   doc.make_working_copy();
 
-  doc.read_object(k_wall, 1);
+  doc.read_object(ObjectType::wall, 1);
   EXPECT_EQ(doc.object_fields[1], -1024);
   EXPECT_EQ(doc.object_fields[2], -512);
   EXPECT_EQ(doc.object_fields[3], 2) << "point2";
   EXPECT_EQ(doc.object_fields[4], 11) << "nextwall into room 1";
   EXPECT_EQ(doc.object_fields[5], 1) << "nextsector";
-  doc.read_object(k_sprite, 7);
+  doc.read_object(ObjectType::sprite, 7);
   EXPECT_EQ(doc.object_fields[1], 1800);
   EXPECT_EQ(doc.object_fields[14], 3) << "sectnum";
   EXPECT_EQ(doc.object_fields[15], -1) << "statnum";
 
   doc.object_fields[6] = -8;  // shade
-  doc.write_object(k_sprite, 7);
+  doc.write_object(ObjectType::sprite, 7);
   ASSERT_TRUE(doc.working_copy().usable());
   const std::size_t shade_offset =
-      static_cast<std::size_t>(object_position(doc.map_header, k_sprite, 7) - 1) + 16;
+      static_cast<std::size_t>(object_position(doc.map_header, ObjectType::sprite, 7) - 1) + 16;
   Bytes expected = expected_working_copy(map);
   expected[shade_offset] = 0xF8;
   EXPECT_EQ(read_bytes(doc.working_copy_path()), expected);
@@ -154,10 +154,10 @@ TEST(WorkingCopy, ObjectBeyondATruncatedFileMakesItUnusable) {
   MapDocument doc;
   doc.open_map(dir.file("T.MAP"));
   doc.make_working_copy();
-  doc.read_object(k_sector, 2);
+  doc.read_object(ObjectType::sector, 2);
   EXPECT_TRUE(doc.working_copy().usable());
   doc.object_fields.fill(55);
-  doc.read_object(k_sector, 3);
+  doc.read_object(ObjectType::sector, 3);
   EXPECT_FALSE(doc.working_copy().usable());
   EXPECT_EQ(doc.object_fields[1], 16) << "wallptr: the 17 bytes present are read";
   EXPECT_EQ(doc.object_fields[6], 2) << "floorstat";

@@ -23,29 +23,32 @@ class LineEditor : public ::testing::Test {
 
 // ---- number editor ----
 
+constexpr EditorExit k_enter = EditorExit::enter, k_esc = EditorExit::esc,
+                     k_space = EditorExit::space;
+
 struct NumberCase {
   int width;
   float initial;
   const char* keys;
   float value;
-  int exit_code;
+  EditorExit exit_code;
   const char* field;  // width + 2 columns at the editor's place after the end
 };
 
 constexpr NumberCase k_number_cases[] = {
-    {6, 0, "\"1234567\" Enter", 123456, 0, " 123456 "},
-    {6, 0, "\"1234567\" Backspace Enter", 12345, 0, " 12345  "},
-    {6, 0, "\"1234567\" Backspace Del Enter", 0, 0, " 0      "},
-    {6, 0, "\"123\" Left Enter", 12, 0, " 12     "},
-    {6, 0, "\"5--\" Enter", 5, 0, " 5      "},
-    {6, 0, "\"-5\" Enter", 5, 0, " 5      "},
-    {6, 0, "\"5-\" Enter", -5, 0, "-5      "},
-    {6, 0, "\"5-3\" Backspace Backspace \"7\" Enter", 7, 0, " 7      "},
-    {6, -12, "\"3\" Enter", -123, 0, "-123    "},
-    {3, -99, "\"99\" Enter", -999, 0, "-999 "},
-    {5, 42, "\"a\" Home Tab Up Enter", 42, 0, " 42    "},
-    {5, 42, "\"7\" Space", 427, 2, " 427   "},
-    {6, 0, "\"12\" Esc", 0, 1, " 0      "},
+    {6, 0, "\"1234567\" Enter", 123456, k_enter, " 123456 "},
+    {6, 0, "\"1234567\" Backspace Enter", 12345, k_enter, " 12345  "},
+    {6, 0, "\"1234567\" Backspace Del Enter", 0, k_enter, " 0      "},
+    {6, 0, "\"123\" Left Enter", 12, k_enter, " 12     "},
+    {6, 0, "\"5--\" Enter", 5, k_enter, " 5      "},
+    {6, 0, "\"-5\" Enter", 5, k_enter, " 5      "},
+    {6, 0, "\"5-\" Enter", -5, k_enter, "-5      "},
+    {6, 0, "\"5-3\" Backspace Backspace \"7\" Enter", 7, k_enter, " 7      "},
+    {6, -12, "\"3\" Enter", -123, k_enter, "-123    "},
+    {3, -99, "\"99\" Enter", -999, k_enter, "-999 "},
+    {5, 42, "\"a\" Home Tab Up Enter", 42, k_enter, " 42    "},
+    {5, 42, "\"7\" Space", 427, k_space, " 427   "},
+    {6, 0, "\"12\" Esc", 0, k_esc, " 0      "},
 };
 
 TEST_F(LineEditor, NumberEditorKeys) {
@@ -62,7 +65,7 @@ TEST_F(LineEditor, NumberEditorKeys) {
     EXPECT_TRUE(con.script_empty());
     EXPECT_EQ(ps.editor.value, c.value);
     EXPECT_EQ(ps.editor.exit_code, c.exit_code);
-    EXPECT_EQ(ps.editor.width, c.exit_code == 1 ? 0 : c.width);
+    EXPECT_EQ(ps.editor.width, c.exit_code == k_esc ? 0 : c.width);
     const std::string field = c.field;
     EXPECT_EQ(cells(con, 7, 43, static_cast<int>(field.size())), field);
     EXPECT_EQ(con.cell_attr(7, 43), attr(15, 3));
@@ -172,22 +175,22 @@ struct TextCase {
   int cursor;
   const char* keys;
   const char* text;
-  int exit_code;
+  EditorExit exit_code;
 };
 
 constexpr TextCase k_text_cases[] = {
-    {"", 0, "Space \"abc\" Space Enter", "abc", 0},
-    {"  x y  ", 0, "Enter", "x y", 0},
-    {"abd", 0, "Left \"c\" Enter", "abcd", 0},
-    {"abd", 0, "Home \"z\" Enter", "zabd", 0},
-    {"abc", 0, "Home Del Enter", "bc", 0},
-    {"abc", 0, "Del Right Enter", "abc", 0},
-    {"abc", 0, "Home Backspace Left Enter", "abc", 0},
-    {"abc", 0, "Left Left Ins \"x\" Enter", "ax bc", 0},
-    {"abc", 0, "Left Backspace End \"d\" Enter", "acd", 0},
-    {"abc", 2, "\"x\" Enter", "axbc", 0},
-    {"abc", 0, "Tab \"!\" Enter", "abc!", 0},
-    {"abc", 0, "\"de\" Esc", "abcde", 1},
+    {"", 0, "Space \"abc\" Space Enter", "abc", k_enter},
+    {"  x y  ", 0, "Enter", "x y", k_enter},
+    {"abd", 0, "Left \"c\" Enter", "abcd", k_enter},
+    {"abd", 0, "Home \"z\" Enter", "zabd", k_enter},
+    {"abc", 0, "Home Del Enter", "bc", k_enter},
+    {"abc", 0, "Del Right Enter", "abc", k_enter},
+    {"abc", 0, "Home Backspace Left Enter", "abc", k_enter},
+    {"abc", 0, "Left Left Ins \"x\" Enter", "ax bc", k_enter},
+    {"abc", 0, "Left Backspace End \"d\" Enter", "acd", k_enter},
+    {"abc", 2, "\"x\" Enter", "axbc", k_enter},
+    {"abc", 0, "Tab \"!\" Enter", "abc!", k_enter},
+    {"abc", 0, "\"de\" Esc", "abcde", k_esc},
 };
 
 TEST_F(LineEditor, TextEditorKeys) {
@@ -203,7 +206,7 @@ TEST_F(LineEditor, TextEditorKeys) {
     EXPECT_TRUE(con.script_empty());
     EXPECT_EQ(ps.editor.edit_text, c.text);
     EXPECT_EQ(ps.editor.exit_code, c.exit_code);
-    if (c.exit_code == 1) {
+    if (c.exit_code == k_esc) {
       EXPECT_EQ(cells(con, 15, 45, 21), std::string(21, ' '));
     }
   }

@@ -33,8 +33,11 @@ class Bench {
  public:
   Bench() {
     MapBuilder m(1, 2, 1);
-    m.set(1, 0, k_lotag, 5);
-    m.set(2, 0, k_x, 100000).set(2, 0, k_cstat, -1).set(2, 0, k_shade, -1).set(2, 0, k_pal, 5);
+    m.set(ObjectType::sector, 0, k_lotag, 5);
+    m.set(ObjectType::wall, 0, k_x, 100000)
+        .set(ObjectType::wall, 0, k_cstat, -1)
+        .set(ObjectType::wall, 0, k_shade, -1)
+        .set(ObjectType::wall, 0, k_pal, 5);
     path = (tmp.path() / "EDIT.MAP").string();
     m.write(path);
     ps.doc.open_map(path);
@@ -42,7 +45,7 @@ class Bench {
     ps.work_copy_exists = true;
   }
 
-  void show(int type, int field) {
+  void show(ObjectType type, int field) {
     ps.current_type = type;
     ps.current_object = 0;
     ps.current_field = field;
@@ -52,7 +55,7 @@ class Bench {
   }
   void keys(const std::string& script) { con.queue_script(parse_key_script(script)); }
 
-  std::int32_t stored(int type, int field) {
+  std::int32_t stored(ObjectType type, int field) {
     ObjectFields f{};
     quarrix::read_object(ps.doc.working_copy(), ps.doc.map_header, type, 0, f);
     return f[static_cast<std::size_t>(field)];
@@ -101,7 +104,7 @@ TEST(FieldRange, EveryWidthAndSignedness) {
 
 struct EditCase {
   const char* what;
-  int type;
+  ObjectType type;
   int field;
   const char* keys;
   std::int64_t stored;
@@ -109,52 +112,61 @@ struct EditCase {
 };
 
 const EditCase k_edit_cases[] = {
-    {"picnum takes 65535", 2, k_picnum, "Del \"65535\" Enter", 65535, true},
-    {"picnum refuses 65536, then takes 6553", 2, k_picnum, "Del \"65536\" Enter Left Enter", 6553,
+    {"picnum takes 65535", ObjectType::wall, k_picnum, "Del \"65535\" Enter", 65535, true},
+    {"picnum refuses 65536, then takes 6553", ObjectType::wall, k_picnum,
+     "Del \"65536\" Enter Left Enter", 6553, true},
+    {"digits append to the present 5", ObjectType::sector, k_lotag, "\"3\" Enter", 53, true},
+    {"minus after digits, digits extend it", ObjectType::sector, k_ceilingz, "\"123-4\" Enter",
+     -1234, true},
+    {"Left drops the last digit", ObjectType::sector, k_ceilingz, "\"123-4\" Left Enter", -123,
      true},
-    {"digits append to the present 5", 1, k_lotag, "\"3\" Enter", 53, true},
-    {"minus after digits, digits extend it", 1, k_ceilingz, "\"123-4\" Enter", -1234, true},
-    {"Left drops the last digit", 1, k_ceilingz, "\"123-4\" Left Enter", -123, true},
-    {"eight digits at most", 1, k_ceilingz, "\"123456789\" Enter", 12345678, true},
-    {"minus twice", 1, k_ceilingz, "\"12--\" Enter", 12, true},
-    {"P and the arrows only redraw", 1, k_ceilingz, "\"5P\" Up Down Right \"6\" Enter", 56, true},
-    {"shade 200 refused, Esc keeps -1", 2, k_shade, "Backspace \"200\" Enter Esc", -1, false},
-    {"Esc stores nothing", 1, k_ceilingz, "\"77\" Esc", 0, false},
-    {"Enter on the present value", 1, k_lotag, "Enter", 5, false},
-    {"bits: sixteen ones less bit 0 is -2", 2, k_cstat, "Tab \"0\" Enter", -2, true},
-    {"bits: eight ones in one signed byte", 1, k_ceilshade,
+    {"eight digits at most", ObjectType::sector, k_ceilingz, "\"123456789\" Enter", 12345678, true},
+    {"minus twice", ObjectType::sector, k_ceilingz, "\"12--\" Enter", 12, true},
+    {"P and the arrows only redraw", ObjectType::sector, k_ceilingz,
+     "\"5P\" Up Down Right \"6\" Enter", 56, true},
+    {"shade 200 refused, Esc keeps -1", ObjectType::wall, k_shade, "Backspace \"200\" Enter Esc",
+     -1, false},
+    {"Esc stores nothing", ObjectType::sector, k_ceilingz, "\"77\" Esc", 0, false},
+    {"Enter on the present value", ObjectType::sector, k_lotag, "Enter", 5, false},
+    {"bits: sixteen ones less bit 0 is -2", ObjectType::wall, k_cstat, "Tab \"0\" Enter", -2, true},
+    {"bits: eight ones in one signed byte", ObjectType::sector, k_ceilshade,
      "Tab \"1\" Left \"1\" Left \"1\" Left \"1\" Left \"1\" Left \"1\" Left \"1\" Left \"1\" Enter",
      -1, true},
-    {"bits: Right from bit 0 wraps to bit 15", 2, k_picnum, "Tab Right \"1\" Enter", 32768, true},
-    {"bits: Left from bit 15 wraps to bit 0", 2, k_picnum, "Tab Right Left \"1\" Enter", 1, true},
-    {"bits: Space toggles", 2, k_picnum, "Tab Space Space Space Enter", 1, true},
-    {"bits: minus", 1, k_ceilingz, "\"5\" Tab \"-\" Enter", -5, true},
-    {"bits: Backspace, Tab back to decimal", 1, k_ceilingz, "\"5\" Tab Backspace Tab \"7\" Enter",
-     7, true},
-    {"bits: out of range goes on in decimal", 2, k_shade, "Tab Right \"0\" Enter Del \"9\" Enter",
-     9, true},
-    {"Tab clears a value of more than 16 bits", 2, k_x, "Tab Tab \"12\" Enter", 12, true},
+    {"bits: Right from bit 0 wraps to bit 15", ObjectType::wall, k_picnum, "Tab Right \"1\" Enter",
+     32768, true},
+    {"bits: Left from bit 15 wraps to bit 0", ObjectType::wall, k_picnum,
+     "Tab Right Left \"1\" Enter", 1, true},
+    {"bits: Space toggles", ObjectType::wall, k_picnum, "Tab Space Space Space Enter", 1, true},
+    {"bits: minus", ObjectType::sector, k_ceilingz, "\"5\" Tab \"-\" Enter", -5, true},
+    {"bits: Backspace, Tab back to decimal", ObjectType::sector, k_ceilingz,
+     "\"5\" Tab Backspace Tab \"7\" Enter", 7, true},
+    {"bits: out of range goes on in decimal", ObjectType::wall, k_shade,
+     "Tab Right \"0\" Enter Del \"9\" Enter", 9, true},
+    {"Tab clears a value of more than 16 bits", ObjectType::wall, k_x, "Tab Tab \"12\" Enter", 12,
+     true},
     // The bits are those of the field's own two's complement: the sign follows the
     // field's top bit, and bits beyond the sixteen shown keep their values.
-    {"bits: a signed byte of -1 less bit 0 is -2", 2, k_shade, "Tab \"0\" Enter", -2, true},
-    {"bits: Space on a signed byte of -1", 2, k_shade, "Tab Space Enter", -2, true},
-    {"bits: a signed byte less its top bit", 2, k_shade,
-     "Tab Left Left Left Left Left Left Left \"0\" Enter", 127, true},
-    {"bits: the top bit of a signed byte is its sign", 1, k_ceilshade,
-     "\"5\" Tab Left Left Left Left Left Left Left \"1\" Enter", -123, true},
-    {"bits: bit 8 of a signed byte is beyond it", 2, k_shade,
-     "Tab Left Left Left Left Left Left Left Left \"0\" Enter Esc", -1, false},
-    {"bits: bit 8 of an unsigned byte is beyond it", 2, k_pal,
-     "Tab Left Left Left Left Left Left Left Left \"1\" Enter Esc", 5, false},
-    {"bits: four bytes of -16384 and bit 0", 1, k_ceilingz, "\"16384-\" Tab \"1\" Enter", -16383,
+    {"bits: a signed byte of -1 less bit 0 is -2", ObjectType::wall, k_shade, "Tab \"0\" Enter", -2,
      true},
-    {"bits: four bytes of -16384 less bit 15", 1, k_ceilingz, "\"16384-\" Tab Right \"0\" Enter",
-     -49152, true},
-    {"bits: four bytes of -1 less bit 3", 1, k_ceilingz, "\"1-\" Tab Left Left Left \"0\" Enter",
-     -9, true},
-    {"bits: bit 15 of four bytes is no sign", 1, k_ceilingz, "Tab Right \"1\" Enter", 32768, true},
-    {"bits: two signed bytes of 5 and bit 15", 2, k_cstat, "Del \"5\" Tab Right \"1\" Enter",
-     -32763, true},
+    {"bits: Space on a signed byte of -1", ObjectType::wall, k_shade, "Tab Space Enter", -2, true},
+    {"bits: a signed byte less its top bit", ObjectType::wall, k_shade,
+     "Tab Left Left Left Left Left Left Left \"0\" Enter", 127, true},
+    {"bits: the top bit of a signed byte is its sign", ObjectType::sector, k_ceilshade,
+     "\"5\" Tab Left Left Left Left Left Left Left \"1\" Enter", -123, true},
+    {"bits: bit 8 of a signed byte is beyond it", ObjectType::wall, k_shade,
+     "Tab Left Left Left Left Left Left Left Left \"0\" Enter Esc", -1, false},
+    {"bits: bit 8 of an unsigned byte is beyond it", ObjectType::wall, k_pal,
+     "Tab Left Left Left Left Left Left Left Left \"1\" Enter Esc", 5, false},
+    {"bits: four bytes of -16384 and bit 0", ObjectType::sector, k_ceilingz,
+     "\"16384-\" Tab \"1\" Enter", -16383, true},
+    {"bits: four bytes of -16384 less bit 15", ObjectType::sector, k_ceilingz,
+     "\"16384-\" Tab Right \"0\" Enter", -49152, true},
+    {"bits: four bytes of -1 less bit 3", ObjectType::sector, k_ceilingz,
+     "\"1-\" Tab Left Left Left \"0\" Enter", -9, true},
+    {"bits: bit 15 of four bytes is no sign", ObjectType::sector, k_ceilingz,
+     "Tab Right \"1\" Enter", 32768, true},
+    {"bits: two signed bytes of 5 and bit 15", ObjectType::wall, k_cstat,
+     "Del \"5\" Tab Right \"1\" Enter", -32763, true},
 };
 
 TEST(ValueEditor, KeysBuildAndCommitTheValue) {
@@ -184,7 +196,7 @@ TEST(ValueEditor, KeysBuildAndCommitTheValue) {
 
 TEST(ValueEditor, OpensWithPresentAndNewValueAndTheirBits) {
   Bench b;
-  b.show(2, k_shade);
+  b.show(ObjectType::wall, k_shade);
   EXPECT_THROW(edit_field(b.ps), ScriptExhausted);
   EXPECT_EQ(b.con.row_text(19), "   Present Value = -1           in binary = 1111111111111111");
   EXPECT_EQ(b.con.row_text(20), "   New Value     = -1           in binary = 1111111111111111");
@@ -211,8 +223,8 @@ TEST(ValueEditor, RangeMessageNamesTheFieldsLimits) {
   for (const RangeCase& c : cases) {
     SCOPED_TRACE(c.keys);
     Bench b;
-    b.show(2, c.field);
-    const std::int32_t before = b.stored(2, c.field);
+    b.show(ObjectType::wall, c.field);
+    const std::int32_t before = b.stored(ObjectType::wall, c.field);
     b.keys(c.keys);
     EXPECT_THROW(edit_field(b.ps), ScriptExhausted);
     EXPECT_EQ(b.con.row_text(21), "   * The largest possible numeric range for this item is:");
@@ -220,14 +232,14 @@ TEST(ValueEditor, RangeMessageNamesTheFieldsLimits) {
               std::string("     from:  ") + c.lowest + "       to:  " + c.highest);
     EXPECT_EQ(b.con.cell_attr(21, 4), attr(14, 0));
     EXPECT_EQ(b.con.cell_attr(22, 13), attr(7, 0));
-    EXPECT_EQ(b.stored(2, c.field), before);
+    EXPECT_EQ(b.stored(ObjectType::wall, c.field), before);
     EXPECT_FALSE(b.ps.unsaved_changes);
     // Editing goes on in decimal, the cursor after the refused value.
     EXPECT_EQ(b.con.cell_attr(20, 20), attr(15, 0));
 
     // The next key takes the message away.
     Bench next;
-    next.show(2, c.field);
+    next.show(ObjectType::wall, c.field);
     next.keys(std::string(c.keys) + " Up");
     EXPECT_THROW(edit_field(next.ps), ScriptExhausted);
     EXPECT_EQ(next.con.row_text(21), "");
@@ -244,7 +256,7 @@ TEST(ValueEditor, NewValueRowWhileTyping) {
   for (const auto& [keys, row20] : cases) {
     SCOPED_TRACE(keys);
     Bench b;
-    b.show(1, k_ceilingz);
+    b.show(ObjectType::sector, k_ceilingz);
     b.keys(keys);
     EXPECT_THROW(edit_field(b.ps), ScriptExhausted);
     EXPECT_EQ(cells(b.con, 20, 20, 13), row20);
@@ -253,7 +265,7 @@ TEST(ValueEditor, NewValueRowWhileTyping) {
 
 TEST(ValueEditor, BinaryEditingOfAWideValue) {
   Bench b;
-  b.show(2, k_x);
+  b.show(ObjectType::wall, k_x);
   EXPECT_THROW(edit_field(b.ps), ScriptExhausted);
   EXPECT_EQ(cells(b.con, 19, 45, 16), "****************");
   EXPECT_EQ(cells(b.con, 20, 45, 16), "****************");
@@ -269,12 +281,12 @@ TEST(ValueEditor, BinaryEditingOfAWideValue) {
   EXPECT_THROW(edit_field(b.ps), ScriptExhausted);
   EXPECT_EQ(cells(b.con, 21, 45, 4), "^15 ");
   EXPECT_EQ(b.con.cell_attr(20, 45), attr(10, 4));
-  EXPECT_EQ(b.stored(2, k_x), 100000);
+  EXPECT_EQ(b.stored(ObjectType::wall, k_x), 100000);
 }
 
 TEST(ValueEditor, LegendsOfBothModes) {
   Bench b;
-  b.show(1, k_ceilingz);
+  b.show(ObjectType::sector, k_ceilingz);
   b.keys("F2");
   EXPECT_THROW(edit_field(b.ps), ScriptExhausted);
   const std::string decimal =
@@ -294,16 +306,16 @@ TEST(ValueEditor, HelpLeavesTheEditorRowsAsTheyWere) {
   for (const char* mode : {"", "Tab"}) {
     SCOPED_TRACE(mode);
     Bench without_help;
-    without_help.show(2, k_shade);
+    without_help.show(ObjectType::wall, k_shade);
     without_help.keys(std::string(mode) + " \"1\"");
     EXPECT_THROW(edit_field(without_help.ps), ScriptExhausted);
     Bench b;
-    b.show(2, k_shade);
+    b.show(ObjectType::wall, k_shade);
     b.keys(std::string(mode) + " \"1\" F1");
     EXPECT_THROW(edit_field(b.ps), ScriptExhausted);
     EXPECT_EQ(cells(b.con, 13, 15, 50), "abs int sgn log log2 log10 sin cos tan asn acn atn");
     Bench after_help;
-    after_help.show(2, k_shade);
+    after_help.show(ObjectType::wall, k_shade);
     after_help.keys(std::string(mode) + " \"1\" F1 Space");
     EXPECT_THROW(edit_field(after_help.ps), ScriptExhausted);
     // The help box is gone and every cell is back, caret row included.
@@ -313,7 +325,7 @@ TEST(ValueEditor, HelpLeavesTheEditorRowsAsTheyWere) {
 
 TEST(ValueEditor, EscLeavesTheObjectAndItsHighlight) {
   Bench b;
-  b.show(2, k_picnum);
+  b.show(ObjectType::wall, k_picnum);
   b.keys("\"42\" Esc");
   EXPECT_EQ(edit_field(b.ps), EditOutcome::back_to_browser);
   for (int r = 19; r <= 23; ++r)
@@ -325,26 +337,26 @@ TEST(ValueEditor, EscLeavesTheObjectAndItsHighlight) {
 
 TEST(ValueEditor, F5StartsTheSearchWithoutCommitting) {
   Bench b;
-  b.show(1, k_ceilingz);
+  b.show(ObjectType::sector, k_ceilingz);
   b.keys("\"42\" F5");
   EXPECT_EQ(edit_field(b.ps), EditOutcome::start_search);
-  EXPECT_EQ(b.stored(1, k_ceilingz), 0);
+  EXPECT_EQ(b.stored(ObjectType::sector, k_ceilingz), 0);
   EXPECT_FALSE(b.ps.unsaved_changes);
 }
 
 TEST(ValueEditor, F3OpensTheSaveDialogAndEditingGoesOn) {
   Bench b;
-  b.show(1, k_ceilingz);
+  b.show(ObjectType::sector, k_ceilingz);
   // Esc cancels the dialog; the editor then takes "4" and Enter.
   b.keys("F3 Esc \"4\" Enter");
   EXPECT_EQ(edit_field(b.ps), EditOutcome::back_to_browser);
   EXPECT_TRUE(b.con.script_empty());
-  EXPECT_EQ(b.stored(1, k_ceilingz), 4);
+  EXPECT_EQ(b.stored(ObjectType::sector, k_ceilingz), 4);
 }
 
 TEST(ValueEditor, QuitsOnQ) {
   Bench b;
-  b.show(1, k_ceilingz);
+  b.show(ObjectType::sector, k_ceilingz);
   b.keys("\"4\" Tab \"q\"");
   EXPECT_THROW(edit_field(b.ps), ProgramQuit);
   EXPECT_FALSE(std::filesystem::exists(b.tmp.path() / "quarrix.tmp"));
@@ -352,7 +364,7 @@ TEST(ValueEditor, QuitsOnQ) {
 
 TEST(ValueEditor, EnterOnTheUnchangedValueWritesNothing) {
   Bench b;
-  b.show(1, k_lotag);
+  b.show(ObjectType::sector, k_lotag);
   const std::string copy = b.ps.doc.working_copy_path();
   const std::string bytes = file_bytes(copy);
   b.ps.unsaved_changes = true;  // an earlier edit: stays as it was
@@ -367,7 +379,7 @@ TEST(ValueEditor, EnterOnTheUnchangedValueWritesNothing) {
 
 TEST(ValueEditor, FailedWriteEndsTheProgramWithoutTheSaveQuestion) {
   Bench b;
-  b.show(1, k_ceilingz);
+  b.show(ObjectType::sector, k_ceilingz);
   b.keys("\"1\" Enter");
   edit_field(b.ps);
   ASSERT_TRUE(b.ps.unsaved_changes);
@@ -384,94 +396,138 @@ TEST(ValueEditor, FailedWriteEndsTheProgramWithoutTheSaveQuestion) {
 
 // ---- search context ----
 
+constexpr EditMode k_prompt = EditMode::prompt, k_auto = EditMode::automatic;
+
 struct HitCase {
   const char* what;
-  int mode;
+  EditMode mode;
   std::int64_t proposed;
   const char* keys;
   std::int64_t stored;     // pal holds 5 before
   std::int64_t counts[4];  // changed, same, out of range, skipped
-  int mode_after;
+  EditMode mode_after;
   Key last_key;
 };
 
 const HitCase k_hit_cases[] = {
-    {"Enter on the present value", 1, 5, "Enter", 5, {0, 1, 0, 0}, 1, ordinary_key(13)},
-    {"a typed value", 1, 2, "\"9\" Enter", 29, {1, 0, 0, 0}, 1, ordinary_key(13)},
+    {"Enter on the present value",
+     k_prompt,
+     5,
+     "Enter",
+     5,
+     {0, 1, 0, 0},
+     k_prompt,
+     ordinary_key(13)},
+    {"a typed value", k_prompt, 2, "\"9\" Enter", 29, {1, 0, 0, 0}, k_prompt, ordinary_key(13)},
     {"300 refused, then 200",
-     1,
+     k_prompt,
      300,
      "Enter Backspace \"200\" Enter",
      200,
      {1, 0, 1, 0},
-     1,
+     k_prompt,
      ordinary_key(13)},
-    {"300 refused, then skipped", 1, 300, "Enter Space", 5, {0, 0, 1, 1}, 1, ordinary_key(32)},
-    {"Space skips", 1, 7, "Space", 5, {0, 0, 0, 1}, 1, ordinary_key(32)},
-    {"Space skips in binary editing too", 1, 7, "Tab Space", 5, {0, 0, 0, 1}, 1, ordinary_key(32)},
-    {"Esc counts nothing", 1, 7, "Esc", 5, {0, 0, 0, 0}, 1, ordinary_key(27)},
-    {"F3 and F5 do nothing", 1, 7, "F3 F5 Enter", 7, {1, 0, 0, 0}, 1, ordinary_key(13)},
-    {"P commits at once and stays automatic", 1, 7, "\"P\"", 7, {1, 0, 0, 0}, 2, ordinary_key('P')},
-    {"automatic: changed", 2, 7, "", 7, {1, 0, 0, 0}, 2, Key{}},
-    {"automatic: same", 2, 5, "", 5, {0, 1, 0, 0}, 2, Key{}},
-    {"automatic: out of range left as it was", 2, 300, "", 5, {0, 0, 1, 0}, 2, Key{}},
+    {"300 refused, then skipped",
+     k_prompt,
+     300,
+     "Enter Space",
+     5,
+     {0, 0, 1, 1},
+     k_prompt,
+     ordinary_key(32)},
+    {"Space skips", k_prompt, 7, "Space", 5, {0, 0, 0, 1}, k_prompt, ordinary_key(32)},
+    {"Space skips in binary editing too",
+     k_prompt,
+     7,
+     "Tab Space",
+     5,
+     {0, 0, 0, 1},
+     k_prompt,
+     ordinary_key(32)},
+    {"Esc counts nothing", k_prompt, 7, "Esc", 5, {0, 0, 0, 0}, k_prompt, ordinary_key(27)},
+    {"F3 and F5 do nothing",
+     k_prompt,
+     7,
+     "F3 F5 Enter",
+     7,
+     {1, 0, 0, 0},
+     k_prompt,
+     ordinary_key(13)},
+    {"P commits at once and stays automatic",
+     k_prompt,
+     7,
+     "\"P\"",
+     7,
+     {1, 0, 0, 0},
+     k_auto,
+     ordinary_key('P')},
+    {"automatic: changed", k_auto, 7, "", 7, {1, 0, 0, 0}, k_auto, Key{}},
+    {"automatic: same", k_auto, 5, "", 5, {0, 1, 0, 0}, k_auto, Key{}},
+    {"automatic: out of range left as it was", k_auto, 300, "", 5, {0, 0, 1, 0}, k_auto, Key{}},
     {"automatic: a typed-ahead Esc is left for the run",
-     2,
+     k_auto,
      7,
      "!Esc",
      7,
      {1, 0, 0, 0},
-     2,
+     k_auto,
      ordinary_key(27)},
     {"automatic: a typed-ahead P brings the prompt back",
-     2,
+     k_auto,
      7,
      "!\"P\" \"1\" Enter",
      71,
      {1, 0, 0, 0},
-     1,
+     k_prompt,
      ordinary_key(13)},
     {"a proposed value wider than the new value's place",
-     1,
+     k_prompt,
      123456789012345,
      "Enter Space",
      5,
      {0, 0, 1, 1},
-     1,
+     k_prompt,
      ordinary_key(32)},
     {"automatic: the lowest proposed value there is",
-     2,
+     k_auto,
      INT64_MIN + 1,
      "",
      5,
      {0, 0, 1, 0},
-     2,
+     k_auto,
      Key{}},
-    {"automatic: keys not typed ahead wait for later", 2, 7, "Esc", 7, {1, 0, 0, 0}, 2, Key{}},
+    {"automatic: keys not typed ahead wait for later",
+     k_auto,
+     7,
+     "Esc",
+     7,
+     {1, 0, 0, 0},
+     k_auto,
+     Key{}},
 };
 
 TEST(ValueEditorForHit, OutcomesAndCounters) {
   for (const HitCase& c : k_hit_cases) {
     SCOPED_TRACE(std::string(c.what) + ": " + c.keys);
     Bench b;
-    b.show(2, k_pal);
+    b.show(ObjectType::wall, k_pal);
     b.ps.edit_mode = c.mode;
-    b.ps.edit_context = 1;
+    b.ps.edit_context = EditContext::browser;
     b.keys(c.keys);
     edit_field_for_hit(b.ps, c.proposed);
-    const bool waits_later = c.mode == 2 && std::string(c.keys) == "Esc";
+    const bool waits_later = c.mode == k_auto && std::string(c.keys) == "Esc";
     EXPECT_EQ(b.con.script_empty(), !waits_later);
-    EXPECT_EQ(b.stored(2, k_pal), c.stored);
+    EXPECT_EQ(b.stored(ObjectType::wall, k_pal), c.stored);
     EXPECT_EQ(b.ps.run.changed_count, c.counts[0]);
     EXPECT_EQ(b.ps.run.same_count, c.counts[1]);
     EXPECT_EQ(b.ps.run.out_of_range_count, c.counts[2]);
     EXPECT_EQ(b.ps.run.skipped_count, c.counts[3]);
     EXPECT_EQ(b.ps.edit_mode, c.mode_after);
     EXPECT_EQ(b.ps.last_key, c.last_key);
-    EXPECT_EQ(b.ps.edit_context, 1);
+    EXPECT_EQ(b.ps.edit_context, EditContext::browser);
     EXPECT_EQ(b.ps.unsaved_changes, c.counts[0] > 0);
     // An automatic hit draws no prompt.
-    if (c.mode == 2 && c.mode_after == 2) {
+    if (c.mode == k_auto && c.mode_after == k_auto) {
       EXPECT_EQ(b.con.row_text(19), "");
       EXPECT_EQ(b.con.row_text(20), "");
     }
@@ -480,14 +536,14 @@ TEST(ValueEditorForHit, OutcomesAndCounters) {
 
 TEST(ValueEditorForHit, PromptShowsTheProposedValueAndClearsTheRunIndicator) {
   Bench b;
-  b.show(2, k_pal);
+  b.show(ObjectType::wall, k_pal);
   b.con.write_at(23, 1, "indicator", 14, 0);
-  b.ps.edit_mode = 1;
+  b.ps.edit_mode = EditMode::prompt;
   EXPECT_THROW(edit_field_for_hit(b.ps, -1), ScriptExhausted);
   EXPECT_EQ(b.con.row_text(19), "   Present Value =  5           in binary = 0000000000000101");
   EXPECT_EQ(b.con.row_text(20), "   New Value     = -1           in binary = 1111111111111111");
   EXPECT_EQ(b.con.row_text(23), "");
-  EXPECT_EQ(b.ps.edit_context, 1);
+  EXPECT_EQ(b.ps.edit_context, EditContext::browser);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ struct RunView {
   RunView() {
     for (int k = 1; k <= 23; ++k)
       fields[static_cast<std::size_t>(k)] = 100 * k;
-    values.fields = fields.data();
+    values.fields = fields.data() + 1;  // field k at fields[k]
     values.field_count = 23;
     values.field_number = 2;
     values.object_number = 41;

@@ -7,7 +7,7 @@ namespace {
 
 class FormDrawTest : public SearchTest {
  protected:
-  void SetUp() override { open("sample", k_wall); }
+  void SetUp() override { open("sample", ObjectType::wall); }
 };
 
 TEST_F(FormDrawTest, FrameLabelsAndTypeItem) {
@@ -22,7 +22,7 @@ TEST_F(FormDrawTest, FrameLabelsAndTypeItem) {
   EXPECT_EQ(cells(16, 13, 11), "   Type(s):");
   EXPECT_EQ(cells(17, 26, 14), "    Walls only");
   EXPECT_EQ(cells(15, 26, 16), "    use Function");
-  ps.current_type = k_sprite;
+  ps.current_type = ObjectType::sprite;
   draw_search_form(ps);
   EXPECT_EQ(cells(17, 26, 16), "    Sprites only");
 }
@@ -62,7 +62,7 @@ TEST_F(FormDrawTest, HighlightRecoloursOnlyTheItemColumns) {
   ps.search.mark(flag::values_one);
   draw_check_marks(ps);
   form_write(ps, 7, 43, " 5 ");
-  ps.search.form_cursor = 3;
+  ps.search.form_cursor = FormItem::values_one;
   highlight_item(ps);
   for (int c = 26; c <= 42; ++c)
     EXPECT_EQ(foreground(7, c), c == 27 ? colour::light_red : colour::light_cyan) << "column " << c;

@@ -5,7 +5,7 @@ namespace {
 
 class FormOptionsTest : public SearchTest {
  protected:
-  void SetUp() override { open("sample", k_sector); }
+  void SetUp() override { open("sample", ObjectType::sector); }
 
   std::vector<int> marked_flags() const {
     std::vector<int> out;
@@ -26,7 +26,7 @@ TEST_F(FormOptionsTest, EveryOpeningStartsFromTheDefaults) {
   ps.run.found_count = 9;
   search("Esc");
   EXPECT_EQ(marked_flags(), k_default_marks);
-  EXPECT_EQ(ps.search.form_cursor, 1);
+  EXPECT_EQ(ps.search.form_cursor, FormItem::and_replace);
   EXPECT_EQ(ps.search.value_low, -999999);
   EXPECT_EQ(ps.search.value_high, 999999);
   EXPECT_FALSE(ps.search.auto_replace);
@@ -82,15 +82,15 @@ TEST_F(FormOptionsTest, RangeShowsBothBounds) {
 TEST_F(FormOptionsTest, HighlightWrapsOverTheItems) {
   struct Case {
     std::string keys;
-    int cursor;
+    FormItem cursor;
   };
   const std::vector<Case> cases = {
-      {"Up Esc", 13},
-      {"Space Up Esc", 17},
-      {"Up Tab Esc", 1},
-      {"Space Up Up Up Up Esc", 13},
-      {"Space " + downs(13) + "Esc", 15},
-      {downs(12) + "Down Esc", 1},
+      {"Up Esc", FormItem::types_current},
+      {"Space Up Esc", FormItem::use_function},
+      {"Up Tab Esc", FormItem::and_replace},
+      {"Space Up Up Up Up Esc", FormItem::types_current},
+      {"Space " + downs(13) + "Esc", FormItem::auto_replace},
+      {downs(12) + "Down Esc", FormItem::and_replace},
   };
   for (const Case& c : cases) {
     search(c.keys);
@@ -213,14 +213,14 @@ TEST_F(FormOptionsTest, TypesCurrentOnlyCyclesAndSortsTheList) {
   ps.search.object_list[4] = -1;  // beyond the count: stays where it is
   ps.search.object_list_count = 3;
   search_until_keys_run_out(downs(12) + "Space");
-  EXPECT_EQ(ps.current_type, k_wall);
+  EXPECT_EQ(ps.current_type, ObjectType::wall);
   EXPECT_EQ(ps.current_field, 17);
   EXPECT_EQ(cells(17, 30, 13), "Walls only   ");
   ps.search.object_list[1] = 2;
   ps.search.object_list[2] = 3;
   ps.search.object_list[3] = 1;
   search(downs(12) + "Space Space Space Esc");
-  EXPECT_EQ(ps.current_type, k_wall);
+  EXPECT_EQ(ps.current_type, ObjectType::wall);
   EXPECT_EQ((std::vector<int>{ps.search.object_list[1], ps.search.object_list[2],
                               ps.search.object_list[3], ps.search.object_list[4]}),
             (std::vector<int>{1, 2, 3, -1}));

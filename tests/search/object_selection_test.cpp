@@ -17,7 +17,7 @@ std::vector<int> list_of(const SearchSettings& s) {
 
 class ObjectRangeTest : public SearchTest {
  protected:
-  void SetUp() override { open("walls 150", k_wall); }
+  void SetUp() override { open("walls 150", ObjectType::wall); }
 };
 
 TEST_F(ObjectRangeTest, BoundsAreBroughtIntoTheType) {
@@ -52,7 +52,7 @@ TEST_F(ObjectRangeTest, RangeLineAndEscape) {
 
 class ObjectListTest : public SearchTest {
  protected:
-  void SetUp() override { open("walls 150", k_wall); }
+  void SetUp() override { open("walls 150", ObjectType::wall); }
   void set_list(const std::vector<int>& entries) {
     for (std::size_t i = 0; i < entries.size(); ++i)
       ps.search.object_list[i + 1] = static_cast<std::int16_t>(entries[i]);
@@ -132,13 +132,14 @@ TEST_F(ObjectListTest, EnterOnAnEmptyListMarksAll) {
 class SelectFunctionTest : public SearchTest {};
 
 TEST_F(SelectFunctionTest, WallsShorthandTakesTheFirstLoopOnly) {
-  open("sample", k_wall);
+  open("sample", ObjectType::wall);
   // Independently: sector 0's first loop from its wallptr along point2.
-  const int first = field(k_sector, 0, 1);
+  const int first = field(ObjectType::sector, 0, 1);
   std::vector<int> loop{first};
-  for (int w = field(k_wall, first, 3); w != first; w = field(k_wall, w, 3))
+  for (int w = field(ObjectType::wall, first, 3); w != first; w = field(ObjectType::wall, w, 3))
     loop.push_back(w);
-  ASSERT_LT(static_cast<int>(loop.size()), field(k_sector, 0, 2)) << "sector 0 has one loop";
+  ASSERT_LT(static_cast<int>(loop.size()), field(ObjectType::sector, 0, 2))
+      << "sector 0 has one loop";
   search(k_objects_function + "Space \"walls(0)\" Enter Enter Esc");
   EXPECT_EQ(list_of(ps.search), loop);
   EXPECT_TRUE(ps.search.marked(flag::objects_specific));
@@ -147,8 +148,8 @@ TEST_F(SelectFunctionTest, WallsShorthandTakesTheFirstLoopOnly) {
 }
 
 TEST_F(SelectFunctionTest, ShorthandsRefusedBecomeFormulas) {
-  open("sample", k_sprite);
-  const std::string sectors = std::to_string(ps.object_count(k_sector));
+  open("sample", ObjectType::sprite);
+  const std::string sectors = std::to_string(ps.object_count(ObjectType::sector));
   for (const std::string& text : std::vector<std::string>{"walls(1)", "sprites(" + sectors + ")",
                                                           "sprites(x)", "sprites()"}) {
     const int paused = backend.paused_seconds();
@@ -160,10 +161,10 @@ TEST_F(SelectFunctionTest, ShorthandsRefusedBecomeFormulas) {
 }
 
 TEST_F(SelectFunctionTest, SpritesShorthandListsTheSectorsSprites) {
-  open("sample", k_sprite);
+  open("sample", ObjectType::sprite);
   std::vector<int> expected;
-  for (int i = 0; i < ps.object_count(k_sprite); ++i)
-    if (field(k_sprite, i, 14) == 1)
+  for (int i = 0; i < ps.object_count(ObjectType::sprite); ++i)
+    if (field(ObjectType::sprite, i, 14) == 1)
       expected.push_back(i);
   ASSERT_FALSE(expected.empty());
   search(k_objects_function + "Space \"sprites( 1)\" Enter Enter Esc");
@@ -172,7 +173,7 @@ TEST_F(SelectFunctionTest, SpritesShorthandListsTheSectorsSprites) {
 }
 
 TEST_F(SelectFunctionTest, FormulaIsCheckedStoredAndShown) {
-  open("sample", k_sector);
+  open("sample", ObjectType::sector);
   search_until_keys_run_out(k_objects_function + "Space \" OBJECT#+1 \" Enter");
   EXPECT_EQ(ps.search.select_function, "OBJECT#+1");
   EXPECT_EQ(cells(15, 43, 11), ": OBJECT#+1");
@@ -186,7 +187,7 @@ TEST_F(SelectFunctionTest, FormulaIsCheckedStoredAndShown) {
 }
 
 TEST_F(SelectFunctionTest, FoundObjectsOfARunWithoutHits) {
-  open("sample", k_sector);
+  open("sample", ObjectType::sector);
   ps.search.found_list_count = 2;
   // Values One 12345: nothing is found; the report's key returns.
   search(downs(2) + "Space \"12345\" Enter F5 Space");

@@ -28,7 +28,7 @@ class SearchTest : public ::testing::Test {
 
   ~SearchTest() override { ps.doc.close_map(); }
 
-  void open(const std::string& maker_args, int type = k_sector) {
+  void open(const std::string& maker_args, ObjectType type = ObjectType::sector) {
     const std::string path = (dir.path() / "TEST.MAP").string();
     const std::string cmd = std::string(QUARRIX_MAKE_MAPS) + " " + maker_args + " '" + path + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
@@ -44,7 +44,7 @@ class SearchTest : public ::testing::Test {
     ps.doc.read_object(type, 0);  // the object on screen
   }
 
-  std::int32_t field(int type, int n, int f) {
+  std::int32_t field(ObjectType type, int n, int f) {
     ObjectFields saved = ps.doc.object_fields;
     ps.doc.read_object(type, n);
     const std::int32_t v = ps.doc.object_fields[static_cast<std::size_t>(f)];
@@ -52,7 +52,7 @@ class SearchTest : public ::testing::Test {
     return v;
   }
 
-  void set_field(int type, int n, int f, std::int32_t v) {
+  void set_field(ObjectType type, int n, int f, std::int32_t v) {
     ObjectFields saved = ps.doc.object_fields;
     ps.doc.read_object(type, n);
     ps.doc.object_fields[static_cast<std::size_t>(f)] = v;
@@ -64,7 +64,7 @@ class SearchTest : public ::testing::Test {
 
   // Every (object, field) of a type whose value satisfies `hit`, in object and field order.
   template <typename Pred>
-  std::vector<std::pair<int, int>> fields_where(int type, Pred hit) {
+  std::vector<std::pair<int, int>> fields_where(ObjectType type, Pred hit) {
     std::vector<std::pair<int, int>> out;
     for (int n = 0; n < ps.object_count(type); ++n)
       for (int f = 1; f <= field_count(type); ++f)

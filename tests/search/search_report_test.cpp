@@ -6,7 +6,7 @@ namespace {
 
 class ReportTest : public SearchTest {
  protected:
-  void SetUp() override { open("sample", k_sector); }
+  void SetUp() override { open("sample", ObjectType::sector); }
   // Values One 12345 finds nothing in the sample.
   const std::string no_hits = values_one("12345");
 };
@@ -56,17 +56,17 @@ TEST_F(ReportTest, QuitLeavesTheProgram) {
 
 TEST_F(ReportTest, LatestHitOfATypesAllRunIsKeptWithinTheLastType) {
   // The last hit is in a sector numbered beyond the walls; the run ends on the sprites.
-  open("sample", k_sector);
-  const int sectors = ps.object_count(k_sector);
-  const int sprites = ps.object_count(k_sprite);
+  open("sample", ObjectType::sector);
+  const int sectors = ps.object_count(ObjectType::sector);
+  const int sprites = ps.object_count(ObjectType::sprite);
   ASSERT_GT(sectors, 1);
-  set_field(k_sector, sectors - 1, 23, 4321);
-  ASSERT_EQ(fields_where(k_sprite, [](int v, int) { return v == 4321; }).size(), 0u);
-  ASSERT_EQ(fields_where(k_wall, [](int v, int) { return v == 4321; }).size(), 0u);
+  set_field(ObjectType::sector, sectors - 1, 23, 4321);
+  ASSERT_EQ(fields_where(ObjectType::sprite, [](int v, int) { return v == 4321; }).size(), 0u);
+  ASSERT_EQ(fields_where(ObjectType::wall, [](int v, int) { return v == 4321; }).size(), 0u);
   ps.current_field = 23;
   search(values_one("4321") + downs(11) + "Space " + ups(11) + "F5 Enter Space");
   EXPECT_EQ(ps.run.found_count, 1);
-  EXPECT_EQ(ps.current_type, k_sprite);
+  EXPECT_EQ(ps.current_type, ObjectType::sprite);
   EXPECT_EQ(ps.current_object, std::min(sectors - 1, sprites - 1));
   EXPECT_EQ(ps.current_field, 23);
 }

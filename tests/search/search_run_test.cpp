@@ -12,15 +12,15 @@ constexpr int k_lotag = 15;  // wall field, 2 bytes unsigned
 class WallRunTest : public SearchTest {
  protected:
   void SetUp() override {
-    open("walls 20", k_wall);
+    open("walls 20", ObjectType::wall);
     ps.current_field = k_lotag;
     for (int n = 0; n < 20; ++n)
-      original.push_back(field(k_wall, n, k_lotag));
+      original.push_back(field(ObjectType::wall, n, k_lotag));
   }
   std::vector<int> lotags() {
     std::vector<int> out;
     for (int n = 0; n < 20; ++n)
-      out.push_back(field(k_wall, n, k_lotag));
+      out.push_back(field(ObjectType::wall, n, k_lotag));
     return out;
   }
   std::vector<int> found_list() const {
@@ -70,7 +70,7 @@ TEST_F(WallRunTest, SelectFunctionWalks) {
   };
   for (const Case& c : cases) {
     for (int n = 0; n < 20; ++n)
-      set_field(k_wall, n, k_lotag, original[static_cast<std::size_t>(n)]);
+      set_field(ObjectType::wall, n, k_lotag, original[static_cast<std::size_t>(n)]);
     ps.current_object = c.start_object;
     ps.search.select_function.clear();
     const std::string endless_key =
@@ -119,7 +119,7 @@ TEST_F(WallRunTest, SelectBitsWithTheLastBitRequired) {
   ps.current_field = 1;  // x-coord, 4 bytes signed
   const std::vector<int> values = {1, 3, -1, 2, 70000};
   for (int n = 0; n < 5; ++n)
-    set_field(k_wall, n, 1, values[static_cast<std::size_t>(n)]);
+    set_field(ObjectType::wall, n, 1, values[static_cast<std::size_t>(n)]);
   search(downs(4) + "Space Del \"1\" Enter " + ups(4) + objects_range("0", "4") +
          "F5 Enter Enter Enter Space");
   EXPECT_EQ(ps.run.found_count, 3);
@@ -128,11 +128,11 @@ TEST_F(WallRunTest, SelectBitsWithTheLastBitRequired) {
 }
 
 TEST_F(WallRunTest, ValuesAllNeverMatchesBeyondItsBounds) {
-  set_field(k_wall, 0, 1, 1000000);
-  set_field(k_wall, 0, 2, -1000000);
+  set_field(ObjectType::wall, 0, 1, 1000000);
+  set_field(ObjectType::wall, 0, 2, -1000000);
   int expected = 0;
-  for (int f = 1; f <= field_count(k_wall); ++f)
-    expected += std::abs(field(k_wall, 0, f)) <= 999999 ? 1 : 0;
+  for (int f = 1; f <= field_count(ObjectType::wall); ++f)
+    expected += std::abs(field(ObjectType::wall, 0, f)) <= 999999 ? 1 : 0;
   ASSERT_EQ(expected, 15);
   search(objects_range("0", "0") + "F5 \"p\" Space");
   EXPECT_EQ(ps.run.found_count, expected);
@@ -141,8 +141,8 @@ TEST_F(WallRunTest, ValuesAllNeverMatchesBeyondItsBounds) {
 
 TEST_F(WallRunTest, EscAtTheThirdHitCancels) {
   for (int n : {2, 5, 7, 9})
-    set_field(k_wall, n, k_lotag, 42);
-  ASSERT_EQ(fields_where(k_wall, [](int v, int) { return v == 42; }).size(), 4u);
+    set_field(ObjectType::wall, n, k_lotag, 42);
+  ASSERT_EQ(fields_where(ObjectType::wall, [](int v, int) { return v == 42; }).size(), 4u);
   search_until_keys_run_out(values_one("42") + "F5 Enter Enter Esc");
   EXPECT_EQ(ps.run.run_status, "Cancelled");
   EXPECT_EQ(ps.run.found_count, 3);
@@ -178,7 +178,7 @@ TEST_F(WallRunTest, AutomaticRunKeys) {
   };
   for (const Case& c : cases) {
     for (int n = 0; n < 20; ++n)
-      set_field(k_wall, n, k_lotag, original[static_cast<std::size_t>(n)]);
+      set_field(ObjectType::wall, n, k_lotag, original[static_cast<std::size_t>(n)]);
     ps.search.field_selection.fill(false);
     search(replace_value_auto("7") + only_current_field() + c.keys);
     std::vector<int> expected = original;
@@ -196,19 +196,20 @@ TEST_F(WallRunTest, ReplacingEveryFieldKeepsEveryEarlierHitOfTheObject) {
   std::vector<std::vector<std::int32_t>> expected;
   for (int n = 0; n < 20; ++n) {
     expected.emplace_back();
-    for (int f = 1; f <= field_count(k_wall); ++f) {
-      const std::int64_t v = field(k_wall, n, f);
-      const FieldRange range = field_range(field_width(k_wall, f), field_signed(k_wall, f));
+    for (int f = 1; f <= field_count(ObjectType::wall); ++f) {
+      const std::int64_t v = field(ObjectType::wall, n, f);
+      const FieldRange range =
+          field_range(field_width(ObjectType::wall, f), field_signed(ObjectType::wall, f));
       expected.back().push_back(static_cast<std::int32_t>(v + 1 <= range.highest ? v + 1 : v));
     }
   }
   search(replace_function_auto("elemx+1") + "F5 Space");
   EXPECT_EQ(ps.run.run_status, "Finished");
-  EXPECT_EQ(ps.run.found_count, 20 * field_count(k_wall));
+  EXPECT_EQ(ps.run.found_count, 20 * field_count(ObjectType::wall));
   // Read back from the working copy itself: the run holds nothing back after it ends.
   for (int n = 0; n < 20; ++n)
-    for (int f = 1; f <= field_count(k_wall); ++f)
-      EXPECT_EQ(field(k_wall, n, f),
+    for (int f = 1; f <= field_count(ObjectType::wall); ++f)
+      EXPECT_EQ(field(ObjectType::wall, n, f),
                 expected[static_cast<std::size_t>(n)][static_cast<std::size_t>(f - 1)])
           << "wall " << n << " field " << f;
 }
@@ -223,53 +224,55 @@ TEST_F(WallRunTest, FailedWriteDuringARunEndsTheProgram) {
   EXPECT_EQ(row(22), " *** ERROR - program execution terminated ***");
   EXPECT_FALSE(ps.unsaved_changes);
   EXPECT_FALSE(std::filesystem::exists(copy));
-  EXPECT_EQ(ps.run.found_count, field_count(k_wall)) << "the first wall's hits, then the end";
+  EXPECT_EQ(ps.run.found_count, field_count(ObjectType::wall))
+      << "the first wall's hits, then the end";
 }
 
 TEST_F(WallRunTest, FailingReplacementFormulaProposesThePresentValue) {
-  set_field(k_wall, 0, k_lotag, 4);
-  set_field(k_wall, 1, k_lotag, 0);
+  set_field(ObjectType::wall, 0, k_lotag, 4);
+  set_field(ObjectType::wall, 1, k_lotag, 0);
   search(replace_function_auto("8/elemx") + only_current_field() + objects_range("0", "1") +
          "F5 Space");
-  EXPECT_EQ(field(k_wall, 0, k_lotag), 2);
-  EXPECT_EQ(field(k_wall, 1, k_lotag), 0);
+  EXPECT_EQ(field(ObjectType::wall, 0, k_lotag), 2);
+  EXPECT_EQ(field(ObjectType::wall, 1, k_lotag), 0);
   EXPECT_EQ(ps.run.changed_count, 1);
   EXPECT_EQ(ps.run.same_count, 1);
 }
 
 class SpriteRunTest : public SearchTest {
  protected:
-  void SetUp() override { open("sample", k_sprite); }
+  void SetUp() override { open("sample", ObjectType::sprite); }
 };
 
 TEST_F(SpriteRunTest, ValuesOneMinusOneHitsInSpriteAndFieldOrder) {
-  const auto hits = fields_where(k_sprite, [](int v, int) { return v == -1; });
+  const auto hits = fields_where(ObjectType::sprite, [](int v, int) { return v == -1; });
   ASSERT_GT(hits.size(), 3u);
   // Each hit is given its own hit number, so the values show the order of the hits.
   search(replace_function_auto("tfound#") + values_one("1-") + "F5 Space");
   EXPECT_EQ(ps.run.found_count, static_cast<std::int64_t>(hits.size()));
   for (std::size_t i = 0; i < hits.size(); ++i) {
     const auto [n, f] = hits[i];
-    EXPECT_EQ(field(k_sprite, n, f), static_cast<int>(i) + 1) << "sprite " << n << " field " << f;
+    EXPECT_EQ(field(ObjectType::sprite, n, f), static_cast<int>(i) + 1)
+        << "sprite " << n << " field " << f;
   }
   EXPECT_EQ(ps.run.changed_count, static_cast<std::int64_t>(hits.size()));
 }
 
 TEST_F(SpriteRunTest, PlainSearchWithPAtTheFirstPrompt) {
-  const auto hits = fields_where(k_sprite, [](int v, int) { return v == -1; });
+  const auto hits = fields_where(ObjectType::sprite, [](int v, int) { return v == -1; });
   search(values_one("1-") + "F5 \"p\" Space");
   EXPECT_EQ(ps.run.found_count, static_cast<std::int64_t>(hits.size()));
   EXPECT_EQ(ps.run.same_count, ps.run.found_count);
   EXPECT_EQ(ps.run.changed_count, 0);
   EXPECT_FALSE(ps.unsaved_changes);
-  EXPECT_EQ(ps.edit_mode, 1);
-  EXPECT_EQ(ps.edit_context, 1);
+  EXPECT_EQ(ps.edit_mode, EditMode::prompt);
+  EXPECT_EQ(ps.edit_context, EditContext::browser);
 }
 
 TEST_F(SpriteRunTest, TwoHitsInOneSpriteGiveOneFoundEntry) {
-  set_field(k_sprite, 2, 4, 99);
-  set_field(k_sprite, 2, 9, 99);
-  ASSERT_EQ(fields_where(k_sprite, [](int v, int) { return v == 99; }),
+  set_field(ObjectType::sprite, 2, 4, 99);
+  set_field(ObjectType::sprite, 2, 9, 99);
+  ASSERT_EQ(fields_where(ObjectType::sprite, [](int v, int) { return v == 99; }),
             (std::vector<std::pair<int, int>>{{2, 4}, {2, 9}}));
   search(values_one("99") + "F5 \"p\" Space");
   EXPECT_EQ(ps.run.found_count, 2);
@@ -292,17 +295,17 @@ TEST_F(SpriteRunTest, OutOfRangeReplacementOnAOneByteField) {
       {replace_value_auto("300"), "", 5, 0, 0, 1},
   };
   for (const Case& c : cases) {
-    set_field(k_sprite, 0, k_clipdist, 5);
+    set_field(ObjectType::sprite, 0, k_clipdist, 5);
     ps.search.field_selection.fill(false);
     search(c.options + only_current_field() + objects_range("0", "0") + values_one("5") + "F5 " +
            c.at_hit + " Space");
-    EXPECT_EQ(field(k_sprite, 0, k_clipdist), c.value) << c.options << c.at_hit;
+    EXPECT_EQ(field(ObjectType::sprite, 0, k_clipdist), c.value) << c.options << c.at_hit;
     EXPECT_EQ(ps.run.found_count, 1);
     EXPECT_EQ(ps.run.changed_count, c.changed) << c.at_hit;
     EXPECT_EQ(ps.run.skipped_count, c.skipped) << c.at_hit;
     EXPECT_EQ(ps.run.out_of_range_count, c.out_of_range) << c.at_hit;
   }
-  set_field(k_sprite, 0, k_clipdist, 5);
+  set_field(ObjectType::sprite, 0, k_clipdist, 5);
   search_until_keys_run_out(replace_value("300") + objects_range("0", "0") + values_one("5") +
                             "F5 Enter");
   EXPECT_EQ(row(21), "   * The largest possible numeric range for this item is:");
@@ -319,12 +322,12 @@ TEST(TypesAllRunTest, MapWithoutSpritesEndsOnWalls) {
     using SearchTest::ps;
     using SearchTest::search;
   } t;
-  t.open("nosprites", k_sector);
+  t.open("nosprites", ObjectType::sector);
   const auto is_zero = [](int v, int) { return v == 0; };
-  const std::size_t expected =
-      t.fields_where(k_sector, is_zero).size() + t.fields_where(k_wall, is_zero).size();
+  const std::size_t expected = t.fields_where(ObjectType::sector, is_zero).size() +
+                               t.fields_where(ObjectType::wall, is_zero).size();
   t.search(values_one("0") + downs(11) + "Space " + ups(11) + "F5 \"p\" Space");
-  EXPECT_EQ(t.ps.current_type, k_wall);
+  EXPECT_EQ(t.ps.current_type, ObjectType::wall);
   EXPECT_EQ(t.ps.run.found_count, static_cast<std::int64_t>(expected));
   EXPECT_EQ(t.ps.run.run_status, "Finished");
 }
@@ -345,7 +348,7 @@ TEST(LongRunTest, CountsBeyondSixteenBitsAndAFullFoundList) {
     using SearchTest::ps;
     using SearchTest::search_until_keys_run_out;
   } t;
-  t.open("walls 2000", k_wall);
+  t.open("walls 2000", ObjectType::wall);
   // P at the first prompt: every field of every wall is a hit, passed as it is.
   t.search_until_keys_run_out("F5 \"p\"");
   EXPECT_EQ(t.ps.run.found_count, 2000 * 17);

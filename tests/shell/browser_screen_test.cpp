@@ -17,10 +17,15 @@ class BrowserScreen : public ::testing::Test {
   void SetUp() override {
     MapBuilder m(3, 4, 2);
     m.header(2, -1500).header(5, 512).header(6, 2);
-    m.set(1, 0, 1, 12).set(1, 0, 3, -512).set(1, 0, 9, -1).set(1, 0, 23, 77);
-    m.set(1, 2, 1, 3);
-    m.set(2, 0, 1, -65536).set(2, 0, 17, -2).set(2, 3, 1, 2147483647);
-    m.set(3, 1, 5, 65535).set(3, 1, 23, -32768);
+    m.set(ObjectType::sector, 0, 1, 12)
+        .set(ObjectType::sector, 0, 3, -512)
+        .set(ObjectType::sector, 0, 9, -1)
+        .set(ObjectType::sector, 0, 23, 77);
+    m.set(ObjectType::sector, 2, 1, 3);
+    m.set(ObjectType::wall, 0, 1, -65536)
+        .set(ObjectType::wall, 0, 17, -2)
+        .set(ObjectType::wall, 3, 1, 2147483647);
+    m.set(ObjectType::sprite, 1, 5, 65535).set(ObjectType::sprite, 1, 23, -32768);
     m.write(tmp.path() / "KNOWN.MAP");
   }
 
@@ -41,8 +46,8 @@ class BrowserScreen : public ::testing::Test {
 // next row, one in the first or second column reaches the next name, which stays whole.
 TEST_F(BrowserScreen, WidestValuesLeaveTheNextNamesWhole) {
   MapBuilder m(1, 1, 1);
-  m.set(1, 0, 3, -2147483647 - 1).set(1, 0, 4, -2147483647);
-  m.set(2, 0, 1, -2147483647 - 1).set(2, 0, 2, -1999999999);
+  m.set(ObjectType::sector, 0, 3, -2147483647 - 1).set(ObjectType::sector, 0, 4, -2147483647);
+  m.set(ObjectType::wall, 0, 1, -2147483647 - 1).set(ObjectType::wall, 0, 2, -1999999999);
   m.write(tmp.path() / "KNOWN.MAP");
   play("");
   EXPECT_EQ(con.row_text(10),

@@ -20,7 +20,10 @@ namespace fs = std::filesystem;
 
 MapBuilder flow_map() {
   MapBuilder m(2, 4, 3);
-  m.header(2, 1200).set(1, 0, 3, 8192).set(2, 1, 1, -64).set(3, 2, 5, 400);
+  m.header(2, 1200)
+      .set(ObjectType::sector, 0, 3, 8192)
+      .set(ObjectType::wall, 1, 1, -64)
+      .set(ObjectType::sprite, 2, 5, 400);
   m.trailer(std::string("\x01\x02tail\x00", 7));
   return m;
 }
@@ -71,7 +74,7 @@ TEST(EditAndSaveFlow, EditSaveAndQuit) {
     EXPECT_TRUE(con.script_empty());
 
     MapBuilder edited = flow_map();
-    edited.set(1, 0, 3, -1024);
+    edited.set(ObjectType::sector, 0, 3, -1024);
     EXPECT_EQ(file_bytes(path), c.saved ? edited.bytes() : flow_map().bytes());
     // Only the map is left in its directory: the working copy is gone.
     int files = 0;

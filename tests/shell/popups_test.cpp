@@ -45,7 +45,7 @@ class Bench {
     ps.work_copy_exists = true;
     con.write_at(2, 1, " Current File = ", 11, 0);
     con.write_at(2, 17, ps.doc.map_path, 7, 0);
-    ps.current_type = 1;
+    ps.current_type = ObjectType::sector;
     ps.current_field = k_ceilingz;
     ps.field_select_on = true;
     show_object(ps);
@@ -57,12 +57,12 @@ class Bench {
   // An edit in the working copy, as a commit of the value editor leaves it.
   void edit_ceilingz(std::int32_t v) {
     ps.doc.object_fields[k_ceilingz] = v;
-    ps.doc.write_object(1, 0);
+    ps.doc.write_object(ObjectType::sector, 0);
     ps.unsaved_changes = true;
   }
   std::string edited_bytes(std::int32_t v) const {
     MapBuilder m(2, 3, 1);
-    m.set(1, 0, k_ceilingz, v).trailer("TRAIL");
+    m.set(ObjectType::sector, 0, k_ceilingz, v).trailer("TRAIL");
     return m.bytes();
   }
 
@@ -192,7 +192,7 @@ TEST(Jump, TypedNumberNeverPassesTheLastObject) {
   for (const JumpCase& c : k_jump_cases) {
     SCOPED_TRACE(std::to_string(c.walls) + " walls: " + c.keys);
     Bench b(c.walls);
-    b.ps.current_type = 2;
+    b.ps.current_type = ObjectType::wall;
     b.ps.current_object = 5;
     b.keys(c.keys);
     jump_prompt(b.ps);
@@ -205,7 +205,7 @@ TEST(Jump, TypedNumberNeverPassesTheLastObject) {
 
 TEST(Jump, PromptRowAndLegend) {
   Bench b(120);
-  b.ps.current_type = 2;
+  b.ps.current_type = ObjectType::wall;
   b.keys("\"123\"");  // 123 is not below 120: the 3 resets the number
   EXPECT_THROW(jump_prompt(b.ps), ScriptExhausted);
   EXPECT_EQ(b.con.row_text(19), "   Jump to 0_");
@@ -222,7 +222,7 @@ TEST(Jump, PromptRowAndLegend) {
 
 TEST(Jump, EscKeepsTheObjectAndQQuits) {
   Bench b(120);
-  b.ps.current_type = 2;
+  b.ps.current_type = ObjectType::wall;
   b.ps.current_object = 5;
   show_object(b.ps);
   highlight_field(b.ps);

@@ -112,7 +112,7 @@ inline Screen classify(const TextConsole& con, const ProgramState& ps) {
     return Screen::form;
   }
   if (has(con.row_text(19), "Present Value =")) {
-    if (ps.edit_context == 2)
+    if (ps.edit_context == EditContext::search)
       return Screen::search_hit;
     for (int c = 44; c <= 60; ++c)
       if (con.cell_char(21, c) == '^')

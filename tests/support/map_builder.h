@@ -16,15 +16,15 @@ namespace quarrix {
 class MapBuilder {
  public:
   MapBuilder(int sectors, int walls, int sprites) {
-    objects_[1].resize(static_cast<std::size_t>(sectors));
-    objects_[2].resize(static_cast<std::size_t>(walls));
-    objects_[3].resize(static_cast<std::size_t>(sprites));
+    objects_[ObjectType::sector].resize(static_cast<std::size_t>(sectors));
+    objects_[ObjectType::wall].resize(static_cast<std::size_t>(walls));
+    objects_[ObjectType::sprite].resize(static_cast<std::size_t>(sprites));
   }
   MapBuilder& header(int entry, std::int64_t v) {  // entries 1..6
     header_[entry] = v;
     return *this;
   }
-  MapBuilder& set(int type, int n, int field, std::int64_t v) {
+  MapBuilder& set(ObjectType type, int n, int field, std::int64_t v) {
     objects_[type][static_cast<std::size_t>(n)][field] = v;
     return *this;
   }
@@ -39,7 +39,7 @@ class MapBuilder {
       auto it = header_.find(e);
       put(out, it == header_.end() ? 0 : it->second, header_info(e).width);
     }
-    for (int type = 1; type <= 3; ++type) {
+    for (const ObjectType type : k_object_types) {
       const auto& list = objects_.at(type);
       put(out, static_cast<std::int64_t>(list.size()), 2);
       for (const auto& obj : list)
@@ -61,7 +61,7 @@ class MapBuilder {
       out += static_cast<char>((static_cast<std::uint64_t>(v) >> (8 * i)) & 0xFF);
   }
   std::map<int, std::int64_t> header_{{1, 7}};
-  std::map<int, std::vector<std::map<int, std::int64_t>>> objects_;
+  std::map<ObjectType, std::vector<std::map<int, std::int64_t>>> objects_;
   std::string trailer_;
 };
 
