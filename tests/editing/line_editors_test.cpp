@@ -304,10 +304,10 @@ TEST_F(LineEditor, TextEditorInAPathTypesQ) {
     keys("\"uake/SQUARE.MAP\" Enter");
     edit_text(ps, how);
     EXPECT_EQ(ps.editor.edit_text, "/maps/quake/SQUARE.MAP");
-    EXPECT_EQ(ps.editor.exit_code, 0);
+    EXPECT_EQ(ps.editor.exit_code, k_enter);
     keys("\"Q\" Esc");
     edit_text(ps, how);
-    EXPECT_EQ(ps.editor.exit_code, 1);
+    EXPECT_EQ(ps.editor.exit_code, k_esc);
     EXPECT_TRUE(con.script_empty());
   }
 }
