@@ -145,6 +145,7 @@ TEST_F(TerminalEndToEnd, CtrlZSuspendsAndFgResumesWithTheScreenRepainted) {
 TEST_F(TerminalEndToEnd, StartedInADeletedDirectoryEndsWithStatusOneAndRestoresTheTerminal) {
   TmuxSession t("sample");
   ASSERT_TRUE(t.made_map());
+  t.report_terminal();
   ASSERT_TRUE(t.start(80, 25, "e1l1", "mkdir d && cd d && rmdir ../d"));
   ASSERT_TRUE(t.wait_for("Error - Program execution terminated")) << t.screen();
   t.keys("Enter");

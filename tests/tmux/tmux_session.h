@@ -86,10 +86,13 @@ class TmuxSession {
   const std::filesystem::path& dir() const { return dir_; }
   const std::filesystem::path& map() const { return map_; }
 
+  // After the exit status, the next start prints TERMINAL=SAME when the terminal's
+  // settings are those it had before the program.
+  void report_terminal() { report_terminal_ = true; }
+
   // Starts the program on the map in a terminal of `cols` x `rows`, after the shell
   // commands `setup` (run in the session's directory). The pane's shell prints the
-  // program's exit status, then TERMINAL=SAME when the terminal's settings are those it
-  // had before the program, and stays a while, so the screen after the end can be read.
+  // program's exit status and stays a while, so the screen after the end can be read.
   bool start(int cols = 80,
              int rows = 25,
              const std::string& args = "MAP.MAP",
@@ -98,8 +101,9 @@ class TmuxSession {
         "cd " + shell_quote(dir_.string()) + " && " + setup +
         " && s=$(stty -g) && TERM=" + shell_quote(term_) + " LC_ALL=" + shell_quote(locale_) +
         " sh -c 'echo $$ > " + dir_.string() + "/program.pid; exec " +
-        shell_quote(QUARRIX_PROGRAM) + " " + args +
-        "'; echo EXIT=$?; [ \"$(stty -g)\" = \"$s\" ] && echo TERMINAL=SAME;" + " sleep 60";
+        shell_quote(QUARRIX_PROGRAM) + " " + args + "'; echo EXIT=$?; " +
+        (report_terminal_ ? "[ \"$(stty -g)\" = \"$s\" ] && echo TERMINAL=SAME; " : "") +
+        "sleep 60";
     int status = -1;
     run_command("env -u TMUX " + tmux() + " -f /dev/null new-session -d -x " +
                     std::to_string(cols) + " -y " + std::to_string(rows) + " " +
@@ -170,6 +174,7 @@ class TmuxSession {
   std::filesystem::path dir_;
   std::filesystem::path map_;
   bool made_map_ = false;
+  bool report_terminal_ = false;
 };
 
 }  // namespace quarrix::testing
