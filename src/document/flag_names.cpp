@@ -67,11 +67,11 @@ struct FlagTable {
   const Choice* choice;
 };
 
-FlagTable table_for(int type) {
+FlagTable table_for(ObjectType type) {
   switch (type) {
-    case k_sector:
+    case ObjectType::sector:
       return {k_sector_bits, &k_sector_choice};
-    case k_wall:
+    case ObjectType::wall:
       return {k_wall_bits, nullptr};
     default:
       return {k_sprite_bits, &k_sprite_choice};
@@ -115,12 +115,12 @@ std::string reserved_text(const FlagTable& t, std::int32_t value) {
 
 }  // namespace
 
-bool is_flag_field(int type, int field) {
+bool is_flag_field(ObjectType type, int field) {
   const std::string_view name = field_name(type, field);
-  return type == k_sector ? name == "ceilstat" || name == "floorstat" : name == "cstat";
+  return type == ObjectType::sector ? name == "ceilstat" || name == "floorstat" : name == "cstat";
 }
 
-std::string flags_text(int type, int field, std::int32_t value, int width) {
+std::string flags_text(ObjectType type, int field, std::int32_t value, int width) {
   const FlagTable t = table_for(type);
   std::vector<std::string_view> names;
   for (const FlagBit& f : t.bits) {
@@ -153,7 +153,7 @@ std::string flags_text(int type, int field, std::int32_t value, int width) {
   return text;
 }
 
-std::string flag_bit_text(int type, int field, std::int32_t value, int bit) {
+std::string flag_bit_text(ObjectType type, int field, std::int32_t value, int bit) {
   (void)field;
   const FlagTable t = table_for(type);
   const std::string state = bit_set(value, bit) ? "on" : "off";

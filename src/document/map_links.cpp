@@ -8,11 +8,11 @@ namespace {
 
 enum class Target { none, wall, sector, sprite };
 
-Target target_of(int type, int field) {
+Target target_of(ObjectType type, int field) {
   const std::string_view name = field_name(type, field);
-  if (type == k_sector)
+  if (type == ObjectType::sector)
     return name == "wallptr" ? Target::wall : Target::none;
-  if (type == k_wall) {
+  if (type == ObjectType::wall) {
     if (name == "point2" || name == "nextwall")
       return Target::wall;
     return name == "nextsector" ? Target::sector : Target::none;
@@ -22,11 +22,13 @@ Target target_of(int type, int field) {
   return name == "owner" ? Target::sprite : Target::none;
 }
 
-int type_of(Target t) {
-  return t == Target::wall ? k_wall : t == Target::sector ? k_sector : k_sprite;
+ObjectType type_of(Target t) {
+  return t == Target::wall     ? ObjectType::wall
+         : t == Target::sector ? ObjectType::sector
+                               : ObjectType::sprite;
 }
 
-int field_number(int type, std::string_view name) {
+int field_number(ObjectType type, std::string_view name) {
   for (int f = 1; f <= field_count(type); ++f) {
     if (field_name(type, f) == name)
       return f;
@@ -35,12 +37,12 @@ int field_number(int type, std::string_view name) {
 }
 
 // The field a step selects: the one of the same name when the target type has it.
-int landing_field(int from_type, int from_field, int to_type) {
+int landing_field(ObjectType from_type, int from_field, ObjectType to_type) {
   const int same = field_number(to_type, field_name(from_type, from_field));
   return same != 0 ? same : 1;
 }
 
-std::string range_text(const MapHeader& header, int type) {
+std::string range_text(const MapHeader& header, ObjectType type) {
   const int count = object_count(header, type);
   if (count <= 0)
     return "there are no " + std::string(type_name_lower(type)) + "s";
@@ -48,39 +50,43 @@ std::string range_text(const MapHeader& header, int type) {
 }
 
 // A link value that names no object: -1 or beyond the objects.
-std::string bad_link_message(const MapHeader& header, int type, int field, Target t, int value) {
+std::string bad_link_message(const MapHeader& header,
+                             ObjectType type,
+                             int field,
+                             Target t,
+                             int value) {
   const std::string name(field_name(type, field));
   if (value == -1) {
     if (t == Target::sprite)
       return name + " is -1: this sprite has no owner";
-    if (type == k_wall)
+    if (type == ObjectType::wall)
       return name + " is -1: a white wall has no other side";
   }
-  const int to = type_of(t);
+  const ObjectType to = type_of(t);
   return name + " is " + std::to_string(value) + ": not a " + std::string(type_name_lower(to)) +
          " (" + range_text(header, to) + ")";
 }
 
-bool in_range(const MapHeader& header, int type, int value) {
+bool in_range(const MapHeader& header, ObjectType type, int value) {
   return value >= 0 && value < object_count(header, type);
 }
 
 std::int32_t read_sector_field(MapDocument& doc, int sector, int field) {
-  int width = field_width(k_sector, field);
-  return read_field_value(
-      doc.working_copy(),
-      object_position(doc.map_header, k_sector, sector) + field_offset(k_sector, field), width,
-      field_signed(k_sector, field));
+  int width = field_width(ObjectType::sector, field);
+  return read_field_value(doc.working_copy(),
+                          object_position(doc.map_header, ObjectType::sector, sector) +
+                              field_offset(ObjectType::sector, field),
+                          width, field_signed(ObjectType::sector, field));
 }
 
 }  // namespace
 
-bool is_link_field(int type, int field) {
+bool is_link_field(ObjectType type, int field) {
   return target_of(type, field) != Target::none;
 }
 
 int sector_of_wall(MapDocument& doc, int wall) {
-  const int sectors = object_count(doc.map_header, k_sector);
+  const int sectors = object_count(doc.map_header, ObjectType::sector);
   for (int s = 0; s < sectors; ++s) {
     const std::int32_t first = read_sector_field(doc, s, 1);
     const std::int32_t count = read_sector_field(doc, s, 2);
@@ -90,13 +96,17 @@ int sector_of_wall(MapDocument& doc, int wall) {
   return -1;
 }
 
-LinkStep follow_field(MapDocument& doc, int type, int n, const ObjectFields& fields, int field) {
+LinkStep follow_field(MapDocument& doc,
+                      ObjectType type,
+                      int n,
+                      const ObjectFields& fields,
+                      int field) {
   const MapHeader& header = doc.map_header;
   LinkStep step;
   const Target t = target_of(type, field);
   if (t != Target::none) {
     const int value = fields[static_cast<std::size_t>(field)];
-    const int to = type_of(t);
+    const ObjectType to = type_of(t);
     if (!in_range(header, to, value)) {
       step.message = bad_link_message(header, type, field, t, value);
       return step;
@@ -104,26 +114,26 @@ LinkStep follow_field(MapDocument& doc, int type, int n, const ObjectFields& fie
     return {true, to, value, landing_field(type, field, to), ""};
   }
   // Not a link: up to the parent.
-  if (type == k_wall) {
+  if (type == ObjectType::wall) {
     const int s = sector_of_wall(doc, n);
     if (s < 0) {
       step.message = "wall " + std::to_string(n) + " belongs to no sector";
       return step;
     }
-    return {true, k_sector, s, 1, ""};
+    return {true, ObjectType::sector, s, 1, ""};
   }
-  const int link_field = field_number(type, type == k_sector ? "wallptr" : "sectnum");
+  const int link_field = field_number(type, type == ObjectType::sector ? "wallptr" : "sectnum");
   step = follow_field(doc, type, n, fields, link_field);
   return step;
 }
 
-std::string link_text(MapDocument& doc, int type, const ObjectFields& fields, int field) {
+std::string link_text(MapDocument& doc, ObjectType type, const ObjectFields& fields, int field) {
   const Target t = target_of(type, field);
   if (t == Target::none)
     return "";
   const MapHeader& header = doc.map_header;
   const int value = fields[static_cast<std::size_t>(field)];
-  const int to = type_of(t);
+  const ObjectType to = type_of(t);
   if (!in_range(header, to, value)) {
     if (value == -1)
       return t == Target::sprite ? "-> none: no owner" : "-> none: no other side";

@@ -11,18 +11,18 @@ namespace {
 constexpr int k_ceilstat = 5, k_floorstat = 6, k_wall_cstat = 6, k_sprite_cstat = 4;
 
 TEST(FlagFields, AreTheFourStatFieldsOnly) {
-  for (int type = k_sector; type <= k_sprite; ++type) {
+  for (const ObjectType type : k_object_types) {
     for (int f = 1; f <= field_count(type); ++f) {
-      const bool expected = (type == k_sector && (f == k_ceilstat || f == k_floorstat)) ||
-                            (type == k_wall && f == k_wall_cstat) ||
-                            (type == k_sprite && f == k_sprite_cstat);
+      const bool expected = (type == ObjectType::sector && (f == k_ceilstat || f == k_floorstat)) ||
+                            (type == ObjectType::wall && f == k_wall_cstat) ||
+                            (type == ObjectType::sprite && f == k_sprite_cstat);
       EXPECT_EQ(is_flag_field(type, f), expected) << type_name_lower(type) << " " << f;
     }
   }
 }
 
 struct FlagsRow {
-  int type;
+  ObjectType type;
   int field;
   std::int32_t value;
   const char* expected;
@@ -31,54 +31,54 @@ struct FlagsRow {
 // Every flag field with 0, each single bit, all bits, and reserved bits.
 TEST(FlagsText, NamesTheSetFlags) {
   const FlagsRow rows[] = {
-      {k_wall, k_wall_cstat, 0, "cstat: none"},
-      {k_wall, k_wall_cstat, 1 << 0, "cstat: blocking"},
-      {k_wall, k_wall_cstat, 1 << 1, "cstat: swap bottoms"},
-      {k_wall, k_wall_cstat, 1 << 2, "cstat: bottom-aligned"},
-      {k_wall, k_wall_cstat, 1 << 3, "cstat: x-flip"},
-      {k_wall, k_wall_cstat, 1 << 4, "cstat: masked"},
-      {k_wall, k_wall_cstat, 1 << 5, "cstat: one-way"},
-      {k_wall, k_wall_cstat, 1 << 6, "cstat: hitscan-blocking"},
-      {k_wall, k_wall_cstat, 1 << 7, "cstat: translucent"},
-      {k_wall, k_wall_cstat, 1 << 8, "cstat: y-flip"},
-      {k_wall, k_wall_cstat, 1 << 9, "cstat: reverse translucent"},
-      {k_wall, k_wall_cstat, 1 << 10, "cstat: reserved 10"},
-      {k_wall, k_wall_cstat, 1 + 16 + 32, "cstat: blocking, masked, one-way"},
-      {k_wall, k_wall_cstat, (1 << 10) | (1 << 12) | (1 << 13) | 1,
+      {ObjectType::wall, k_wall_cstat, 0, "cstat: none"},
+      {ObjectType::wall, k_wall_cstat, 1 << 0, "cstat: blocking"},
+      {ObjectType::wall, k_wall_cstat, 1 << 1, "cstat: swap bottoms"},
+      {ObjectType::wall, k_wall_cstat, 1 << 2, "cstat: bottom-aligned"},
+      {ObjectType::wall, k_wall_cstat, 1 << 3, "cstat: x-flip"},
+      {ObjectType::wall, k_wall_cstat, 1 << 4, "cstat: masked"},
+      {ObjectType::wall, k_wall_cstat, 1 << 5, "cstat: one-way"},
+      {ObjectType::wall, k_wall_cstat, 1 << 6, "cstat: hitscan-blocking"},
+      {ObjectType::wall, k_wall_cstat, 1 << 7, "cstat: translucent"},
+      {ObjectType::wall, k_wall_cstat, 1 << 8, "cstat: y-flip"},
+      {ObjectType::wall, k_wall_cstat, 1 << 9, "cstat: reverse translucent"},
+      {ObjectType::wall, k_wall_cstat, 1 << 10, "cstat: reserved 10"},
+      {ObjectType::wall, k_wall_cstat, 1 + 16 + 32, "cstat: blocking, masked, one-way"},
+      {ObjectType::wall, k_wall_cstat, (1 << 10) | (1 << 12) | (1 << 13) | 1,
        "cstat: blocking, reserved 10, 12-13"},
       // Signed -1 is all sixteen bits: too many names for a row, the reserved bits stay.
-      {k_wall, k_wall_cstat, -1,
+      {ObjectType::wall, k_wall_cstat, -1,
        "cstat: blocking, swap bottoms, bottom-aligned, x-flip, ..., reserved 10-15"},
-      {k_sprite, k_sprite_cstat, 0, "cstat: none"},
-      {k_sprite, k_sprite_cstat, 1 << 0, "cstat: blocking"},
-      {k_sprite, k_sprite_cstat, 1 << 1, "cstat: translucent"},
-      {k_sprite, k_sprite_cstat, 1 << 2, "cstat: x-flip"},
-      {k_sprite, k_sprite_cstat, 1 << 3, "cstat: y-flip"},
-      {k_sprite, k_sprite_cstat, 1 << 4, "cstat: wall sprite"},
-      {k_sprite, k_sprite_cstat, 2 << 4, "cstat: floor sprite"},
-      {k_sprite, k_sprite_cstat, 3 << 4, "cstat: reserved"},
-      {k_sprite, k_sprite_cstat, 1 << 6, "cstat: one-sided"},
-      {k_sprite, k_sprite_cstat, 1 << 7, "cstat: real centred"},
-      {k_sprite, k_sprite_cstat, 1 << 8, "cstat: hitscan-blocking"},
-      {k_sprite, k_sprite_cstat, 1 << 9, "cstat: reverse translucent"},
-      {k_sprite, k_sprite_cstat, 1 << 11, "cstat: reserved 11"},
-      {k_sprite, k_sprite_cstat, -32768, "cstat: invisible"},
-      {k_sprite, k_sprite_cstat, 1 | (1 << 4) | (1 << 6),
+      {ObjectType::sprite, k_sprite_cstat, 0, "cstat: none"},
+      {ObjectType::sprite, k_sprite_cstat, 1 << 0, "cstat: blocking"},
+      {ObjectType::sprite, k_sprite_cstat, 1 << 1, "cstat: translucent"},
+      {ObjectType::sprite, k_sprite_cstat, 1 << 2, "cstat: x-flip"},
+      {ObjectType::sprite, k_sprite_cstat, 1 << 3, "cstat: y-flip"},
+      {ObjectType::sprite, k_sprite_cstat, 1 << 4, "cstat: wall sprite"},
+      {ObjectType::sprite, k_sprite_cstat, 2 << 4, "cstat: floor sprite"},
+      {ObjectType::sprite, k_sprite_cstat, 3 << 4, "cstat: reserved"},
+      {ObjectType::sprite, k_sprite_cstat, 1 << 6, "cstat: one-sided"},
+      {ObjectType::sprite, k_sprite_cstat, 1 << 7, "cstat: real centred"},
+      {ObjectType::sprite, k_sprite_cstat, 1 << 8, "cstat: hitscan-blocking"},
+      {ObjectType::sprite, k_sprite_cstat, 1 << 9, "cstat: reverse translucent"},
+      {ObjectType::sprite, k_sprite_cstat, 1 << 11, "cstat: reserved 11"},
+      {ObjectType::sprite, k_sprite_cstat, -32768, "cstat: invisible"},
+      {ObjectType::sprite, k_sprite_cstat, 1 | (1 << 4) | (1 << 6),
        "cstat: blocking, wall sprite, one-sided"},
-      {k_sector, k_ceilstat, 0, "ceilstat: none"},
-      {k_sector, k_ceilstat, 1 << 0, "ceilstat: parallaxing"},
-      {k_sector, k_ceilstat, 1 << 1, "ceilstat: sloped"},
-      {k_sector, k_ceilstat, 1 << 2, "ceilstat: swap x and y"},
-      {k_sector, k_ceilstat, 1 << 3, "ceilstat: double smooshiness"},
-      {k_sector, k_ceilstat, 1 << 4, "ceilstat: x-flip"},
-      {k_sector, k_ceilstat, 1 << 5, "ceilstat: y-flip"},
-      {k_sector, k_ceilstat, 1 << 6, "ceilstat: aligned to first wall"},
-      {k_sector, k_ceilstat, 1 << 7, "ceilstat: masked"},
-      {k_sector, k_ceilstat, 2 << 7, "ceilstat: translucent"},
-      {k_sector, k_ceilstat, 3 << 7, "ceilstat: reverse translucent"},
-      {k_sector, k_ceilstat, 1 << 9, "ceilstat: reserved 9"},
-      {k_sector, k_floorstat, 2 | 1 << 7, "floorstat: sloped, masked"},
-      {k_sector, k_floorstat, 65535,
+      {ObjectType::sector, k_ceilstat, 0, "ceilstat: none"},
+      {ObjectType::sector, k_ceilstat, 1 << 0, "ceilstat: parallaxing"},
+      {ObjectType::sector, k_ceilstat, 1 << 1, "ceilstat: sloped"},
+      {ObjectType::sector, k_ceilstat, 1 << 2, "ceilstat: swap x and y"},
+      {ObjectType::sector, k_ceilstat, 1 << 3, "ceilstat: double smooshiness"},
+      {ObjectType::sector, k_ceilstat, 1 << 4, "ceilstat: x-flip"},
+      {ObjectType::sector, k_ceilstat, 1 << 5, "ceilstat: y-flip"},
+      {ObjectType::sector, k_ceilstat, 1 << 6, "ceilstat: aligned to first wall"},
+      {ObjectType::sector, k_ceilstat, 1 << 7, "ceilstat: masked"},
+      {ObjectType::sector, k_ceilstat, 2 << 7, "ceilstat: translucent"},
+      {ObjectType::sector, k_ceilstat, 3 << 7, "ceilstat: reverse translucent"},
+      {ObjectType::sector, k_ceilstat, 1 << 9, "ceilstat: reserved 9"},
+      {ObjectType::sector, k_floorstat, 2 | 1 << 7, "floorstat: sloped, masked"},
+      {ObjectType::sector, k_floorstat, 65535,
        "floorstat: parallaxing, sloped, swap x and y, ..., reserved 9-15"},
   };
   for (const FlagsRow& r : rows) {
@@ -89,13 +89,14 @@ TEST(FlagsText, NamesTheSetFlags) {
 }
 
 TEST(FlagsText, ANarrowRowKeepsTheReservedBits) {
-  EXPECT_EQ(flags_text(k_wall, k_wall_cstat, 1 | 2 | (1 << 14), 30), "cstat: ..., reserved 14");
-  EXPECT_EQ(flags_text(k_wall, k_wall_cstat, 1 | 2, 30), "cstat: blocking, swap bottoms");
-  EXPECT_EQ(flags_text(k_wall, k_wall_cstat, 1 | 2 | 4, 30), "cstat: blocking, ...");
+  EXPECT_EQ(flags_text(ObjectType::wall, k_wall_cstat, 1 | 2 | (1 << 14), 30),
+            "cstat: ..., reserved 14");
+  EXPECT_EQ(flags_text(ObjectType::wall, k_wall_cstat, 1 | 2, 30), "cstat: blocking, swap bottoms");
+  EXPECT_EQ(flags_text(ObjectType::wall, k_wall_cstat, 1 | 2 | 4, 30), "cstat: blocking, ...");
 }
 
 struct BitRow {
-  int type;
+  ObjectType type;
   int field;
   std::int32_t value;
   int bit;
@@ -104,22 +105,22 @@ struct BitRow {
 
 TEST(FlagBitText, NamesTheBitUnderTheCursor) {
   const BitRow rows[] = {
-      {k_wall, k_wall_cstat, 16, 4, "bit 4: masking wall - on"},
-      {k_wall, k_wall_cstat, 0, 4, "bit 4: masking wall - off"},
-      {k_wall, k_wall_cstat, 1, 0, "bit 0: blocking - on"},
-      {k_wall, k_wall_cstat, 2, 1, "bit 1: swap bottoms of invisible walls - on"},
-      {k_wall, k_wall_cstat, 0, 9, "bit 9: translucence reversed - off"},
-      {k_wall, k_wall_cstat, 1 << 12, 12, "bit 12: reserved - on"},
-      {k_sprite, k_sprite_cstat, 0, 4, "bits 4-5: face sprite - bit 4 off"},
-      {k_sprite, k_sprite_cstat, 16, 4, "bits 4-5: wall sprite - bit 4 on"},
-      {k_sprite, k_sprite_cstat, 32, 4, "bits 4-5: floor sprite - bit 4 off"},
-      {k_sprite, k_sprite_cstat, 32, 5, "bits 4-5: floor sprite - bit 5 on"},
-      {k_sprite, k_sprite_cstat, -32768, 15, "bit 15: invisible - on"},
-      {k_sprite, k_sprite_cstat, 0, 10, "bit 10: reserved - off"},
-      {k_sector, k_ceilstat, 1, 0, "bit 0: parallaxing - on"},
-      {k_sector, k_floorstat, 64, 6, "bit 6: align to first wall - on"},
-      {k_sector, k_floorstat, 3 << 7, 8, "bits 7-8: reverse translucent - bit 8 on"},
-      {k_sector, k_ceilstat, 1 << 7, 8, "bits 7-8: masked - bit 8 off"},
+      {ObjectType::wall, k_wall_cstat, 16, 4, "bit 4: masking wall - on"},
+      {ObjectType::wall, k_wall_cstat, 0, 4, "bit 4: masking wall - off"},
+      {ObjectType::wall, k_wall_cstat, 1, 0, "bit 0: blocking - on"},
+      {ObjectType::wall, k_wall_cstat, 2, 1, "bit 1: swap bottoms of invisible walls - on"},
+      {ObjectType::wall, k_wall_cstat, 0, 9, "bit 9: translucence reversed - off"},
+      {ObjectType::wall, k_wall_cstat, 1 << 12, 12, "bit 12: reserved - on"},
+      {ObjectType::sprite, k_sprite_cstat, 0, 4, "bits 4-5: face sprite - bit 4 off"},
+      {ObjectType::sprite, k_sprite_cstat, 16, 4, "bits 4-5: wall sprite - bit 4 on"},
+      {ObjectType::sprite, k_sprite_cstat, 32, 4, "bits 4-5: floor sprite - bit 4 off"},
+      {ObjectType::sprite, k_sprite_cstat, 32, 5, "bits 4-5: floor sprite - bit 5 on"},
+      {ObjectType::sprite, k_sprite_cstat, -32768, 15, "bit 15: invisible - on"},
+      {ObjectType::sprite, k_sprite_cstat, 0, 10, "bit 10: reserved - off"},
+      {ObjectType::sector, k_ceilstat, 1, 0, "bit 0: parallaxing - on"},
+      {ObjectType::sector, k_floorstat, 64, 6, "bit 6: align to first wall - on"},
+      {ObjectType::sector, k_floorstat, 3 << 7, 8, "bits 7-8: reverse translucent - bit 8 on"},
+      {ObjectType::sector, k_ceilstat, 1 << 7, 8, "bits 7-8: masked - bit 8 off"},
   };
   for (const BitRow& r : rows)
     EXPECT_EQ(flag_bit_text(r.type, r.field, r.value, r.bit), r.expected)

@@ -24,56 +24,65 @@ struct TwoRooms {
   TwoRooms() {
     MapBuilder m(2, 8, 2);
     for (int s = 0; s < 2; ++s) {
-      m.set(k_sector, s, k_wallptr, 4 * s).set(k_sector, s, k_wallnum, 4);
+      m.set(ObjectType::sector, s, k_wallptr, 4 * s).set(ObjectType::sector, s, k_wallnum, 4);
       for (int w = 4 * s; w < 4 * s + 4; ++w) {
-        m.set(k_wall, w, k_point2, w % 4 == 3 ? w - 3 : w + 1);
-        m.set(k_wall, w, k_nextwall, -1).set(k_wall, w, k_nextsector, -1);
+        m.set(ObjectType::wall, w, k_point2, w % 4 == 3 ? w - 3 : w + 1);
+        m.set(ObjectType::wall, w, k_nextwall, -1).set(ObjectType::wall, w, k_nextsector, -1);
       }
     }
-    m.set(k_wall, 1, k_nextwall, 7).set(k_wall, 1, k_nextsector, 1);
-    m.set(k_wall, 7, k_nextwall, 1).set(k_wall, 7, k_nextsector, 0);
-    m.set(k_wall, 2, k_nextwall, 9000).set(k_wall, 3, k_nextsector, 5);
-    m.set(k_sprite, 0, k_sectnum, 1).set(k_sprite, 0, k_owner, 1);
-    m.set(k_sprite, 1, k_sectnum, 7).set(k_sprite, 1, k_owner, -1);
+    m.set(ObjectType::wall, 1, k_nextwall, 7).set(ObjectType::wall, 1, k_nextsector, 1);
+    m.set(ObjectType::wall, 7, k_nextwall, 1).set(ObjectType::wall, 7, k_nextsector, 0);
+    m.set(ObjectType::wall, 2, k_nextwall, 9000).set(ObjectType::wall, 3, k_nextsector, 5);
+    m.set(ObjectType::sprite, 0, k_sectnum, 1).set(ObjectType::sprite, 0, k_owner, 1);
+    m.set(ObjectType::sprite, 1, k_sectnum, 7).set(ObjectType::sprite, 1, k_owner, -1);
     m.write(dir.file("ROOMS.MAP"));
     doc.open_map(dir.file("ROOMS.MAP"));
     doc.make_working_copy();
   }
-  ObjectFields fields(int type, int n) {
+  ObjectFields fields(ObjectType type, int n) {
     doc.read_object(type, n);
     return doc.object_fields;
   }
 };
 
 struct FollowRow {
-  int type, object, field;
+  ObjectType type;
+  int object, field;
   bool ok;
-  int to_type, to_object, to_field;
+  ObjectType to_type;
+  int to_object, to_field;
   const char* message;
 };
 
 // Every link field valid, -1 and out of range, and the parent steps.
 TEST(FollowField, LandsOnTheNamedObjectOrSaysWhyNot) {
   const FollowRow rows[] = {
-      {k_sector, 1, k_wallptr, true, k_wall, 4, 1, ""},
-      {k_wall, 1, k_point2, true, k_wall, 2, k_point2, ""},
-      {k_wall, 3, k_point2, true, k_wall, 0, k_point2, ""},
-      {k_wall, 1, k_nextwall, true, k_wall, 7, k_nextwall, ""},
-      {k_wall, 1, k_nextsector, true, k_sector, 1, 1, ""},
-      {k_wall, 0, k_nextwall, false, 0, 0, 0, "nextwall is -1: a white wall has no other side"},
-      {k_wall, 0, k_nextsector, false, 0, 0, 0, "nextsector is -1: a white wall has no other side"},
-      {k_wall, 2, k_nextwall, false, 0, 0, 0, "nextwall is 9000: not a wall (0 to 7)"},
-      {k_wall, 3, k_nextsector, false, 0, 0, 0, "nextsector is 5: not a sector (0 to 1)"},
-      {k_sprite, 0, k_sectnum, true, k_sector, 1, 1, ""},
-      {k_sprite, 0, k_owner, true, k_sprite, 1, k_owner, ""},
-      {k_sprite, 1, k_owner, false, 0, 0, 0, "owner is -1: this sprite has no owner"},
-      {k_sprite, 1, k_sectnum, false, 0, 0, 0, "sectnum is 7: not a sector (0 to 1)"},
+      {ObjectType::sector, 1, k_wallptr, true, ObjectType::wall, 4, 1, ""},
+      {ObjectType::wall, 1, k_point2, true, ObjectType::wall, 2, k_point2, ""},
+      {ObjectType::wall, 3, k_point2, true, ObjectType::wall, 0, k_point2, ""},
+      {ObjectType::wall, 1, k_nextwall, true, ObjectType::wall, 7, k_nextwall, ""},
+      {ObjectType::wall, 1, k_nextsector, true, ObjectType::sector, 1, 1, ""},
+      {ObjectType::wall, 0, k_nextwall, false, ObjectType::sector, 0, 0,
+       "nextwall is -1: a white wall has no other side"},
+      {ObjectType::wall, 0, k_nextsector, false, ObjectType::sector, 0, 0,
+       "nextsector is -1: a white wall has no other side"},
+      {ObjectType::wall, 2, k_nextwall, false, ObjectType::sector, 0, 0,
+       "nextwall is 9000: not a wall (0 to 7)"},
+      {ObjectType::wall, 3, k_nextsector, false, ObjectType::sector, 0, 0,
+       "nextsector is 5: not a sector (0 to 1)"},
+      {ObjectType::sprite, 0, k_sectnum, true, ObjectType::sector, 1, 1, ""},
+      {ObjectType::sprite, 0, k_owner, true, ObjectType::sprite, 1, k_owner, ""},
+      {ObjectType::sprite, 1, k_owner, false, ObjectType::sector, 0, 0,
+       "owner is -1: this sprite has no owner"},
+      {ObjectType::sprite, 1, k_sectnum, false, ObjectType::sector, 0, 0,
+       "sectnum is 7: not a sector (0 to 1)"},
       // Not a link: to the parent.
-      {k_wall, 6, k_picnum, true, k_sector, 1, 1, ""},
-      {k_wall, 2, k_x, true, k_sector, 0, 1, ""},
-      {k_sprite, 0, k_sprite_picnum, true, k_sector, 1, 1, ""},
-      {k_sector, 1, k_floorz, true, k_wall, 4, 1, ""},
-      {k_sprite, 1, k_sprite_picnum, false, 0, 0, 0, "sectnum is 7: not a sector (0 to 1)"},
+      {ObjectType::wall, 6, k_picnum, true, ObjectType::sector, 1, 1, ""},
+      {ObjectType::wall, 2, k_x, true, ObjectType::sector, 0, 1, ""},
+      {ObjectType::sprite, 0, k_sprite_picnum, true, ObjectType::sector, 1, 1, ""},
+      {ObjectType::sector, 1, k_floorz, true, ObjectType::wall, 4, 1, ""},
+      {ObjectType::sprite, 1, k_sprite_picnum, false, ObjectType::sector, 0, 0,
+       "sectnum is 7: not a sector (0 to 1)"},
   };
   TwoRooms map;
   for (const FollowRow& r : rows) {
@@ -95,35 +104,36 @@ TEST(FollowField, LandsOnTheNamedObjectOrSaysWhyNot) {
 TEST(FollowField, AWallOfNoSectorHasNoParent) {
   TempDir dir;
   MapBuilder m(1, 3, 0);
-  m.set(k_sector, 0, k_wallptr, 0).set(k_sector, 0, k_wallnum, 2);
+  m.set(ObjectType::sector, 0, k_wallptr, 0).set(ObjectType::sector, 0, k_wallnum, 2);
   m.write(dir.file("A.MAP"));
   MapDocument doc;
   doc.open_map(dir.file("A.MAP"));
   doc.make_working_copy();
-  doc.read_object(k_wall, 2);
-  const LinkStep step = follow_field(doc, k_wall, 2, doc.object_fields, k_x);
+  doc.read_object(ObjectType::wall, 2);
+  const LinkStep step = follow_field(doc, ObjectType::wall, 2, doc.object_fields, k_x);
   EXPECT_FALSE(step.ok);
   EXPECT_EQ(step.message, "wall 2 belongs to no sector");
 }
 
 struct TextRow {
-  int type, object, field;
+  ObjectType type;
+  int object, field;
   const char* expected;
 };
 
 TEST(LinkText, NamesWhereALinkLeads) {
   const TextRow rows[] = {
-      {k_sector, 1, k_wallptr, "-> wall 4 of sector 1"},
-      {k_wall, 1, k_nextwall, "-> wall 7 of sector 1"},
-      {k_wall, 7, k_point2, "-> wall 4 of sector 1"},
-      {k_wall, 1, k_nextsector, "-> sector 1"},
-      {k_wall, 0, k_nextwall, "-> none: no other side"},
-      {k_wall, 2, k_nextwall, "-> 9000: not a wall (0 to 7)"},
-      {k_sprite, 0, k_sectnum, "-> sector 1"},
-      {k_sprite, 0, k_owner, "-> sprite 1"},
-      {k_sprite, 1, k_owner, "-> none: no owner"},
-      {k_wall, 1, k_picnum, ""},
-      {k_sector, 0, k_floorz, ""},
+      {ObjectType::sector, 1, k_wallptr, "-> wall 4 of sector 1"},
+      {ObjectType::wall, 1, k_nextwall, "-> wall 7 of sector 1"},
+      {ObjectType::wall, 7, k_point2, "-> wall 4 of sector 1"},
+      {ObjectType::wall, 1, k_nextsector, "-> sector 1"},
+      {ObjectType::wall, 0, k_nextwall, "-> none: no other side"},
+      {ObjectType::wall, 2, k_nextwall, "-> 9000: not a wall (0 to 7)"},
+      {ObjectType::sprite, 0, k_sectnum, "-> sector 1"},
+      {ObjectType::sprite, 0, k_owner, "-> sprite 1"},
+      {ObjectType::sprite, 1, k_owner, "-> none: no owner"},
+      {ObjectType::wall, 1, k_picnum, ""},
+      {ObjectType::sector, 0, k_floorz, ""},
   };
   TwoRooms map;
   for (const TextRow& r : rows) {
@@ -135,10 +145,10 @@ TEST(LinkText, NamesWhereALinkLeads) {
 
 TEST(LinkText, NeverChangesTheObjectOnScreen) {
   TwoRooms map;
-  map.doc.read_object(k_wall, 1);
+  map.doc.read_object(ObjectType::wall, 1);
   const ObjectFields before = map.doc.object_fields;
-  (void)link_text(map.doc, k_wall, before, k_nextwall);
-  (void)follow_field(map.doc, k_wall, 1, before, k_picnum);
+  (void)link_text(map.doc, ObjectType::wall, before, k_nextwall);
+  (void)follow_field(map.doc, ObjectType::wall, 1, before, k_picnum);
   EXPECT_EQ(map.doc.object_fields, before);
 }
 
