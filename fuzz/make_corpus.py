@@ -47,6 +47,16 @@ def write_corpus(target, seeds):
 # map_document: the maps themselves.
 write_corpus("map_document", {name: map_bytes(name) for name in MAPS})
 
+# map_check: the same maps, and one damaged map for each kind of link and range.
+CHECK_MAPS = {
+    name: [name] for name in ["bad-wallptr", "overlap", "orphan-walls", "bad-point2",
+                              "open-loop", "bad-nextwall", "half-link", "one-sided",
+                              "sides-apart", "two-walls", "sprite-outside", "start-outside",
+                              "cut-sprites"]
+}
+MAPS.update(CHECK_MAPS)
+write_corpus("map_check", {name: map_bytes(name) for name in MAPS})
+
 # whole_program: key count, key entries, map.
 source = (root / "whole_program.cpp").read_text()
 table_text = re.search(r'R"keys\((.*?)\)keys"', source, re.S).group(1)

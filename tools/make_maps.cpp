@@ -19,6 +19,20 @@
 //   quarrix_make_maps short21 OUT     the sample's first 21 bytes
 //   quarrix_make_maps empty OUT       0 bytes
 //
+// For the map check (each damaged map breaks one rule; see check_maps below):
+//   over-limits8                      version 8, 65 x 65 rooms: over all three limits
+//   too-many-sectors                  version 7, 33 x 33 rooms of 4 walls, no sprites
+//   too-many-sprites                  the sample's rooms with 4097 sprites
+//   orphan-walls, two-walls           the sample with a loop no sector holds / a sector of 2
+//   bad-wallptr, bad-wallnum, zero-wallnum, overlap           a sector's range of walls
+//   bad-point2, open-loop             point2 outside its sector (walls 2, 13), a loop that
+//                                     never closes (wall 14)
+//   bad-nextwall, bad-nextsector, half-link, lost-nextwall, one-sided, wrong-nextsector,
+//   sides-apart                       the links of walls 1 and 11
+//   bad-sectnum, bad-statnum, sprite-outside                  sprites 2, 3 and 4
+//   bad-cursectnum, no-cursectnum (65535, sound), start-outside  the start
+//   cut-walls, cut-sprites            the sample cut inside wall 7 / inside sprite 5
+//
 // Output is the same on every run. Exit status 0, or 2 with usage for bad arguments,
 // 1 when the file cannot be written.
 #include <cstdint>
@@ -169,7 +183,7 @@ struct Map {
     s[12] = kind % 3 == 1 ? -3 : kind % 3;
     s[13] = kind % 4 == 2 ? -5 : 0;
     s[14] = sector;
-    s[15] = kind % 4 == 3 ? -1 : kind % 4;
+    s[15] = kind % 4;  // statnum: every sprite on one of the lists 0 to 1023
     s[16] = (kind * 512) % 2048;
     s[17] = kind % 2 == 0 ? -1 : i - 1;
     s[18] = kind % 3 == 2 ? -100 : kind * 5;
@@ -308,10 +322,131 @@ Map truncated() {
   return m;
 }
 
+// Maps for the map check: the sample with one fault each, maps at and above the limits
+// of the versions, and files cut short. Each damaged map breaks one rule, so that the
+// check's answer to it is one line.
+namespace check_maps {
+
+constexpr int k_sample_bottom = k_sample_top + k_sample_room;
+
+ObjectFields& at(std::vector<ObjectFields>& list, int n) {
+  return list[static_cast<std::size_t>(n)];
+}
+
+// A loop far from the sample's rooms, held by no sector yet.
+void add_far_loop(Map& m, int corners) {
+  std::vector<std::pair<int, int>> points = {
+      {8192, 8192}, {9216, 8192}, {9216, 9216}, {8192, 9216}};
+  points.resize(static_cast<std::size_t>(corners));
+  m.add_loop(points);
+}
+
+Map too_many_sprites() {
+  Map m = sample_rooms();
+  for (int i = 0; i < 4097; ++i) {
+    const int room = i % 4;
+    m.add_sprite(k_sample_left + room * k_sample_room + 100 + (i / 4) % 800, k_sample_top + 100,
+                 8192, room, i);
+  }
+  return m;
+}
+
+// The map for `what`, or false when it names none of these.
+bool make(const std::string& what, Map& m) {
+  if (what == "over-limits8") {
+    m = grid_of_rooms(65, 1024, false);
+    m.version = 8;
+  } else if (what == "too-many-sectors") {
+    m = grid_of_rooms(33, 1024, false);
+    m.sprites.clear();
+  } else if (what == "too-many-sprites") {
+    m = too_many_sprites();
+  } else if (what == "orphan-walls") {
+    m = sample();
+    add_far_loop(m, 4);
+  } else if (what == "two-walls") {
+    m = sample();
+    const int first = static_cast<int>(m.walls.size());
+    add_far_loop(m, 2);
+    m.sectors.push_back(m.sectors.back());
+    m.sectors.back()[1] = first;
+    m.sectors.back()[2] = 2;
+  } else {
+    m = sample();
+    if (what == "bad-wallptr")
+      at(m.sectors, 2)[1] = 9000;
+    else if (what == "bad-wallnum")
+      at(m.sectors, 3)[2] = 9;
+    else if (what == "zero-wallnum")
+      at(m.sectors, 3)[2] = 0;
+    else if (what == "overlap")
+      at(m.sectors, 0)[2] = 9;
+    else if (what == "bad-point2") {
+      at(m.walls, 2)[3] = 8;
+      at(m.walls, 13)[3] = 9000;
+    } else if (what == "open-loop")
+      at(m.walls, 14)[3] = 13;
+    else if (what == "bad-nextwall")
+      at(m.walls, 1)[4] = 9000;
+    else if (what == "bad-nextsector")
+      at(m.walls, 1)[5] = 99;
+    else if (what == "half-link")
+      at(m.walls, 1)[5] = -1;
+    else if (what == "lost-nextwall")
+      at(m.walls, 1)[4] = -1;
+    else if (what == "one-sided")
+      at(m.walls, 11)[4] = at(m.walls, 11)[5] = -1;
+    else if (what == "wrong-nextsector")
+      at(m.walls, 1)[5] = 2;
+    else if (what == "sides-apart")
+      at(m.walls, 11)[2] = k_sample_bottom - 100;
+    else if (what == "bad-sectnum")
+      at(m.sprites, 2)[14] = 9000;
+    else if (what == "bad-statnum")
+      at(m.sprites, 3)[15] = 1024;
+    else if (what == "sprite-outside")
+      at(m.sprites, 4)[1] = 1300;
+    else if (what == "bad-cursectnum")
+      m.cursectnum = 4;
+    else if (what == "no-cursectnum")
+      m.cursectnum = 65535;
+    else if (what == "start-outside")
+      m.startx = 500;
+    else
+      return false;
+  }
+  return true;
+}
+
+// Files cut short: inside wall 7, or inside sprite 5.
+bool make_cut(const std::string& what, Bytes& bytes) {
+  const Map m = sample();
+  const std::size_t walls_at = 22 + 40 * m.sectors.size() + 2;
+  const std::size_t sprites_at = walls_at + 32 * m.walls.size() + 2;
+  if (what == "cut-walls") {
+    bytes = m.bytes();
+    bytes.resize(walls_at + 32 * 7 + 10);
+  } else if (what == "cut-sprites") {
+    bytes = m.bytes();
+    bytes.resize(sprites_at + 44 * 5 + 20);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace check_maps
+
 int usage() {
   std::cerr << "usage: quarrix_make_maps "
                "sample|largest|v8limits|trailer|noobjects|nosectors|nosprites|version6|"
                "bigversion|truncated|short21|empty OUT\n"
+               "       quarrix_make_maps over-limits8|too-many-sectors|too-many-sprites|\n"
+               "           orphan-walls|two-walls|bad-wallptr|bad-wallnum|zero-wallnum|overlap|\n"
+               "           bad-point2|open-loop|bad-nextwall|bad-nextsector|half-link|\n"
+               "           lost-nextwall|one-sided|wrong-nextsector|sides-apart|bad-sectnum|\n"
+               "           bad-statnum|sprite-outside|bad-cursectnum|no-cursectnum|\n"
+               "           start-outside|cut-walls|cut-sprites OUT\n"
                "       quarrix_make_maps walls N OUT\n";
   return 2;
 }
@@ -359,7 +494,9 @@ int main(int argc, char** argv) {
   } else if (what == "short21") {
     bytes = sample().bytes();
     bytes.resize(21);
-  } else if (what != "empty") {
+  } else if (Map m; check_maps::make(what, m)) {
+    bytes = m.bytes();
+  } else if (!check_maps::make_cut(what, bytes) && what != "empty") {
     return usage();
   }
   std::ofstream out(out_path, std::ios::binary | std::ios::trunc);

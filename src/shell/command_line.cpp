@@ -6,6 +6,7 @@ namespace quarrix {
 
 std::string usage_text() {
   return "Usage: quarrix [options] [MAP]\n"
+         "       quarrix --check MAP...\n"
          "Views and edits a version-7 MAP file value by value.\n"
          "\n"
          "  MAP               the map to open (\".MAP\" is added to a name without \".\");\n"
@@ -13,6 +14,10 @@ std::string usage_text() {
          "  --keys FILE       play the keys of FILE first, then read the keyboard\n"
          "  --headless        no terminal: play --keys FILE, print the final screen, exit\n"
          "  --seed N          start the random numbers of \"rnd\" from N\n"
+         "  --check MAP...    check each map for broken links, loops and counts; print\n"
+         "                    one line per problem and a summary; no terminal; exit 0\n"
+         "                    when no map has errors, 1 when one has, 2 when one\n"
+         "                    cannot be read\n"
          "  --help            show this text\n"
          "  --version         show the version\n";
 }
@@ -20,7 +25,7 @@ std::string usage_text() {
 std::optional<CommandLine> parse_command_line(const std::vector<std::string>& args,
                                               std::string& error) {
   CommandLine cl;
-  bool have_map = false;
+  std::vector<std::string> maps;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
@@ -29,6 +34,8 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
       cl.version = true;
     } else if (a == "--headless") {
       cl.headless = true;
+    } else if (a == "--check") {
+      cl.check = true;
     } else if (a == "--keys" || a == "--seed") {
       if (i + 1 >= args.size()) {
         error = a + " needs a value";
@@ -49,14 +56,28 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
     } else if (a.size() > 1 && a[0] == '-' && a != "-") {
       error = "unknown option " + a;
       return std::nullopt;
-    } else if (have_map) {
-      error = "only one MAP may be given";
-      return std::nullopt;
     } else {
-      cl.map = a;
-      have_map = true;
+      maps.push_back(a);
     }
   }
+  if (cl.check) {
+    if (!cl.keys_file.empty() || cl.headless) {
+      error = "--check goes with neither --keys nor --headless";
+      return std::nullopt;
+    }
+    if (maps.empty() && !cl.help && !cl.version) {
+      error = "--check needs at least one MAP";
+      return std::nullopt;
+    }
+    cl.check_maps = std::move(maps);
+    return cl;
+  }
+  if (maps.size() > 1) {
+    error = "only one MAP may be given";
+    return std::nullopt;
+  }
+  if (!maps.empty())
+    cl.map = maps.front();
   if (cl.headless && cl.keys_file.empty() && !cl.help && !cl.version) {
     error = "--headless needs --keys FILE";
     return std::nullopt;

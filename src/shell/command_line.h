@@ -12,7 +12,9 @@ struct CommandLine {
   bool headless = false;  // --headless
   bool help = false;
   bool version = false;
-  std::optional<unsigned> seed;  // --seed N: the start value behind "rnd"
+  std::optional<unsigned> seed;         // --seed N: the start value behind "rnd"
+  bool check = false;                   // --check MAP...: check the maps, no terminal
+  std::vector<std::string> check_maps;  // the maps of --check
 };
 
 // Parses argv (without the program name); nullopt and a message on a bad command line.

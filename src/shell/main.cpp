@@ -7,6 +7,7 @@
 
 #include "console/key_script.h"
 #include "console/memory_backend.h"
+#include "shell/check_command.h"
 #include "shell/command_line.h"
 #include "shell/run_program.h"
 
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
     std::cout << "quarrix " << QUARRIX_VERSION << "\n";
     return 0;
   }
+  if (cl->check)
+    return run_check_command(cl->check_maps, std::cout, std::cerr);
   std::deque<ScriptKey> script;
   if (!cl->keys_file.empty()) {
     std::error_code ec;

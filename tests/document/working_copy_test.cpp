@@ -135,7 +135,8 @@ TEST(WorkingCopy, ReceivesReadsAndEditsInsteadOfTheMap) {
   doc.read_object(ObjectType::sprite, 7);
   EXPECT_EQ(doc.object_fields[1], 1800);
   EXPECT_EQ(doc.object_fields[14], 3) << "sectnum";
-  EXPECT_EQ(doc.object_fields[15], -1) << "statnum";
+  EXPECT_EQ(doc.object_fields[15], 3) << "statnum";
+  EXPECT_EQ(doc.object_fields[23], -1) << "extra, signed";
 
   doc.object_fields[6] = -8;  // shade
   doc.write_object(ObjectType::sprite, 7);

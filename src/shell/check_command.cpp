@@ -1,0 +1,48 @@
+#include "shell/check_command.h"
+
+#include <errno.h>
+
+#include <algorithm>
+
+#include "document/map_check.h"
+#include "platform/file_system.h"
+
+namespace quarrix {
+
+namespace {
+
+std::string why_unreadable(int error_number) {
+  if (error_number == ENOENT)
+    return "no such file";
+  if (error_number == EINVAL)
+    return "not a regular file";
+  return error_reason(error_number);
+}
+
+}  // namespace
+
+int run_check_command(const std::vector<std::string>& paths, std::ostream& out, std::ostream& err) {
+  int status = 0;
+  std::string text;
+  for (const std::string& path : paths) {
+    const MapCheck check = check_map_file(path);
+    if (check.read_error != 0) {
+      out.flush();
+      err << "quarrix: " << path << ": cannot read: " << why_unreadable(check.read_error) << "\n";
+      err.flush();
+      status = 2;
+      continue;
+    }
+    text.clear();
+    for (const CheckProblem& p : check.problems)
+      text += problem_line(path, p) + "\n";
+    text += check_summary_line(path, check) + "\n";
+    out << text;
+    if (check.errors > 0)
+      status = std::max(status, 1);
+  }
+  out.flush();
+  return status;
+}
+
+}  // namespace quarrix
