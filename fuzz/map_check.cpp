@@ -31,9 +31,11 @@ std::string lines(const MapCheck& check) {
 }
 
 // The object count of a type as the bytes give it, or -1 where the file ends first.
-std::int64_t count_of(const std::string& bytes, int type) {
+std::int64_t count_of(const std::string& bytes, ObjectType type) {
   std::size_t at = 20;
-  for (int t = 1; t < type; ++t) {
+  for (const ObjectType t : k_object_types) {
+    if (t == type)
+      break;
     if (at + 2 > bytes.size())
       return -1;
     at += 2 + static_cast<std::size_t>(record_size(t)) * fuzz::little_endian(bytes, at, 2);
@@ -47,12 +49,12 @@ void check_places(const std::string& bytes, const MapCheck& check) {
     errors += p.severity == CheckSeverity::error;
     warnings += p.severity == CheckSeverity::warning;
     informations += p.severity == CheckSeverity::information;
-    if (p.type == k_check_file)
+    if (p.place == CheckPlace::file)
       fuzz::check(p.field == 0, "a file problem with a field");
-    else if (p.type == k_check_header)
+    else if (p.place == CheckPlace::header)
       fuzz::check(p.field >= 1 && p.field <= 9, "no such header entry");
     else {
-      fuzz::check(p.type >= 1 && p.type <= 3, "no such object type");
+      fuzz::check(p.place == CheckPlace::object, "no such place");
       fuzz::check(p.field >= 1 && p.field <= field_count(p.type), "no such field");
       fuzz::check(p.object >= 0 && p.object < count_of(bytes, p.type), "no such object");
     }

@@ -13,11 +13,11 @@ bool Check::holds_records(int entry,
   const std::int64_t needed = next_entry != 0 ? end + 2 : end;
   if (size_ < end) {
     const std::int64_t whole = size_ <= offset ? 0 : (size_ - offset) / size;
-    error(CheckRule::records_cut, k_check_header, 0, entry, {count, whole, size_, needed});
+    header_error(CheckRule::records_cut, entry, {count, whole, size_, needed});
     return false;
   }
   if (size_ < needed) {
-    error(CheckRule::count_cut, k_check_header, 0, next_entry, {size_, needed});
+    header_error(CheckRule::count_cut, next_entry, {size_, needed});
     return false;
   }
   return true;
@@ -25,7 +25,7 @@ bool Check::holds_records(int entry,
 
 bool Check::run() {
   if (size_ < k_header_size) {
-    error(CheckRule::short_for_header, k_check_file, 0, 0, {size_});
+    file_problem(CheckSeverity::error, CheckRule::short_for_header, {size_});
     return true;
   }
   const std::uint8_t* h = reader_.at(0, k_header_size);
@@ -33,7 +33,7 @@ bool Check::run() {
     return false;
   version_ = unsigned_at(h, 4);
   if (!map_limits(version_, limits_)) {
-    error(CheckRule::wrong_version, k_check_header, 0, k_mapversion, {version_});
+    header_error(CheckRule::wrong_version, k_mapversion, {version_});
     return true;
   }
   start_ = {signed_at(h + 4, 4), signed_at(h + 8, 4)};
@@ -95,18 +95,19 @@ void Check::check_sectors() {
     const SectorSpan& span = sectors_[s];
     const int n = static_cast<int>(s);
     if (span.count == 0)
-      error(CheckRule::wallnum_zero, k_sector, n, k_wallnum, {});
+      error(CheckRule::wallnum_zero, ObjectType::sector, n, k_wallnum, {});
     else if (span.first >= wall_count_)
-      error(CheckRule::wallptr_outside, k_sector, n, k_wallptr, {span.first, wall_count_});
+      error(CheckRule::wallptr_outside, ObjectType::sector, n, k_wallptr,
+            {span.first, wall_count_});
     else if (span.end() > wall_count_)
-      error(CheckRule::walls_past_end, k_sector, n, k_wallnum,
+      error(CheckRule::walls_past_end, ObjectType::sector, n, k_wallnum,
             {span.count, span.first, wall_count_});
     else
       span_valid_[s] = true;
     if (!span_valid_[s])
       all_valid = false;
     else if (span.count < 3)
-      warning(CheckRule::few_walls, k_sector, n, k_wallnum, {span.count});
+      warning(CheckRule::few_walls, ObjectType::sector, n, k_wallnum, {span.count});
   }
 
   const auto walls = static_cast<std::size_t>(wall_count_);
@@ -142,7 +143,7 @@ void Check::check_sectors() {
     const SectorSpan& span = sectors_[static_cast<std::size_t>(s)];
     if (span.first < reach) {
       const SectorSpan& other = sectors_[static_cast<std::size_t>(furthest)];
-      error(CheckRule::walls_overlap, k_sector, s, k_wallptr,
+      error(CheckRule::walls_overlap, ObjectType::sector, s, k_wallptr,
             {span.first, span.end() - 1, furthest, other.first, other.end() - 1});
     } else if (span.first > reach) {
       gaps.push_back({reach, span.first - 1, furthest, s});
@@ -163,14 +164,14 @@ void Check::check_sectors() {
   for (const Gap& g : gaps) {
     if (g.before >= 0) {
       const SectorSpan& span = sectors_[static_cast<std::size_t>(g.before)];
-      error(CheckRule::walls_without_sector, k_sector, g.before, k_wallnum,
+      error(CheckRule::walls_without_sector, ObjectType::sector, g.before, k_wallnum,
             {g.first, g.last, span.count, g.last + 1 - span.first});
     } else if (g.after >= 0) {
       const SectorSpan& span = sectors_[static_cast<std::size_t>(g.after)];
-      error(CheckRule::walls_without_sector, k_sector, g.after, k_wallptr,
+      error(CheckRule::walls_without_sector, ObjectType::sector, g.after, k_wallptr,
             {g.first, g.last, span.first, g.first});
     } else {
-      error(CheckRule::walls_without_any, k_check_header, 0, k_numsectors, {g.first, g.last});
+      header_error(CheckRule::walls_without_any, k_numsectors, {g.first, g.last});
     }
   }
 }
@@ -188,20 +189,22 @@ void Check::check_walls() {
     if (own >= 0) {
       const SectorSpan& span = sectors_[static_cast<std::size_t>(own)];
       if (l.point2 < span.first || l.point2 >= span.end()) {
-        error(CheckRule::point2_outside, k_wall, n, k_point2,
+        error(CheckRule::point2_outside, ObjectType::wall, n, k_point2,
               {l.point2, own, span.first, span.end() - 1});
         point2_outside_[static_cast<std::size_t>(own)] = true;
       }
     } else if (l.point2 >= wall_count_) {
-      error(CheckRule::point2_not_a_wall, k_wall, n, k_point2, {l.point2, wall_count_});
+      error(CheckRule::point2_not_a_wall, ObjectType::wall, n, k_point2, {l.point2, wall_count_});
     }
 
     const bool wall_ok = valid_wall(l.nextwall);
     const bool sector_ok = valid_sector(l.nextsector);
     if (!wall_ok)
-      error(CheckRule::nextwall_invalid, k_wall, n, k_nextwall, {l.nextwall, wall_count_});
+      error(CheckRule::nextwall_invalid, ObjectType::wall, n, k_nextwall,
+            {l.nextwall, wall_count_});
     if (!sector_ok)
-      error(CheckRule::nextsector_invalid, k_wall, n, k_nextsector, {l.nextsector, sector_count_});
+      error(CheckRule::nextsector_invalid, ObjectType::wall, n, k_nextsector,
+            {l.nextsector, sector_count_});
     if (!wall_ok || !sector_ok || (l.nextwall == -1 && l.nextsector == -1))
       continue;
 
@@ -216,12 +219,13 @@ void Check::check_walls() {
           if (start_of(c) == a && end_of(c, b) && b == start_of(w))
             match = c;
       }
-      error(CheckRule::nextwall_missing, k_wall, n, k_nextwall, {l.nextsector, match});
+      error(CheckRule::nextwall_missing, ObjectType::wall, n, k_nextwall, {l.nextsector, match});
       continue;
     }
     const std::int64_t other_sector = sector_of(l.nextwall);
     if (l.nextsector == -1) {
-      error(CheckRule::nextsector_missing, k_wall, n, k_nextsector, {l.nextwall, other_sector});
+      error(CheckRule::nextsector_missing, ObjectType::wall, n, k_nextsector,
+            {l.nextwall, other_sector});
       continue;
     }
     const WallLink& other = walls_[static_cast<std::size_t>(l.nextwall)];
@@ -231,20 +235,21 @@ void Check::check_walls() {
       const bool listed = !valid_wall(other.nextwall) || !valid_sector(other.nextsector) ||
                           (other.nextwall == -1 && other.nextsector != -1);
       if (!listed)
-        warning(CheckRule::link_one_sided, k_wall, n, k_nextwall, {l.nextwall, other.nextwall});
+        warning(CheckRule::link_one_sided, ObjectType::wall, n, k_nextwall,
+                {l.nextwall, other.nextwall});
     } else if (w <= l.nextwall) {
       Point this_start = start_of(w), this_end, that_start = start_of(l.nextwall), that_end;
       if (end_of(w, this_end) && end_of(l.nextwall, that_end)) {
         if (this_end != that_start)
-          warning(CheckRule::sides_apart, k_wall, n, k_nextwall,
+          warning(CheckRule::sides_apart, ObjectType::wall, n, k_nextwall,
                   {l.nextwall, 0, this_end.x, this_end.y, that_start.x, that_start.y});
         else if (that_end != this_start)
-          warning(CheckRule::sides_apart, k_wall, n, k_nextwall,
+          warning(CheckRule::sides_apart, ObjectType::wall, n, k_nextwall,
                   {l.nextwall, 1, this_start.x, this_start.y, that_end.x, that_end.y});
       }
     }
     if (other_sector >= 0 && other_sector != l.nextsector)
-      warning(CheckRule::link_wrong_sector, k_wall, n, k_nextsector,
+      warning(CheckRule::link_wrong_sector, ObjectType::wall, n, k_nextsector,
               {l.nextsector, l.nextwall, other_sector});
   }
 }
@@ -277,7 +282,7 @@ void Check::check_loops() {
         if (next == first)
           break;
         if (loop_of[static_cast<std::size_t>(next)] >= 0) {
-          error(CheckRule::loop_not_closed, k_wall, static_cast<int>(at), k_point2,
+          error(CheckRule::loop_not_closed, ObjectType::wall, static_cast<int>(at), k_point2,
                 {next, first, unreached_wall(span, at)});
           closed = false;
           break;
@@ -332,11 +337,11 @@ void Check::check_start() {
   if (cursectnum_ == k_no_sector)
     return;
   if (cursectnum_ >= sector_count_)
-    warning(CheckRule::cursectnum_invalid, k_check_header, 0, k_cursectnum,
-            {cursectnum_, sector_count_, sector_at(start_)});
+    header_warning(CheckRule::cursectnum_invalid, k_cursectnum,
+                   {cursectnum_, sector_count_, sector_at(start_)});
   else if (sound_[static_cast<std::size_t>(cursectnum_)] && !inside(cursectnum_, start_))
-    warning(CheckRule::start_outside, k_check_header, 0, k_cursectnum,
-            {start_.x, start_.y, cursectnum_, sector_at(start_)});
+    header_warning(CheckRule::start_outside, k_cursectnum,
+                   {start_.x, start_.y, cursectnum_, sector_at(start_)});
 }
 
 bool Check::check_sprites() {
@@ -358,17 +363,16 @@ bool Check::check_sprites() {
     const std::int64_t sectnum = unsigned_at(r + 24, 2);
     const std::int64_t statnum = signed_at(r + 26, 2);
     if (sectnum >= sector_count_)
-      error(CheckRule::sectnum_invalid, k_sprite, k, k_sectnum, {sectnum, sector_count_});
+      error(CheckRule::sectnum_invalid, ObjectType::sprite, k, k_sectnum, {sectnum, sector_count_});
     else if (sound_[static_cast<std::size_t>(sectnum)] && !inside(sectnum, at))
-      warning(CheckRule::sprite_outside, k_sprite, k, k_sectnum,
+      warning(CheckRule::sprite_outside, ObjectType::sprite, k, k_sectnum,
               {at.x, at.y, sectnum, sector_at(at)});
     if (statnum < 0 || statnum > k_highest_statnum)
-      error(CheckRule::statnum_invalid, k_sprite, k, k_statnum, {statnum});
+      error(CheckRule::statnum_invalid, ObjectType::sprite, k, k_statnum, {statnum});
   }
   const std::int64_t end = sprites_at + 2 + 44 * count;
   if (size_ > end)
-    add(CheckSeverity::information, CheckRule::bytes_after_sprites, k_check_file, 0, 0,
-        {size_ - end});
+    file_problem(CheckSeverity::information, CheckRule::bytes_after_sprites, {size_ - end});
   return true;
 }
 
@@ -379,6 +383,8 @@ MapCheck Check::result() && {
                    [](const CheckProblem& a, const CheckProblem& b) {
                      if (a.severity != b.severity)
                        return a.severity < b.severity;
+                     if (a.place != b.place)
+                       return a.place < b.place;
                      if (a.type != b.type)
                        return a.type < b.type;
                      if (a.object != b.object)

@@ -53,15 +53,15 @@ enum class CheckRule : std::uint8_t {
 inline constexpr std::int64_t k_not_looked_up = -2;
 
 // Where a problem lies: the whole file, a header entry, or a field of an object.
-inline constexpr int k_check_file = -1;
-inline constexpr int k_check_header = 0;
+enum class CheckPlace : std::uint8_t { file, header, object };
 
 struct CheckProblem {
   CheckSeverity severity;
   CheckRule rule;
-  int type;    // k_check_file, k_check_header, or an object type 1..3
-  int object;  // the object's number (objects only)
-  int field;   // header entry 1..9, or the object's field number; 0 for the file
+  CheckPlace place;
+  ObjectType type;  // objects only
+  int object;       // the object's number (objects only)
+  int field;        // header entry 1..9, or the object's field number; 0 for the file
   std::array<std::int64_t, 6> values;
 };
 

@@ -68,9 +68,9 @@ std::string_view severity_name(CheckSeverity s) {
 }
 
 std::string problem_place(const CheckProblem& p) {
-  if (p.type == k_check_file)
+  if (p.place == CheckPlace::file)
     return "file";
-  if (p.type == k_check_header)
+  if (p.place == CheckPlace::header)
     return "header " + std::string(header_name(p.field));
   return std::string(type_name_lower(p.type)) + " " + num(p.object) + " " +
          std::string(field_name(p.type, p.field));

@@ -119,6 +119,8 @@ __extension__ typedef __int128 Wide;
 
 class Check {
  public:
+  using Values = std::initializer_list<std::int64_t>;
+
   Check(Reader& reader, std::int64_t size) : reader_(reader), size_(size) {}
 
   // False when a read failed.
@@ -128,28 +130,34 @@ class Check {
  private:
   void add(CheckSeverity severity,
            CheckRule rule,
-           int type,
+           CheckPlace place,
+           ObjectType type,
            int object,
            int field,
            std::initializer_list<std::int64_t> values) {
-    CheckProblem p{severity, rule, type, object, field, {}};
+    CheckProblem p{severity, rule, place, type, object, field, {}};
     std::copy(values.begin(), values.end(), p.values.begin());
     problems_.push_back(p);
   }
-  void error(CheckRule r, int type, int object, int field, std::initializer_list<std::int64_t> v) {
-    add(CheckSeverity::error, r, type, object, field, v);
+  void error(CheckRule r, ObjectType type, int object, int field, Values v) {
+    add(CheckSeverity::error, r, CheckPlace::object, type, object, field, v);
   }
-  void warning(CheckRule r,
-               int type,
-               int object,
-               int field,
-               std::initializer_list<std::int64_t> v) {
-    add(CheckSeverity::warning, r, type, object, field, v);
+  void header_error(CheckRule r, int entry, Values v) {
+    add(CheckSeverity::error, r, CheckPlace::header, ObjectType::sector, 0, entry, v);
+  }
+  void header_warning(CheckRule r, int entry, Values v) {
+    add(CheckSeverity::warning, r, CheckPlace::header, ObjectType::sector, 0, entry, v);
+  }
+  void file_problem(CheckSeverity severity, CheckRule r, Values v) {
+    add(severity, r, CheckPlace::file, ObjectType::sector, 0, 0, v);
+  }
+  void warning(CheckRule r, ObjectType type, int object, int field, Values v) {
+    add(CheckSeverity::warning, r, CheckPlace::object, type, object, field, v);
   }
 
   void check_count(int entry, std::int64_t count, int limit) {
     if (count > limit)
-      error(CheckRule::count_above_limit, k_check_header, 0, entry, {count, limit, version_});
+      header_error(CheckRule::count_above_limit, entry, {count, limit, version_});
   }
   // False when the file ends before `count` records of `size` bytes from `offset` and
   // the two-byte count that follows them; the problem is then listed.

@@ -45,7 +45,7 @@ class MapCheckTest : public ::testing::Test {
     return check_map_bytes(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
   }
   // Sets one field of one object in a map's bytes.
-  static void patch(Bytes& b, int type, int n, int field, std::int64_t value) {
+  static void patch(Bytes& b, ObjectType type, int n, int field, std::int64_t value) {
     const auto le16 = [&b](std::size_t at) { return b[at] | b[at + 1] << 8; };
     MapHeader h{};
     h[7] = le16(20);
@@ -217,11 +217,11 @@ TEST_F(MapCheckTest, BytesAfterTheSpritesAreInformationAndCountAsNoProblem) {
 
 TEST_F(MapCheckTest, ErrorsComeFirstThenWarningsThenInformationEachInFileOrder) {
   Bytes b = sample();
-  patch(b, k_sprite, 5, 15, -1);    // statnum: error
-  patch(b, k_wall, 1, 5, 2);        // nextsector of another room: warning
-  patch(b, k_sector, 3, 2, 0);      // wallnum 0: error
-  patch(b, k_sprite, 0, 1, -1536);  // inside the pillar of room 0: warning
-  patch(b, k_sprite, 0, 2, 0);
+  patch(b, ObjectType::sprite, 5, 15, -1);    // statnum: error
+  patch(b, ObjectType::wall, 1, 5, 2);        // nextsector of another room: warning
+  patch(b, ObjectType::sector, 3, 2, 0);      // wallnum 0: error
+  patch(b, ObjectType::sprite, 0, 1, -1536);  // inside the pillar of room 0: warning
+  patch(b, ObjectType::sprite, 0, 2, 0);
   const MapCheck check = check_bytes(b);
   std::vector<std::string> places;
   for (const auto& p : check.problems)
@@ -270,7 +270,8 @@ TEST_F(MapCheckTest, EveryLengthShortOfTheCountsIsOneErrorAtTheCountThatIsCut) {
 }
 
 struct Change {
-  int type, n, field;
+  ObjectType type;
+  int n, field;
   std::int64_t value;
 };
 
@@ -284,40 +285,44 @@ struct EdgeRow {
 TEST_F(MapCheckTest, EdgesOfTheRules) {
   const EdgeRow rows[] = {
       {"point2 just past the last wall",
-       {{k_wall, 19, 3, 20}},
+       {{ObjectType::wall, 19, 3, 20}},
        {"wall 19 point2: error: 20 is not a wall of sector 3 (walls 16-19)"}},
       {"point2 into another loop of its sector",
-       {{k_wall, 7, 3, 0}},
+       {{ObjectType::wall, 7, 3, 0}},
        {"wall 7 point2: error: 0 leads to a wall already on the way, so the loop from wall 4 never "
         "comes back to it; point2 should probably be 4, which no wall leads to"}},
       {"point2 of the last wall to itself",
-       {{k_wall, 3, 3, 3}},
+       {{ObjectType::wall, 3, 3, 3}},
        {"wall 3 point2: error: 3 leads to a wall already on the way, so the loop from wall 0 never "
         "comes back to it; point2 should probably be 0, which no wall leads to"}},
       {"nextwall -2",
-       {{k_wall, 0, 4, -2}},
+       {{ObjectType::wall, 0, 4, -2}},
        {"wall 0 nextwall: error: -2 is neither -1 (no wall behind) nor a wall (the map has walls "
         "0-19)"}},
       {"nextsector just past the last sector",
-       {{k_wall, 0, 5, 4}},
+       {{ObjectType::wall, 0, 5, 4}},
        {"wall 0 nextsector: error: 4 is neither -1 (no sector behind) nor a sector (the map has "
         "sectors 0-3)"}},
-      {"statnum 0", {{k_sprite, 1, 15, 0}}, {}},
-      {"statnum 1023", {{k_sprite, 1, 15, 1023}}, {}},
-      {"statnum -1", {{k_sprite, 1, 15, -1}}, {"sprite 1 statnum: error: -1 is outside 0 to 1023"}},
+      {"statnum 0", {{ObjectType::sprite, 1, 15, 0}}, {}},
+      {"statnum 1023", {{ObjectType::sprite, 1, 15, 1023}}, {}},
+      {"statnum -1",
+       {{ObjectType::sprite, 1, 15, -1}},
+       {"sprite 1 statnum: error: -1 is outside 0 to 1023"}},
       {"sectnum 65535 is no sector for a sprite",
-       {{k_sprite, 1, 14, 65535}},
+       {{ObjectType::sprite, 1, 14, 65535}},
        {"sprite 1 sectnum: error: 65535 is not a sector (the map has sectors 0-3)"}},
       {"sectnum just past the last sector",
-       {{k_sprite, 1, 14, 4}},
+       {{ObjectType::sprite, 1, 14, 4}},
        {"sprite 1 sectnum: error: 4 is not a sector (the map has sectors 0-3)"}},
-      {"a sprite on the wall between two rooms is in both", {{k_sprite, 2, 1, -1024}}, {}},
+      {"a sprite on the wall between two rooms is in both",
+       {{ObjectType::sprite, 2, 1, -1024}},
+       {}},
       {"a sprite in the hole of a pillar is in no sector",
-       {{k_sprite, 0, 1, -1536}, {k_sprite, 0, 2, 0}},
+       {{ObjectType::sprite, 0, 1, -1536}, {ObjectType::sprite, 0, 2, 0}},
        {"sprite 0 sectnum: warning: the sprite at (-1536, 0) lies outside sector 0, and no "
         "sector holds it; it should move into sector 0"}},
       {"a sector of 1 wall",
-       {{k_sector, 3, 2, 1}},
+       {{ObjectType::sector, 3, 2, 1}},
        {"sector 3 wallnum: error: walls 17-19 after its walls belong to no sector; wallnum 1 "
         "should be 4 to hold them",
         "wall 16 point2: error: 17 is not a wall of sector 3 (wall 16)",
@@ -348,8 +353,8 @@ TEST_F(MapCheckTest, PositionsInASectorOfManyWalls) {
   };
   for (const auto& pt : points) {
     Bytes b = walls;
-    patch(b, k_sprite, 0, 1, pt.x);
-    patch(b, k_sprite, 0, 2, pt.y);
+    patch(b, ObjectType::sprite, 0, 1, pt.x);
+    patch(b, ObjectType::sprite, 0, 2, pt.y);
     const MapCheck check = check_bytes(b);
     EXPECT_EQ(check.warnings, pt.inside ? 0 : 1) << "(" << pt.x << ", " << pt.y << ")";
     EXPECT_EQ(check.errors, 0);
@@ -361,7 +366,7 @@ TEST_F(MapCheckTest, ThousandsOfMisplacedSpritesAreAllListed) {
   ASSERT_TRUE(test::make_map("too-many-sprites", dir.file("S.MAP")));
   Bytes b = test::read_bytes(dir.file("S.MAP"));
   for (int i = 0; i < 4097; ++i)
-    patch(b, k_sprite, i, 14, (i + 1) % 4);  // sprite i lies in room i % 4
+    patch(b, ObjectType::sprite, i, 14, (i + 1) % 4);  // sprite i lies in room i % 4
   const MapCheck check = check_bytes(b);
   ASSERT_EQ(check.warnings, 4097);
   const auto lines = lines_of(check);
@@ -444,9 +449,9 @@ TEST_F(MapCheckTest, TheWorkingCopyIsCheckedWithTheTrueHeaderAndItsEdits) {
   EXPECT_EQ(lines_of(check_map(doc.working_copy())).at(0).substr(0, 40),
             "header mapversion: error: not a map of v");
 
-  doc.read_object(k_wall, 13);
+  doc.read_object(ObjectType::wall, 13);
   doc.object_fields[3] = 9000;
-  doc.write_object(k_wall, 13);
+  doc.write_object(ObjectType::wall, 13);
   const Bytes copy = test::read_bytes(doc.working_copy_path());
   EXPECT_EQ(joined(lines_of(check_map(doc.working_copy(), &doc.true_header))),
             "wall 13 point2: error: 9000 is not a wall of sector 2 (walls 12-15)\n");
