@@ -28,6 +28,7 @@ constexpr int space = 32;
 }  // namespace key
 
 namespace scan {
+constexpr int shift_tab = 15;
 constexpr int alt_o = 24;
 constexpr int f1 = 59;
 constexpr int f2 = 60;

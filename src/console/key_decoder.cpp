@@ -47,6 +47,8 @@ std::optional<Key> library_key(int code) {
       return ordinary_key(key::backspace);
     case KEY_ENTER:
       return ordinary_key(key::enter);
+    case KEY_BTAB:
+      return extended_key(scan::shift_tab);
     default:
       return std::nullopt;
   }
@@ -90,6 +92,8 @@ constexpr SequenceRow k_sequences[] = {
     {"[D", scan::left},
     {"[H", scan::home},
     {"[F", scan::end},
+    // Shift+Tab (back tab).
+    {"[Z", scan::shift_tab},
     {"OA", scan::up},
     {"OB", scan::down},
     {"OC", scan::right},

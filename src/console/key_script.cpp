@@ -28,6 +28,8 @@ std::optional<Key> key_from_name(std::string_view name) {
       return k;
   if (name == "Del")
     return extended_key(scan::del);
+  if (name == "Shift+Tab")
+    return extended_key(scan::shift_tab);
   // A printable character stands for itself, so "!P" is a P typed ahead.
   if (name.size() == 1 && name[0] > ' ' && name[0] < 127)
     return ordinary_key(static_cast<unsigned char>(name[0]));

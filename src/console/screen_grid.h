@@ -6,10 +6,12 @@
 namespace quarrix {
 
 // One screen cell: a code page 437 byte and an attribute byte
-// (foreground + 16 x background, bit 7 blink).
+// (foreground + 16 x background, bit 7 blink). A braille cell holds a dot pattern in
+// place of the byte (console/braille.h); ordinary writes make a cell ordinary again.
 struct Cell {
   std::uint8_t ch = ' ';
   std::uint8_t attr = 0x07;
+  bool braille = false;
   bool operator==(const Cell&) const = default;
 };
 

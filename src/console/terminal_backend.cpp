@@ -20,6 +20,7 @@
 #define NCURSES_NOMACROS
 #include <curses.h>
 
+#include "console/braille.h"
 #include "console/cp437.h"
 #include "console/key_decoder.h"
 #include "platform/signals.h"
@@ -167,6 +168,13 @@ Glyph glyph_of(std::uint8_t byte) {
   return Glyph{0, static_cast<wchar_t>(ascii)};
 }
 
+Glyph braille_glyph_of(std::uint8_t pattern) {
+  const char32_t cp = braille_code_point(pattern);
+  if (pattern != 0 && shown_as_itself(cp))
+    return Glyph{0, static_cast<wchar_t>(cp)};
+  return Glyph{0, static_cast<wchar_t>(braille_look_alike(pattern))};
+}
+
 struct Style {
   attr_t attrs = A_NORMAL;
   short pair = 0;
@@ -279,6 +287,7 @@ struct TerminalBackend::Screen {
   KeyDecoder decoder;
   ColourMode colours = ColourMode::none;
   std::array<Glyph, 256> glyphs{};
+  std::array<Glyph, 256> braille_glyphs{};
   std::array<Style, 256> styles{};
   std::array<Style, 256> fill_styles{};
   ScreenGrid last;
@@ -291,8 +300,10 @@ struct TerminalBackend::Screen {
   explicit Screen(bool utf8) : decoder(utf8) {}
 
   void draw_cell(int row, int col, const Cell& cell) {
-    const Glyph& g = glyphs[cell.ch];
-    const Style& s = is_fill_glyph(cell.ch) ? fill_styles[cell.attr] : styles[cell.attr];
+    const Glyph& g = cell.braille ? braille_glyphs[cell.ch] : glyphs[cell.ch];
+    // A braille cell's byte is a dot pattern, never a blank or a frame.
+    const Style& s =
+        !cell.braille && is_fill_glyph(cell.ch) ? fill_styles[cell.attr] : styles[cell.attr];
     if (g.acs != 0) {
       mvwaddch(stdscr, row - 1, col - 1, g.acs | s.attrs | COLOR_PAIR(s.pair));
       return;
@@ -398,6 +409,7 @@ TerminalBackend::TerminalBackend() {
   screen_->colours = start_colours();
   for (int b = 0; b < 256; ++b) {
     screen_->glyphs[b] = glyph_of(static_cast<std::uint8_t>(b));
+    screen_->braille_glyphs[b] = braille_glyph_of(static_cast<std::uint8_t>(b));
     screen_->styles[b] = style_of(static_cast<std::uint8_t>(b), screen_->colours, false);
     screen_->fill_styles[b] = style_of(static_cast<std::uint8_t>(b), screen_->colours, true);
   }

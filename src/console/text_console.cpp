@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/braille.h"
 #include "console/cp437.h"
 
 namespace quarrix {
@@ -192,11 +193,15 @@ void TextConsole::queue_script(std::deque<ScriptKey> keys) {
 }
 
 std::string TextConsole::row_text(int row) const {
-  std::string bytes;
-  for (int c = 1; c <= k_screen_cols; ++c)
-    bytes += static_cast<char>(grid_.at(row, c).ch);
-  bytes.erase(bytes.find_last_not_of(' ') + 1);
-  return cp437_to_utf8(bytes);
+  int last = k_screen_cols;
+  while (last >= 1 && !grid_.at(row, last).braille && grid_.at(row, last).ch == ' ')
+    --last;
+  std::string out;
+  for (int c = 1; c <= last; ++c) {
+    const Cell& cell = grid_.at(row, c);
+    append_utf8(out, cell.braille ? braille_code_point(cell.ch) : cp437_to_unicode(cell.ch));
+  }
+  return out;
 }
 
 std::string TextConsole::dump_text() const {

@@ -73,7 +73,8 @@ class TextConsole {
   bool headless() const { return headless_; }
 
   const ScreenGrid& grid() const { return grid_; }
-  // The grid as 25 lines of UTF-8 text, each ended by "\n".
+  // The grid as 25 lines of UTF-8 text, each ended by "\n"; braille cells as their
+  // braille characters.
   std::string dump_text() const;
   // One row (1..25) as UTF-8 text without trailing blanks.
   std::string row_text(int row) const;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console/braille.h"
 #include "console/pty_child.h"
 #include "platform/signals.h"
 #include "support/temp_dir.h"
@@ -107,6 +108,7 @@ TEST(TerminalBackend, DecodesKeysTypedIntoARealTerminal) {
       {"\x08", "key 8"},
       {"\r", "key 13"},
       {"\t", "key 9"},
+      {"\x1B[Z", "ext 15"},
       {"\x03", "key 3"},
       {"\x1B"
        "1",
@@ -165,6 +167,36 @@ TEST(TerminalBackend, DrawsLineDrawingLookAlikesWithoutUtf8) {
   // xterm's alternate character set: l q u are the corner, line and tee.
   EXPECT_TRUE(child.wait_for_output("lqu")) << child.screen_output();
   EXPECT_EQ(child.screen_output().find("\u2554"), std::string::npos);
+  child.type("x");
+  EXPECT_TRUE(child.wait_end().exited_in_time);
+}
+
+// A grid with braille cells of these dot patterns at row 1 from column 1, after "dots:".
+ScreenGrid grid_with_braille(const std::vector<std::uint8_t>& patterns) {
+  ScreenGrid g = grid_with("dots:");
+  for (std::size_t i = 0; i < patterns.size(); ++i)
+    g.at(1, 6 + static_cast<int>(i)) = braille_cell(patterns[i], 0x0F);
+  return g;
+}
+
+TEST(TerminalBackend, DrawsBrailleCellsAsBrailleOrAsLookAlikesWithoutUtf8) {
+  // A level stroke, a column, both slants and a single dot.
+  const std::vector<std::uint8_t> patterns = {0x09, 0x47, 0x11, 0x0A, 0x04};
+  const ScreenGrid g = grid_with_braille(patterns);
+  {
+    PtyChild child([&](int report) { return report_keys_until_x(report, g); });
+    ASSERT_TRUE(child.wait_for_report("ready"));
+    EXPECT_TRUE(child.wait_for_output("dots:\u2809\u2847\u2811\u280A\u2804"))
+        << child.screen_output();
+    child.type("x");
+    EXPECT_TRUE(child.wait_end().exited_in_time);
+  }
+  PtyOptions options;
+  options.locale = "C";
+  PtyChild child([&](int report) { return report_keys_until_x(report, g); }, options);
+  ASSERT_TRUE(child.wait_for_report("ready"));
+  EXPECT_TRUE(child.wait_for_output("dots:-|\\/.")) << child.screen_output();
+  EXPECT_EQ(child.screen_output().find("\u2809"), std::string::npos);
   child.type("x");
   EXPECT_TRUE(child.wait_end().exited_in_time);
 }

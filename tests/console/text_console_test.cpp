@@ -137,6 +137,10 @@ TEST(KeyScript, ParsesNamesQuotesCommentsAndRefusesUnknownNames) {
   EXPECT_EQ(keys[4].key, ordinary_key('a'));
   EXPECT_EQ(keys[5].key, ordinary_key('"'));
   EXPECT_EQ(keys[6].key, extended_key(83));
+  const auto tabs = parse_key_script("Tab Shift+Tab");
+  ASSERT_EQ(tabs.size(), 2u);
+  EXPECT_EQ(tabs[0].key, ordinary_key(9));
+  EXPECT_EQ(tabs[1].key, extended_key(15));
   EXPECT_THROW(parse_key_script("Enter Shift+Up"), KeyScriptError);
   EXPECT_THROW(parse_key_script("\"open"), KeyScriptError);
 }
