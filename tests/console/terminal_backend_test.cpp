@@ -175,7 +175,7 @@ TEST(TerminalBackend, DrawsLineDrawingLookAlikesWithoutUtf8) {
 ScreenGrid grid_with_braille(const std::vector<std::uint8_t>& patterns) {
   ScreenGrid g = grid_with("dots:");
   for (std::size_t i = 0; i < patterns.size(); ++i)
-    g.at(1, 6 + static_cast<int>(i)) = braille_cell(patterns[i], 0x0F);
+    g.at(1, 6 + static_cast<int>(i)) = braille_cell(patterns[i], 0x07);
   return g;
 }
 
