@@ -29,6 +29,7 @@ const std::set<int>& known_extended_codes() {
     std::set<int> out;
     std::vector<std::string> names = {"Up",  "Down", "Left", "Right", "Home",
                                       "End", "PgUp", "PgDn", "Ins",   "Del"};
+    names.push_back("Shift+Tab");
     for (int n = 1; n <= 10; ++n)
       names.push_back("F" + std::to_string(n));
     for (const char c : std::string("abcdefghijklmnopqrstuvwxyz0123456789"))
