@@ -5,6 +5,7 @@
 #include "editing/value_editor.h"
 #include "search/search_form.h"
 #include "shell/browser.h"
+#include "shell/check_list.h"
 #include "shell/run_program.h"
 
 namespace quarrix {
@@ -164,6 +165,10 @@ void browser_loop(ProgramState& ps) {
       }
       if (k.is_ext(scan::f3))
         save_map_as(ps);
+      if (k.is_ext(scan::f4)) {
+        show_check_list(ps);
+        break;
+      }
       if (k.is_ext(scan::f5)) {
         search(ps);
         break;

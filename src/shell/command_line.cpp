@@ -19,7 +19,10 @@ std::string usage_text() {
          "                    when no map has errors, 1 when one has, 2 when one\n"
          "                    cannot be read\n"
          "  --help            show this text\n"
-         "  --version         show the version\n";
+         "  --version         show the version\n"
+         "\n"
+         "In the browser, F4 lists the problems of the open map as --check finds them;\n"
+         "Enter goes to the object and field of the chosen one.\n";
 }
 
 std::optional<CommandLine> parse_command_line(const std::vector<std::string>& args,

@@ -1,0 +1,254 @@
+#include "shell/check_list.h"
+
+#include <algorithm>
+#include <string>
+
+#include "document/map_check.h"
+#include "shell/browser.h"
+
+namespace quarrix {
+
+namespace {
+
+// The box: rows 4 to 22, columns 2 to 79, so that row 24 stays free for the legend.
+constexpr int k_top = 4, k_left = 2, k_width = 78, k_height = 19;
+constexpr int k_inside = k_left + 2;  // first column of the texts
+constexpr int k_text_width = k_width - 4;
+constexpr int k_heading_row = 5;
+constexpr int k_list_row = 7, k_list_rows = 11;
+constexpr int k_rule_row = 18;
+constexpr int k_detail_row = 19, k_detail_rows = 3;
+// Columns of a list line, from k_inside.
+constexpr int k_type_at = 9, k_object_at = 16, k_field_at = 23, k_message_at = 35;
+
+std::string plural(int n, const char* one) {
+  return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
+}
+
+std::string padded(std::string text, std::size_t width) {
+  if (text.size() > width)
+    text.resize(width);
+  text.resize(width, ' ');
+  return text;
+}
+
+int severity_colour(CheckSeverity s) {
+  return s == CheckSeverity::error     ? colour::light_red
+         : s == CheckSeverity::warning ? colour::yellow
+                                       : colour::light_green;
+}
+
+std::string_view short_severity(CheckSeverity s) {
+  return s == CheckSeverity::information ? "info" : severity_name(s);
+}
+
+// "wall", "12", "point2" of a problem; the header and the file have no number.
+struct Place {
+  std::string type, object, field;
+};
+
+Place place_of(const CheckProblem& p) {
+  if (p.place == CheckPlace::file)
+    return {"file", "", ""};
+  if (p.place == CheckPlace::header)
+    return {"header", "", std::string(header_name(p.field))};
+  return {std::string(type_name_lower(p.type)), std::to_string(p.object),
+          std::string(field_name(p.type, p.field))};
+}
+
+// The text cut at blanks into lines of at most `width`; a word longer than a line is
+// cut where the line ends.
+std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = std::min(text.size(), at + width);
+    if (end < text.size()) {
+      const std::size_t blank = text.rfind(' ', end);
+      if (blank != std::string::npos && blank > at)
+        end = blank;
+    }
+    lines.push_back(text.substr(at, end - at));
+    at = end;
+    while (at < text.size() && text[at] == ' ')
+      ++at;
+  }
+  return lines;
+}
+
+class CheckList {
+ public:
+  CheckList(ProgramState& ps, MapCheck check) : ps_(ps), check_(std::move(check)) {}
+
+  void run();
+
+ private:
+  int count() const { return static_cast<int>(check_.problems.size()); }
+  void open_box();
+  void draw();
+  void draw_line(int row, int index);
+  void draw_detail();
+  void select(int index);
+  void go_to(const CheckProblem& p);
+
+  ProgramState& ps_;
+  MapCheck check_;
+  int selected_ = 0;
+  int top_ = 0;
+};
+
+void CheckList::open_box() {
+  save_screen_box(ps_, k_top, k_left, k_width, k_height);
+  ps_.console.set_colours(colour::yellow, colour::cyan);
+  draw_frame(ps_, k_top, k_left, k_width, k_height);
+  ps_.console.write_at(
+      k_rule_row, k_left,
+      "\xC7" + std::string(static_cast<std::size_t>(k_width - 2), '\xC4') + "\xB6");
+  draw();
+}
+
+void CheckList::draw() {
+  TextConsole& con = ps_.console;
+  std::string heading =
+      "Map check:  " + plural(check_.errors, "error") + ", " + plural(check_.warnings, "warning");
+  if (check_.informations > 0)
+    heading += ", " + std::to_string(check_.informations) + " information";
+  std::string position =
+      count() > 0 ? std::to_string(selected_ + 1) + " of " + std::to_string(count()) : "";
+  con.write_at(k_heading_row, k_inside,
+               padded(heading, static_cast<std::size_t>(k_text_width) - position.size()) + position,
+               colour::light_cyan, colour::cyan);
+  if (count() == 0) {
+    con.write_at(k_list_row, k_inside, padded("No problems found", k_text_width), colour::white,
+                 colour::cyan);
+    return;
+  }
+  con.write_at(k_list_row - 1, k_inside,
+               padded(padded("", k_type_at) + padded("type", k_object_at - k_type_at) +
+                          padded("object", k_field_at - k_object_at) +
+                          padded("field", k_message_at - k_field_at) + "message",
+                      k_text_width),
+               colour::light_cyan, colour::cyan);
+  for (int r = 0; r < k_list_rows; ++r)
+    draw_line(k_list_row + r, top_ + r);
+  draw_detail();
+}
+
+void CheckList::draw_line(int row, int index) {
+  TextConsole& con = ps_.console;
+  if (index >= count()) {
+    con.write_at(row, k_inside, padded("", k_text_width), colour::white, colour::cyan);
+    return;
+  }
+  const CheckProblem& p = check_.problems[static_cast<std::size_t>(index)];
+  const Place place = place_of(p);
+  const bool chosen = index == selected_;
+  const int background = chosen ? colour::blue : colour::cyan;
+  con.write_at(row, k_inside, padded(std::string(short_severity(p.severity)), k_type_at),
+               chosen ? colour::white : severity_colour(p.severity), background);
+  con.write_at(row, k_inside + k_type_at,
+               padded(padded(place.type, k_object_at - k_type_at) +
+                          padded(place.object, k_field_at - k_object_at) +
+                          padded(place.field, k_message_at - k_field_at) + problem_message(p),
+                      k_text_width - k_type_at),
+               colour::white, background);
+}
+
+void CheckList::draw_detail() {
+  TextConsole& con = ps_.console;
+  const CheckProblem& p = check_.problems[static_cast<std::size_t>(selected_)];
+  const auto lines = wrapped(problem_line("", p).substr(2), k_text_width);
+  for (int r = 0; r < k_detail_rows; ++r) {
+    std::string text = r < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(r)] : "";
+    if (r == k_detail_rows - 1 && static_cast<int>(lines.size()) > k_detail_rows)
+      text = text.substr(0, k_text_width - 3) + "...";
+    con.write_at(k_detail_row + r, k_inside, padded(text, k_text_width), colour::white,
+                 colour::cyan);
+  }
+}
+
+void CheckList::select(int index) {
+  if (count() == 0)
+    return;
+  selected_ = std::clamp(index, 0, count() - 1);
+  if (selected_ < top_)
+    top_ = selected_;
+  if (selected_ >= top_ + k_list_rows)
+    top_ = selected_ - k_list_rows + 1;
+  draw();
+}
+
+// The browser stands on the object and field, with the selection on; the caller's loop
+// highlights the field.
+void CheckList::go_to(const CheckProblem& p) {
+  ps_.console.set_colours(colour::light_grey, colour::black);
+  blank_rows(ps_, 9, 16);
+  switch_type(ps_, p.type);
+  ps_.current_object = p.object;
+  ps_.current_field = p.field;
+  ps_.field_select_on = true;
+  show_object(ps_);
+}
+
+void CheckList::run() {
+  TextConsole& con = ps_.console;
+  open_box();
+  for (;;) {
+    const Key k = con.wait_key();
+    // As the browser blanks its lower rows after a key, in its own colours.
+    con.set_colours(colour::light_grey, colour::black);
+    blank_rows(ps_, 23, 2);
+    if (k.is_letter('q')) {
+      restore_screen_box(ps_);
+      quit_program(ps_);
+    }
+    if (k.is(key::esc)) {
+      restore_screen_box(ps_);
+      con.set_colours(colour::light_grey, colour::black);
+      return;
+    }
+    if (k.is(key::enter)) {
+      restore_screen_box(ps_);
+      con.set_colours(colour::light_grey, colour::black);
+      if (count() > 0) {
+        const CheckProblem& p = check_.problems[static_cast<std::size_t>(selected_)];
+        if (p.place == CheckPlace::object)
+          go_to(p);
+      }
+      return;
+    }
+    if (!k.extended)
+      continue;
+    if (k.is_ext(scan::f1)) {
+      // One box is kept at a time: this one goes while the help is shown.
+      restore_screen_box(ps_);
+      show_help(ps_);
+      open_box();
+    } else if (k.is_ext(scan::f2)) {
+      show_legend(ps_, arrows_up_down() + "  pgup pgdn  home end  ENTER  ESC  Q  F1 F2");
+    } else if (k.is_ext(scan::up)) {
+      select(selected_ - 1);
+    } else if (k.is_ext(scan::down)) {
+      select(selected_ + 1);
+    } else if (k.is_ext(scan::pgup)) {
+      select(selected_ - k_list_rows);
+    } else if (k.is_ext(scan::pgdn)) {
+      select(selected_ + k_list_rows);
+    } else if (k.is_ext(scan::home)) {
+      select(0);
+    } else if (k.is_ext(scan::end)) {
+      select(count() - 1);
+    }
+  }
+}
+
+}  // namespace
+
+void show_check_list(ProgramState& ps) {
+  MapCheck check = check_map(ps.doc.working_copy(), &ps.doc.true_header);
+  if (check.read_error != 0)
+    fatal_error(ps);
+  CheckList(ps, std::move(check)).run();
+}
+
+}  // namespace quarrix
