@@ -107,6 +107,7 @@ SCRIPTS = {
                                     'Enter F5 Enter Enter Enter'),
     "select_function_run": ("sample", 'F5 Space Down Down Space "5" Enter ' + TO_FUNCTION +
                                       ' Space "select#*2" Enter F5 !"p" Enter'),
+    "check_list": ("bad-point2", 'F4 Down Enter F4 PgDn Home F1 Esc F2 Up End Esc F4 "q"'),
     "found_objects_again": ("sample", 'F5 Down Down Space "0" Enter F5 !"p" Enter F5 ' +
                                       TO_FUNCTION + ' Space "objsrch()" Enter Enter F5 Enter'),
 }
