@@ -13,10 +13,11 @@
 #include "console/memory_backend.h"
 #include "document/field_catalogue.h"
 #include "shell/browser_loop.h"
-#include "shell/program_state.h"
 #include "shell/run_program.h"
+#include "state/program_state.h"
 
 #include "program_child.h"
+#include "shell/shell_screens.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ Played play(const fs::path& map, std::deque<quarrix::ScriptKey> script) {
   quarrix::MemoryBackend backend;
   quarrix::TextConsole console(backend, true);
   console.queue_script(std::move(script));
-  quarrix::ProgramState ps(console);
+  quarrix::ProgramState ps(console, quarrix::shell_screens());
   ps.random.seed(1);
   Played p;
   const auto start = std::chrono::steady_clock::now();

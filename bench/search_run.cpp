@@ -14,7 +14,8 @@
 #include "console/memory_backend.h"
 #include "evaluator/evaluator.h"
 #include "search/search_form.h"
-#include "shell/program_state.h"
+#include "shell/shell_screens.h"
+#include "state/program_state.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ void whole_replace_run(benchmark::State& state) {
     fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
     quarrix::MemoryBackend backend;
     quarrix::TextConsole console(backend, true);
-    quarrix::ProgramState ps(console);
+    quarrix::ProgramState ps(console, quarrix::shell_screens());
     ps.doc.open_map(copy.string());
     ps.doc.make_working_copy();
     ps.work_copy_exists = true;

@@ -8,6 +8,7 @@
 #include "console/memory_backend.h"
 #include "fuzz_support.h"
 #include "shell/browser.h"
+#include "shell/shell_screens.h"
 
 using namespace quarrix;
 
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MemoryBackend backend;
   TextConsole console(backend, true);
   {
-    ProgramState ps(console);
+    ProgramState ps(console, shell_screens());
     try {
       ps.doc.open_map(map.string());
       ps.doc.make_working_copy();

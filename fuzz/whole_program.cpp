@@ -30,6 +30,7 @@
 #include "file_dialog/dialog_file_system.h"
 #include "fuzz_support.h"
 #include "shell/run_program.h"
+#include "shell/shell_screens.h"
 #include "write_sandbox.h"
 
 using namespace quarrix;
@@ -251,7 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ConfinedTree tree(s.root.path());
     ProgramEnd end;
     {
-      ProgramState ps(console);
+      ProgramState ps(console, shell_screens());
       ps.file_tree = &tree;
       end = run_program(ps, map.string());
     }

@@ -3,9 +3,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "console/colours.h"
+#include "console/glyphs.h"
+#include "console/screen_rows.h"
 #include "document/field_catalogue.h"
 #include "evaluator/number_text.h"
-#include "shell/browser.h"
+#include "state/program_exit.h"
+#include "state/program_state.h"
 
 namespace quarrix {
 
@@ -170,7 +174,7 @@ class ValueEditor {
     blank_messages();
 
     if (k.is_letter('q'))
-      quit_program(ps_);
+      ps_.screens.quit(ps_);
     if (k.is('-')) {
       new_value_ = -new_value_;
       return Step::redraw;
@@ -199,14 +203,14 @@ class ValueEditor {
       return Step::redraw;
     }
     if (k.is_ext(scan::f1))
-      show_help(ps_);  // and no other rule takes F1
+      ps_.screens.show_help(ps_);  // and no other rule takes F1
     if (k.is_ext(scan::f2)) {
-      show_legend(ps_, decimal_legend());
+      show_legend(ps_.console, decimal_legend());
       return Step::redraw;
     }
     if (k.is_ext(scan::f3)) {
       if (!search_context())
-        save_map_as(ps_);
+        ps_.screens.save_map_as(ps_);
       return Step::poll;
     }
     if (k.is_ext(scan::f5)) {
@@ -273,7 +277,7 @@ class ValueEditor {
       blank_messages();
 
       if (k.is_letter('q'))
-        quit_program(ps_);
+        ps_.screens.quit(ps_);
       if (k.is(key::space)) {
         if (search_context()) {
           ++ps_.run.skipped_count;
@@ -294,12 +298,12 @@ class ValueEditor {
         put_bit(static_cast<char>(k.code));
       } else if (k.is_ext(scan::f1)) {
         // The caret row went with the key's blanking; draw it again after the help.
-        show_help(ps_);
+        ps_.screens.show_help(ps_);
       } else if (k.is_ext(scan::f2)) {
-        show_legend(ps_, binary_legend());
+        show_legend(ps_.console, binary_legend());
       } else if (k.is_ext(scan::f3)) {
         if (!search_context())
-          save_map_as(ps_);
+          ps_.screens.save_map_as(ps_);
       } else if (k.is_ext(scan::left)) {
         bit_cursor_ = bit_cursor_ == 1 ? 16 : bit_cursor_ - 1;
       } else if (k.is_ext(scan::right)) {
@@ -331,7 +335,7 @@ class ValueEditor {
         ++ps_.run.same_count;
         return finish(EditorEnd::unchanged);
       }
-      show_object(ps_);
+      ps_.screens.show_object(ps_);
       return finish(EditorEnd::unchanged);
     }
     const FieldRange range = field_range(width_, signed_);
@@ -354,7 +358,7 @@ class ValueEditor {
       ++ps_.run.changed_count;
       return finish(EditorEnd::committed);
     }
-    show_object(ps_);
+    ps_.screens.show_object(ps_);
     return finish(EditorEnd::committed);
   }
 

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "console/colours.h"
+#include "console/glyphs.h"
+#include "console/screen_rows.h"
 #include "document/field_catalogue.h"
 #include "evaluator/number_text.h"
 #include "search/form_draw.h"
 #include "search/form_options.h"
-#include "shell/browser.h"
+#include "state/program_state.h"
 
 namespace quarrix {
 
@@ -80,9 +83,9 @@ void run_element_list(ProgramState& ps) {
     } else if (k.is(key::esc)) {
       return leave_element_list(ps);
     } else if (k.is_letter('q')) {
-      quit_program(ps);
+      ps.screens.quit(ps);
     } else if (k.is_ext(scan::f2)) {
-      show_legend(ps, arrows_up_down() + "  SPACE  DEL  ENTER  ESC  Q  F2");
+      show_legend(ps.console, arrows_up_down() + "  SPACE  DEL  ENTER  ESC  Q  F2");
     }
   }
 }

@@ -1,8 +1,10 @@
 #include "search/form_draw.h"
 
+#include "console/colours.h"
+#include "console/screen_box.h"
 #include "document/field_catalogue.h"
 #include "evaluator/number_text.h"
-#include "shell/browser.h"
+#include "state/program_state.h"
 
 namespace quarrix {
 
@@ -80,9 +82,9 @@ void blank_value_line(ProgramState& ps, int row) {
 
 void draw_search_form(ProgramState& ps) {
   TextConsole& con = ps.console;
-  save_screen_box(ps, k_top, k_left, k_width, k_height);
+  save_screen_box(ps.console, ps.box_record, k_top, k_left, k_width, k_height);
   con.set_colours(form_colour::frame, form_colour::background);
-  draw_frame(ps, k_top, k_left, k_width, k_height);
+  draw_frame(ps.console, k_top, k_left, k_width, k_height);
   con.write_at(5, 13, " SEARCH:");
   con.set_colours(form_colour::label, form_colour::background);
   con.write_at(6, 13, "   Value(s):");

@@ -3,14 +3,16 @@
 
 #include <algorithm>
 
+#include "console/colours.h"
+#include "console/glyphs.h"
 #include "document/field_catalogue.h"
-#include "editing/line_editors.h"
 #include "evaluator/number_text.h"
+#include "line_editors/line_editors.h"
 #include "search/element_list.h"
 #include "search/form_draw.h"
 #include "search/formulas.h"
 #include "search/object_selection.h"
-#include "shell/browser.h"
+#include "state/program_state.h"
 
 namespace quarrix {
 
@@ -92,7 +94,9 @@ void pattern_editor(ProgramState& ps) {
   e.field_foreground = form_colour::input;
   e.field_background = form_colour::background;
   e.three_state = 1;
-  edit_bit_pattern(ps);
+  edit_bit_pattern(ps.console, e);
+  if (e.exit_code == EditorExit::quit)
+    ps.screens.quit(ps);
   s.bit_pattern = e.bit_pattern;
 
   if (s.bit_pattern == std::string(16, k_dont_care)) {
@@ -191,7 +195,9 @@ EditorExit run_number_editor(ProgramState& ps, int row, int col, int width, floa
   e.width = width;
   e.value = start;
   ps.console.set_colours(form_colour::text, form_colour::background);
-  edit_number(ps);
+  edit_number(ps.console, e);
+  if (e.exit_code == EditorExit::quit)
+    ps.screens.quit(ps);
   return e.exit_code;
 }
 
@@ -207,7 +213,9 @@ EditorExit run_function_editor(ProgramState& ps,
   e.width = k_function_window;
   e.edit_text = text;
   e.text_cursor = std::min(start_length, static_cast<int>(text.size())) + 1;
-  edit_text(ps);
+  edit_text(ps.console, e);
+  if (e.exit_code == EditorExit::quit)
+    ps.screens.quit(ps);
   return e.exit_code;
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "evaluator/evaluator.h"
-#include "shell/program_state.h"
+#include "state/program_state.h"
 
 namespace quarrix {
 

@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <limits>
 
+#include "console/colours.h"
+#include "console/glyphs.h"
+#include "console/screen_rows.h"
 #include "evaluator/number_text.h"
 #include "search/form_draw.h"
 #include "search/form_options.h"
 #include "search/formulas.h"
-#include "shell/browser.h"
+#include "state/program_state.h"
 
 namespace quarrix {
 
@@ -145,10 +148,10 @@ void list_editor(ProgramState& ps) {
         }
       }
     } else if (k.is_letter('q')) {
-      quit_program(ps);
+      ps.screens.quit(ps);
     } else if (k.is_ext(scan::f2)) {
-      show_legend(
-          ps, std::string{k_arrow_right} + ' ' + arrows_up_down() + "  SPACE  ENTER  ESC  Q  F2");
+      show_legend(ps.console, std::string{k_arrow_right} + ' ' + arrows_up_down() +
+                                  "  SPACE  ENTER  ESC  Q  F2");
     }
   }
 }

@@ -1,9 +1,10 @@
 #include <optional>
 
+#include "console/colours.h"
 #include "document/field_catalogue.h"
 #include "search/formulas.h"
 #include "search/object_selection.h"
-#include "shell/browser.h"
+#include "state/program_state.h"
 
 namespace quarrix {
 

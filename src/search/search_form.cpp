@@ -1,9 +1,13 @@
 #include "search/search_form.h"
 
+#include "console/colours.h"
+#include "console/glyphs.h"
+#include "console/screen_box.h"
+#include "console/screen_rows.h"
 #include "search/form_draw.h"
 #include "search/form_options.h"
 #include "search/search_run.h"
-#include "shell/browser.h"
+#include "state/program_state.h"
 
 namespace quarrix {
 
@@ -47,13 +51,13 @@ FormItem previous_item(const SearchSettings& s, FormItem item) {
 }
 
 void back_to_browser(ProgramState& ps) {
-  restore_screen_box(ps);
+  restore_screen_box(ps.console, ps.box_record);
   ps.console.set_colours(colour::black, colour::black);
-  blank_rows(ps, 19, 4);
+  blank_rows(ps.console, 19, 4);
   clamp_current_object(ps);
   if (ps.object_count(ps.current_type) > 0) {
-    show_object(ps);
-    highlight_field(ps);
+    ps.screens.show_object(ps);
+    ps.screens.highlight_field(ps);
   }
 }
 
@@ -71,10 +75,10 @@ void open_search_form(ProgramState& ps) {
     con.set_colours(colour::white, colour::black);
     con.blank(24, 1, 80);
     if (k.is_letter('q')) {
-      restore_screen_box(ps);
+      restore_screen_box(ps.console, ps.box_record);
       con.set_colours(colour::black, colour::black);
-      blank_rows(ps, 9, 16);
-      quit_program(ps);
+      blank_rows(ps.console, 9, 16);
+      ps.screens.quit(ps);
     }
     if (k.is(key::esc))
       return back_to_browser(ps);
@@ -91,8 +95,8 @@ void open_search_form(ProgramState& ps) {
       draw_check_marks(ps);
       highlight_item(ps);
     } else if (k.is_ext(scan::f2)) {
-      show_legend(ps, std::string{k_arrow_right} + ' ' + arrows_up_down() +
-                          "  TAB  SPACE  ENTER  ESC  Q  F2 F5");
+      show_legend(ps.console, std::string{k_arrow_right} + ' ' + arrows_up_down() +
+                                  "  TAB  SPACE  ENTER  ESC  Q  F2 F5");
     } else if (k.is_ext(scan::f5)) {
       run_search(ps);
       return;

@@ -1,9 +1,12 @@
 #include <algorithm>
 
+#include "console/colours.h"
+#include "console/screen_box.h"
+#include "console/screen_rows.h"
 #include "document/field_catalogue.h"
 #include "evaluator/number_text.h"
 #include "search/search_run.h"
-#include "shell/browser.h"
+#include "state/program_state.h"
 
 namespace quarrix {
 
@@ -25,8 +28,8 @@ void back_on_latest_hit(ProgramState& ps) {
   }
   clamp_current_object(ps);
   if (count > 0) {
-    show_object(ps);
-    highlight_field(ps);
+    ps.screens.show_object(ps);
+    ps.screens.highlight_field(ps);
   }
   ps.edit_context = EditContext::browser;
   ps.edit_mode = EditMode::prompt;
@@ -36,7 +39,7 @@ void draw_report(ProgramState& ps) {
   const SearchRun& r = ps.run;
   TextConsole& con = ps.console;
   con.set_colours(colour::red, colour::cyan);
-  draw_frame(ps, 19, 8, 65, 5);
+  draw_frame(ps.console, 19, 8, 65, 5);
   const int length = static_cast<int>(r.run_title.size() + r.run_status.size());
   con.write_at(19, 40 - (length + 1) / 2, r.run_title + " " + r.run_status, colour::yellow,
                colour::cyan);
@@ -71,10 +74,10 @@ void show_search_report(ProgramState& ps) {
     con.set_colours(colour::black, colour::black);
     con.blank(19, 1, 480);
     if (k.is_letter('q'))
-      quit_program(ps);
+      ps.screens.quit(ps);
     if (!k.is_ext(scan::f2))
       break;
-    show_legend(ps, "SPACE  ESC  Q  F2");
+    show_legend(ps.console, "SPACE  ESC  Q  F2");
   }
   discard_pending_keys(ps);
 }

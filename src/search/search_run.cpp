@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "console/colours.h"
+#include "console/screen_box.h"
 #include "document/field_catalogue.h"
 #include "editing/value_editor.h"
 #include "search/formulas.h"
-#include "shell/browser.h"
+#include "state/program_state.h"
 
 namespace quarrix {
 
@@ -69,8 +71,8 @@ bool take_hit(ProgramState& ps, int field) {
       s.found_list[++s.found_list_count] = ps.current_object;
     r.last_hit_object = ps.current_object;
   }
-  show_object(ps);
-  highlight_field(ps);
+  ps.screens.show_object(ps);
+  ps.screens.highlight_field(ps);
   return run_hit_step(ps);
 }
 
@@ -204,13 +206,13 @@ void start_run(ProgramState& ps) {
   SearchSettings& s = ps.search;
   SearchRun& r = ps.run;
   TextConsole& con = ps.console;
-  restore_screen_box(ps);
+  restore_screen_box(ps.console, ps.box_record);
   con.set_colours(colour::black, colour::black);
   con.blank(9, 1, 80 * 15);
   clamp_current_object(ps);
   if (ps.object_count(ps.current_type) > 0) {
-    show_object(ps);
-    highlight_field(ps);
+    ps.screens.show_object(ps);
+    ps.screens.highlight_field(ps);
   }
   r.select_counter = 0;
   s.found_list_count = 0;

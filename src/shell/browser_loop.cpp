@@ -38,12 +38,12 @@ void no_objects_state(ProgramState& ps) {
     bool redraw = false;
     while (!redraw) {
       const Key k = con.wait_key();
-      blank_rows(ps, 20, 5);
+      blank_rows(ps.console, 20, 5);
       if (k.is_letter('q'))
         quit_program(ps);
       if (k.is(key::esc))
         leave_map(ps);
-      blank_rows(ps, 9, 1);
+      blank_rows(ps.console, 9, 1);
       if (!k.extended)
         continue;
       if (const auto t = alt_type(k)) {
@@ -54,7 +54,7 @@ void no_objects_state(ProgramState& ps) {
       } else if (k.is_ext(scan::f1)) {
         show_help(ps);
       } else if (k.is_ext(scan::f2)) {
-        show_legend(ps, "ESC  Q  ALT1 ALT2 ALT3  F1 F2 F3");
+        show_legend(ps.console, "ESC  Q  ALT1 ALT2 ALT3  F1 F2 F3");
       } else if (k.is_ext(scan::f3)) {
         save_map_as(ps);
       }
@@ -68,7 +68,7 @@ void search(ProgramState& ps) {
   if (ps.object_count(ps.current_type) > 0)
     return;
   ps.console.set_colours(colour::light_grey, colour::black);
-  blank_rows(ps, 9, 16);
+  blank_rows(ps.console, 9, 16);
   no_objects_state(ps);
   show_object(ps);
 }
@@ -98,14 +98,6 @@ int field_up(int f, int n) {
   return u;
 }
 
-void clamp_current_object(ProgramState& ps) {
-  const int count = ps.object_count(ps.current_type);
-  if (ps.current_object > count - 1)
-    ps.current_object = count - 1;
-  if (ps.current_object < 0)
-    ps.current_object = 0;
-}
-
 void switch_type(ProgramState& ps, ObjectType type) {
   ps.current_type = type;
   if (field_count(type) < ps.current_field)
@@ -127,7 +119,7 @@ void browser_loop(ProgramState& ps) {
     while (wait_again) {
       wait_again = false;
       const Key k = con.wait_key();
-      blank_rows(ps, 20, 5);
+      blank_rows(ps.console, 20, 5);
       const int count = ps.object_count(ps.current_type);
       if (k.is_letter('q'))
         quit_program(ps);
@@ -137,13 +129,13 @@ void browser_loop(ProgramState& ps) {
       }
       if (k.is('+') || k.is_ext(scan::pgup)) {
         ps.current_object = ps.current_object + 1 > count - 1 ? 0 : ps.current_object + 1;
-        blank_rows(ps, 22, 1);
+        blank_rows(ps.console, 22, 1);
         show_object(ps);
         break;
       }
       if (k.is('-') || k.is_ext(scan::pgdn)) {
         ps.current_object = ps.current_object - 1 < 0 ? count - 1 : ps.current_object - 1;
-        blank_rows(ps, 22, 1);
+        blank_rows(ps.console, 22, 1);
         show_object(ps);
         break;
       }
@@ -159,7 +151,7 @@ void browser_loop(ProgramState& ps) {
       if (k.is_ext(scan::f1))
         show_help(ps);
       if (k.is_ext(scan::f2)) {
-        show_legend(ps, browser_legend());
+        show_legend(ps.console, browser_legend());
         wait_again = true;
         continue;
       }
@@ -174,7 +166,7 @@ void browser_loop(ProgramState& ps) {
         break;
       }
       if (const auto t = alt_type(k)) {
-        blank_rows(ps, 9, 16);
+        blank_rows(ps.console, 9, 16);
         switch_type(ps, *t);
         if (ps.object_count(*t) == 0)
           no_objects_state(ps);

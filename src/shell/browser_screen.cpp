@@ -55,26 +55,12 @@ int name_cell(int field) {
 
 }  // namespace
 
-std::string arrows_left_right() {
-  return {k_arrow_left, ' ', k_arrow_right};
-}
-std::string arrows_up_down() {
-  return {k_arrow_up, ' ', k_arrow_down};
-}
-std::string arrows_all() {
-  return arrows_left_right() + ' ' + arrows_up_down();
-}
-
 int field_row(int field) {
   return 10 + (field - 1) / 3;
 }
 
 int field_value_column(int field) {
   return grid_column(field - 1) + 15;
-}
-
-void blank_rows(ProgramState& ps, int first_row, int count) {
-  ps.console.blank(first_row, 1, 80 * count);
 }
 
 void draw_title_bar(ProgramState& ps) {
@@ -149,15 +135,6 @@ void unhighlight_field(ProgramState& ps) {
   con.write_at(field_row(ps.current_field), field_value_column(ps.current_field),
                screen_number_text(ps.doc.object_fields[ps.current_field]), colour::light_grey,
                colour::black);
-}
-
-void show_legend(ProgramState& ps, const std::string& text) {
-  auto& con = ps.console;
-  ps.legend = text;
-  con.set_colours(colour::yellow, colour::black);
-  con.blank(24, 1, 80);
-  const int len = static_cast<int>(text.size());
-  con.write_at(24, std::max(1, (80 - len) / 2), text);
 }
 
 }  // namespace quarrix

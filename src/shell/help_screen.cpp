@@ -50,9 +50,9 @@ void write_texts(TextConsole& con, const HelpText (&texts)[N], int foreground) {
 
 void show_help(ProgramState& ps) {
   TextConsole& con = ps.console;
-  save_screen_box(ps, k_top, k_left, k_width, k_height);
+  save_screen_box(ps.console, ps.box_record, k_top, k_left, k_width, k_height);
   con.set_colours(colour::yellow, colour::cyan);
-  draw_frame(ps, k_top, k_left, k_width, k_height);
+  draw_frame(ps.console, k_top, k_left, k_width, k_height);
 
   write_texts(con, k_headings, colour::light_cyan);
   write_texts(con, k_descriptions, colour::white);
@@ -61,7 +61,7 @@ void show_help(ProgramState& ps) {
 
   con.set_colours(colour::light_cyan, colour::cyan);
   con.wait_key();
-  restore_screen_box(ps);
+  restore_screen_box(ps.console, ps.box_record);
   con.set_colours(colour::light_grey, colour::black);
 }
 

@@ -63,7 +63,7 @@ void jump_prompt(ProgramState& ps) {
     } else if (k.is_ext(scan::f1)) {
       show_help(ps);
     } else if (k.is_ext(scan::f2)) {
-      show_legend(ps, jump_legend());
+      show_legend(ps.console, jump_legend());
       redraw = false;
     } else if (k.is_ext(scan::f3)) {
       save_map_as(ps);

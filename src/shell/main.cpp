@@ -14,6 +14,7 @@
 #if __has_include("console/terminal_backend.h")
 #include "console/terminal_backend.h"
 #include "platform/signals.h"
+#include "shell/shell_screens.h"
 #define QUARRIX_HAVE_TERMINAL 1
 #endif
 
@@ -37,7 +38,7 @@ int play(const CommandLine& cl, std::deque<ScriptKey> script) {
   console.queue_script(std::move(script));
   ProgramEnd end;
   {
-    ProgramState ps(console);
+    ProgramState ps(console, shell_screens());
     ps.random.seed(cl.seed ? *cl.seed
                            : static_cast<unsigned>(
                                  std::chrono::system_clock::now().time_since_epoch().count()));

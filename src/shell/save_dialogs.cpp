@@ -1,6 +1,6 @@
 #include <string>
 
-#include "editing/line_editors.h"
+#include "line_editors/line_editors.h"
 #include "platform/safe_write.h"
 #include "shell/browser.h"
 
@@ -15,7 +15,7 @@ enum class SaveOutcome { saved, cancelled, failed };
 
 void draw_box(ProgramState& ps, int foreground, int background) {
   ps.console.set_colours(foreground, background);
-  draw_frame(ps, k_top, k_left, k_width, k_height);
+  draw_frame(ps.console, k_top, k_left, k_width, k_height);
 }
 
 // A line inside the box, on the row under the path: why a save failed, or a question.
@@ -44,7 +44,7 @@ bool replace_confirmed(ProgramState& ps) {
 
 SaveOutcome save_dialog(ProgramState& ps) {
   TextConsole& con = ps.console;
-  save_screen_box(ps, k_top, k_left, k_width, k_height);
+  save_screen_box(ps.console, ps.box_record, k_top, k_left, k_width, k_height);
   draw_box(ps, colour::light_cyan, colour::cyan);
   con.write_at(13, 15, "Save MAP file as :", colour::yellow, colour::cyan);
 
@@ -61,7 +61,7 @@ SaveOutcome save_dialog(ProgramState& ps) {
   // on editing the same name; leaving then still counts as a failed save.
   SaveOutcome outcome = SaveOutcome::cancelled;
   for (;;) {
-    edit_text(ps, how);
+    edit_text(ps.console, e, how);
     how.first_key.reset();
     const std::string target = e.edit_text;  // the editor has trimmed it
     if (e.exit_code != EditorExit::enter || target.empty())
@@ -83,7 +83,7 @@ SaveOutcome save_dialog(ProgramState& ps) {
     how.first_key = con.wait_key();
     clear_box_line(ps);
   }
-  restore_screen_box(ps);
+  restore_screen_box(ps.console, ps.box_record);
   return outcome;
 }
 
@@ -98,7 +98,7 @@ void ask_save_current(ProgramState& ps) {
   // A save that failed asks again, so that leaving or quitting never drops the edits
   // unless the user answers N.
   for (;;) {
-    save_screen_box(ps, k_top, k_left, k_width, k_height);
+    save_screen_box(ps.console, ps.box_record, k_top, k_left, k_width, k_height);
     draw_box(ps, colour::light_green, colour::red);
     con.write_at(13, 15, "             Save Current File ?  (Y/N)", colour::yellow, colour::red);
     con.set_colours(colour::light_grey, colour::black);
@@ -106,7 +106,7 @@ void ask_save_current(ProgramState& ps) {
     do
       k = con.wait_key();
     while (!k.is_letter('y') && !k.is_letter('n'));
-    restore_screen_box(ps);
+    restore_screen_box(ps.console, ps.box_record);
     if (k.is_letter('n') || save_dialog(ps) != SaveOutcome::failed)
       return;
   }

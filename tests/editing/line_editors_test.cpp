@@ -1,4 +1,4 @@
-#include "editing/line_editors.h"
+#include "line_editors/line_editors.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,6 @@
 
 #include "console/key_script.h"
 #include "console/memory_backend.h"
-#include "shell/browser.h"
 #include "support/screen_checks.h"
 
 namespace quarrix {
@@ -18,7 +17,7 @@ class LineEditor : public ::testing::Test {
 
   MemoryBackend backend;
   TextConsole con{backend, true};
-  ProgramState ps{con};
+  EditorVariables e;
 };
 
 // ---- number editor ----
@@ -56,16 +55,16 @@ TEST_F(LineEditor, NumberEditorKeys) {
     SCOPED_TRACE(std::string("keys ") + c.keys + " width " + std::to_string(c.width));
     con.set_colours(15, 3);
     con.blank(7, 43, 10);
-    ps.editor.row = 7;
-    ps.editor.column = 43;
-    ps.editor.width = c.width;
-    ps.editor.value = c.initial;
+    e.row = 7;
+    e.column = 43;
+    e.width = c.width;
+    e.value = c.initial;
     keys(c.keys);
-    edit_number(ps);
+    edit_number(con, e);
     EXPECT_TRUE(con.script_empty());
-    EXPECT_EQ(ps.editor.value, c.value);
-    EXPECT_EQ(ps.editor.exit_code, c.exit_code);
-    EXPECT_EQ(ps.editor.width, c.exit_code == k_esc ? 0 : c.width);
+    EXPECT_EQ(e.value, c.value);
+    EXPECT_EQ(e.exit_code, c.exit_code);
+    EXPECT_EQ(e.width, c.exit_code == k_esc ? 0 : c.width);
     const std::string field = c.field;
     EXPECT_EQ(cells(con, 7, 43, static_cast<int>(field.size())), field);
     EXPECT_EQ(con.cell_attr(7, 43), attr(15, 3));
@@ -73,12 +72,12 @@ TEST_F(LineEditor, NumberEditorKeys) {
 }
 
 TEST_F(LineEditor, NumberEditorDrawsCursorWhileEditingAndLegendUntilNextKey) {
-  ps.editor.row = 8;
-  ps.editor.column = 57;
-  ps.editor.width = 6;
-  ps.editor.value = 0;
+  e.row = 8;
+  e.column = 57;
+  e.width = 6;
+  e.value = 0;
   keys("\"12\" F2");
-  EXPECT_THROW(edit_number(ps), ScriptExhausted);
+  EXPECT_THROW(edit_number(con, e), ScriptExhausted);
   EXPECT_EQ(cells(con, 8, 57, 8), " 12_    ");
   EXPECT_EQ(con.cell_attr(8, 58), attr(10, 3));
   const std::string legend = "0 1 2 3 4 5 6 7 8 9  -  \x1B  SPACE  DEL  BCKSPC  ENTER  ESC  Q  F2";
@@ -87,7 +86,7 @@ TEST_F(LineEditor, NumberEditorDrawsCursorWhileEditingAndLegendUntilNextKey) {
   EXPECT_EQ(con.cell_attr(24, col), attr(14, 0));
 
   keys("Enter");
-  edit_number(ps);
+  edit_number(con, e);
   EXPECT_EQ(con.row_text(24), "");
 }
 
@@ -126,18 +125,18 @@ TEST_F(LineEditor, BitPatternEditorKeys) {
   for (const BitCase& c : k_bit_cases) {
     SCOPED_TRACE(std::string("keys ") + c.keys + " three-state " + std::to_string(c.three_state) +
                  " from \"" + c.initial + "\"");
-    ps.editor.row = 9;
-    ps.editor.column = 44;
-    ps.editor.field_foreground = 10;
-    ps.editor.field_background = 3;
-    ps.editor.three_state = c.three_state;
-    ps.editor.bit_pattern = c.initial;
-    ps.editor.bit_cursor = 7;
+    e.row = 9;
+    e.column = 44;
+    e.field_foreground = 10;
+    e.field_background = 3;
+    e.three_state = c.three_state;
+    e.bit_pattern = c.initial;
+    e.bit_cursor = 7;
     keys(c.keys);
-    edit_bit_pattern(ps);
+    edit_bit_pattern(con, e);
     EXPECT_TRUE(con.script_empty());
-    EXPECT_EQ(ps.editor.bit_pattern, c.pattern);
-    EXPECT_EQ(ps.editor.bit_cursor, c.cursor);
+    EXPECT_EQ(e.bit_pattern, c.pattern);
+    EXPECT_EQ(e.bit_cursor, c.cursor);
     // Either way the caret row is gone; Esc also blanks the pattern.
     EXPECT_EQ(cells(con, 10, 44, 17), std::string(17, ' '));
     EXPECT_EQ(cells(con, 9, 44, 16), c.cursor < 0 ? std::string(16, ' ') : c.pattern);
@@ -145,23 +144,23 @@ TEST_F(LineEditor, BitPatternEditorKeys) {
 }
 
 TEST_F(LineEditor, BitPatternCaretFollowsTheCursorAndWraps) {
-  ps.editor.row = 9;
-  ps.editor.column = 44;
-  ps.editor.field_foreground = 10;
-  ps.editor.field_background = 3;
-  ps.editor.bit_pattern = "";
-  EXPECT_THROW(edit_bit_pattern(ps), ScriptExhausted);
+  e.row = 9;
+  e.column = 44;
+  e.field_foreground = 10;
+  e.field_background = 3;
+  e.bit_pattern = "";
+  EXPECT_THROW(edit_bit_pattern(con, e), ScriptExhausted);
   EXPECT_EQ(cells(con, 10, 44, 17), std::string(15, ' ') + "^0");
   EXPECT_EQ(con.cell_attr(9, 59), attr(10, 4));  // the digit under the cursor
   EXPECT_EQ(con.cell_attr(9, 58), attr(10, 3));
 
   keys("Left");
-  EXPECT_THROW(edit_bit_pattern(ps), ScriptExhausted);
+  EXPECT_THROW(edit_bit_pattern(con, e), ScriptExhausted);
   EXPECT_EQ(cells(con, 10, 44, 17), std::string(14, ' ') + "^1 ");
   EXPECT_EQ(con.cell_attr(9, 58), attr(10, 4));
 
   keys("Right");  // a fresh call starts at bit 0, so Right wraps to 15
-  EXPECT_THROW(edit_bit_pattern(ps), ScriptExhausted);
+  EXPECT_THROW(edit_bit_pattern(con, e), ScriptExhausted);
   EXPECT_EQ(cells(con, 10, 44, 17), "^15" + std::string(14, ' '));
   EXPECT_EQ(con.cell_attr(9, 44), attr(10, 4));
 }
@@ -196,16 +195,16 @@ constexpr TextCase k_text_cases[] = {
 TEST_F(LineEditor, TextEditorKeys) {
   for (const TextCase& c : k_text_cases) {
     SCOPED_TRACE(std::string("keys ") + c.keys + " on \"" + c.initial + "\"");
-    ps.editor.row = 15;
-    ps.editor.column = 45;
-    ps.editor.width = 21;
-    ps.editor.edit_text = c.initial;
-    ps.editor.text_cursor = c.cursor;
+    e.row = 15;
+    e.column = 45;
+    e.width = 21;
+    e.edit_text = c.initial;
+    e.text_cursor = c.cursor;
     keys(c.keys);
-    edit_text(ps);
+    edit_text(con, e);
     EXPECT_TRUE(con.script_empty());
-    EXPECT_EQ(ps.editor.edit_text, c.text);
-    EXPECT_EQ(ps.editor.exit_code, c.exit_code);
+    EXPECT_EQ(e.edit_text, c.text);
+    EXPECT_EQ(e.exit_code, c.exit_code);
     if (c.exit_code == k_esc) {
       EXPECT_EQ(cells(con, 15, 45, 21), std::string(21, ' '));
     }
@@ -213,19 +212,19 @@ TEST_F(LineEditor, TextEditorKeys) {
 }
 
 TEST_F(LineEditor, TextEditorWindowScrollsWithTheCursor) {
-  ps.editor.row = 21;
-  ps.editor.column = 45;
-  ps.editor.width = 21;
-  ps.editor.edit_text = k_thirty;
-  ps.editor.text_cursor = 0;
-  EXPECT_THROW(edit_text(ps), ScriptExhausted);
+  e.row = 21;
+  e.column = 45;
+  e.width = 21;
+  e.edit_text = k_thirty;
+  e.text_cursor = 0;
+  EXPECT_THROW(edit_text(con, e), ScriptExhausted);
   EXPECT_EQ(cells(con, 21, 45, 22), k_thirty.substr(10) + "_ ");
   EXPECT_EQ(con.cell_attr(21, 45), attr(10, 3));
-  EXPECT_EQ(ps.editor.text_cursor, 31);
+  EXPECT_EQ(e.text_cursor, 31);
 
   // Home: the start again, the first character under the "_".
   keys("Home");
-  EXPECT_THROW(edit_text(ps), ScriptExhausted);
+  EXPECT_THROW(edit_text(con, e), ScriptExhausted);
   EXPECT_EQ(cells(con, 21, 45, 22), "_" + k_thirty.substr(1, 20) + " ");
 
   // Eighteen Backspaces bring the cursor near the window's left edge: it jumps back.
@@ -233,46 +232,56 @@ TEST_F(LineEditor, TextEditorWindowScrollsWithTheCursor) {
   for (int i = 0; i < 17; ++i)
     script += "Backspace ";
   keys(script);
-  ps.editor.text_cursor = 0;
-  EXPECT_THROW(edit_text(ps), ScriptExhausted);
-  EXPECT_EQ(ps.editor.first_visible, 11);
+  e.text_cursor = 0;
+  EXPECT_THROW(edit_text(con, e), ScriptExhausted);
+  EXPECT_EQ(e.first_visible, 11);
   EXPECT_EQ(cells(con, 21, 45, 5), "klm_ ");
   keys("Backspace");
-  EXPECT_THROW(edit_text(ps), ScriptExhausted);
-  EXPECT_EQ(ps.editor.first_visible, 1);
+  EXPECT_THROW(edit_text(con, e), ScriptExhausted);
+  EXPECT_EQ(e.first_visible, 1);
   EXPECT_EQ(cells(con, 21, 45, 22), k_thirty.substr(0, 12) + "_" + std::string(9, ' '));
 }
 
 TEST_F(LineEditor, TextEditorLeftPullsTheWindowBack) {
-  ps.editor.row = 21;
-  ps.editor.column = 45;
-  ps.editor.width = 21;
-  ps.editor.edit_text = k_thirty;
-  ps.editor.text_cursor = 0;
+  e.row = 21;
+  e.column = 45;
+  e.width = 21;
+  e.edit_text = k_thirty;
+  e.text_cursor = 0;
   std::string script;
   for (int i = 0; i < 21; ++i)
     script += "Left ";
   keys(script);
-  EXPECT_THROW(edit_text(ps), ScriptExhausted);
-  EXPECT_EQ(ps.editor.text_cursor, 10);
-  EXPECT_EQ(ps.editor.first_visible, 10);
+  EXPECT_THROW(edit_text(con, e), ScriptExhausted);
+  EXPECT_EQ(e.text_cursor, 10);
+  EXPECT_EQ(e.first_visible, 10);
   EXPECT_EQ(cells(con, 21, 45, 3), "_kl");
 }
 
-TEST_F(LineEditor, QuitsFromEveryEditor) {
-  ps.editor.row = 7;
-  ps.editor.column = 43;
-  ps.editor.width = 6;
+TEST_F(LineEditor, QEndsEveryEditorForItsCallerToQuit) {
+  e.row = 7;
+  e.column = 43;
+  e.width = 6;
+  // The editor ends at the Q, reading no further key; its caller quits.
+  const auto ends_at_q = [this](const char* q) {
+    EXPECT_EQ(e.exit_code, EditorExit::quit) << q;
+    EXPECT_TRUE(con.wait_key().is(key::enter)) << q << ": the key after Q is left unread";
+    EXPECT_TRUE(con.script_empty()) << q;
+    e.exit_code = EditorExit::enter;
+  };
   for (const char* q : {"\"q\"", "\"Q\""}) {
-    keys(std::string("\"1\" ") + q);
-    EXPECT_THROW(edit_number(ps), ProgramQuit) << q;
-    keys(std::string("\"1\" ") + q);
-    EXPECT_THROW(edit_bit_pattern(ps), ProgramQuit) << q;
-    ps.editor.edit_text = "abc";
-    ps.editor.text_cursor = 0;
-    keys(std::string("\"1\" ") + q);
-    EXPECT_THROW(edit_text(ps), ProgramQuit) << q;
-    EXPECT_EQ(ps.editor.edit_text, "abc1");
+    keys(std::string("\"1\" ") + q + " Enter");
+    edit_number(con, e);
+    ends_at_q(q);
+    keys(std::string("\"1\" ") + q + " Enter");
+    edit_bit_pattern(con, e);
+    ends_at_q(q);
+    e.edit_text = "abc";
+    e.text_cursor = 0;
+    keys(std::string("\"1\" ") + q + " Enter");
+    edit_text(con, e);
+    ends_at_q(q);
+    EXPECT_EQ(e.edit_text, "abc1");
   }
 }
 
@@ -286,15 +295,15 @@ TEST_F(LineEditor, TextEditorInAPathTypesQ) {
   };
   for (const bool path : {true, false}) {
     SCOPED_TRACE(path ? "path" : "formula");
-    ps.editor.row = 13;
-    ps.editor.column = 35;
-    ps.editor.width = 31;
-    ps.editor.edit_text = "/maps/";
-    ps.editor.text_cursor = 0;
+    e.row = 13;
+    e.column = 35;
+    e.width = 31;
+    e.edit_text = "/maps/";
+    e.text_cursor = 0;
     TextEditing how;
     how.q_is_letter = path;
     keys("F2");
-    EXPECT_THROW(edit_text(ps, how), ScriptExhausted);
+    EXPECT_THROW(edit_text(con, e, how), ScriptExhausted);
     const std::string legend = legend_with(path ? "" : "Q  ");
     const int length = static_cast<int>(legend.size());
     EXPECT_EQ(cells(con, 24, (80 - length) / 2, length), legend);
@@ -302,12 +311,12 @@ TEST_F(LineEditor, TextEditorInAPathTypesQ) {
       continue;
     how.first_key = ordinary_key('q');
     keys("\"uake/SQUARE.MAP\" Enter");
-    edit_text(ps, how);
-    EXPECT_EQ(ps.editor.edit_text, "/maps/quake/SQUARE.MAP");
-    EXPECT_EQ(ps.editor.exit_code, k_enter);
+    edit_text(con, e, how);
+    EXPECT_EQ(e.edit_text, "/maps/quake/SQUARE.MAP");
+    EXPECT_EQ(e.exit_code, k_enter);
     keys("\"Q\" Esc");
-    edit_text(ps, how);
-    EXPECT_EQ(ps.editor.exit_code, k_esc);
+    edit_text(con, e, how);
+    EXPECT_EQ(e.exit_code, k_esc);
     EXPECT_TRUE(con.script_empty());
   }
 }

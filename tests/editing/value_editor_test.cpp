@@ -15,6 +15,7 @@
 #include "console/memory_backend.h"
 #include "evaluator/number_text.h"
 #include "shell/browser.h"
+#include "shell/shell_screens.h"
 #include "support/failing_writes.h"
 #include "support/map_builder.h"
 #include "support/screen_checks.h"
@@ -68,7 +69,7 @@ class Bench {
   std::string path;
   MemoryBackend backend;
   TextConsole con{backend, true};
-  ProgramState ps{con};
+  ProgramState ps{con, shell_screens()};
 };
 
 TEST(BitText, SixteenDigitsTwosComplementOrAsterisks) {

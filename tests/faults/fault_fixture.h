@@ -24,6 +24,7 @@
 #include "console/key_script.h"
 #include "console/text_console.h"
 #include "shell/run_program.h"
+#include "shell/shell_screens.h"
 #include "support/file_size_limit.h"
 
 namespace quarrix::faults {
@@ -118,7 +119,7 @@ inline Played play(const std::string& map, const std::vector<Step>& steps) {
   TextConsole con(backend, false);
   Played out{};
   {
-    ProgramState ps(con);
+    ProgramState ps(con, shell_screens());
     backend.attach(ps);
     out.end = run_program(ps, map);
   }

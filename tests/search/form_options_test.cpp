@@ -238,3 +238,43 @@ TEST_F(FormOptionsTest, TypesResetTheOtherGroups) {
 
 }  // namespace
 }  // namespace quarrix
+
+namespace quarrix {
+namespace {
+
+// Q in any line editor of the form quits the program at once: the editor hands the Q to
+// the form, which quits (the working copy is gone; no key after the Q is read). The form
+// stays on the screen then; the form's own Q takes it away first.
+TEST_F(FormOptionsTest, QInEveryEditorOfTheFormQuits) {
+  const struct {
+    const char* what;
+    std::string keys;
+    bool in_editor;
+  } rows[] = {
+      {"one value", downs(2) + "Space \"1\"", true},
+      {"range, from", downs(3) + "Space \"1\"", true},
+      {"range, to", downs(3) + "Space \"1\" Enter \"2\"", true},
+      {"bit pattern", downs(4) + "Space \"1\"", true},
+      {"objects range", downs(8) + "Space \"1\"", true},
+      {"object list", downs(9) + "Space \"1\"", true},
+      {"select function", downs(10) + "Space \"1\"", true},
+      {"replacement value", "Space Up Up Space \"1\"", true},
+      {"replacement function", "Space Up Space \"1\"", true},
+      {"the form itself", "Down", false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    open("sample", ObjectType::sector);
+    con.clear();
+    const std::string copy = ps.doc.working_copy_path();
+    con.queue_script(parse_key_script(r.keys + " \"q\" Enter"));
+    EXPECT_THROW(open_search_form(ps), ProgramQuit);
+    EXPECT_TRUE(con.wait_key().is(key::enter)) << "the key after Q is left unread";
+    EXPECT_TRUE(con.script_empty());
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_EQ(con.cell_char(4, 12) == 0xC9, r.in_editor) << "the form's frame\n" << con.dump_text();
+  }
+}
+
+}  // namespace
+}  // namespace quarrix

@@ -12,7 +12,8 @@
 #include "document/field_catalogue.h"
 #include "search/search_form.h"
 #include "shell/browser.h"
-#include "shell/program_state.h"
+#include "shell/shell_screens.h"
+#include "state/program_state.h"
 #include "support/temp_dir.h"
 
 namespace quarrix {
@@ -24,7 +25,7 @@ class SearchTest : public ::testing::Test {
   TempDir dir;
   MemoryBackend backend;
   TextConsole con{backend, true};
-  ProgramState ps{con};
+  ProgramState ps{con, shell_screens()};
 
   ~SearchTest() override { ps.doc.close_map(); }
 

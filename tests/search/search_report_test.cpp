@@ -1,5 +1,5 @@
 #include "run_keys.h"
-#include "shell/program_exit.h"
+#include "state/program_exit.h"
 
 namespace quarrix {
 namespace {

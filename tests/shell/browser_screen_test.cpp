@@ -4,6 +4,7 @@
 #include "console/memory_backend.h"
 #include "shell/browser.h"
 #include "shell/run_program.h"
+#include "shell/shell_screens.h"
 #include "support/map_builder.h"
 #include "support/screen_checks.h"
 #include "support/temp_dir.h"
@@ -32,7 +33,7 @@ class BrowserScreen : public ::testing::Test {
   // Runs the program on the map with `keys`; the script then runs out.
   void play(const std::string& keys) {
     con.queue_script(parse_key_script(keys));
-    ProgramState ps(con);
+    ProgramState ps(con, shell_screens());
     EXPECT_EQ(run_program(ps, (tmp.path() / "KNOWN.MAP").string()), ProgramEnd::script_exhausted);
   }
 

@@ -8,6 +8,7 @@
 #include "console/memory_backend.h"
 #include "file_dialog/dialog_file_system.h"
 #include "shell/run_program.h"
+#include "shell/shell_screens.h"
 #include "support/temp_dir.h"
 
 namespace quarrix {
@@ -27,7 +28,7 @@ TEST(FileError, ADialogFailureAtEntryIsReportedAndEndsTheProgram) {
   TextConsole con(backend, true);
   con.queue_script(parse_key_script("Enter"));
   LoopingTree tree;
-  ProgramState ps(con);
+  ProgramState ps(con, shell_screens());
   ps.file_tree = &tree;
   EXPECT_EQ(run_program(ps, ""), ProgramEnd::quit);
   EXPECT_TRUE(con.script_empty()) << "the error waits for one key";
@@ -43,7 +44,7 @@ TEST(FileError, TheMessageStandsUntilAKeyIsPressed) {
   MemoryBackend backend;
   TextConsole con(backend, true);
   LoopingTree tree;
-  ProgramState ps(con);
+  ProgramState ps(con, shell_screens());
   ps.file_tree = &tree;
   EXPECT_EQ(run_program(ps, ""), ProgramEnd::script_exhausted);
   EXPECT_EQ(con.row_text(4), " *** File Error ***");

@@ -3,6 +3,7 @@
 #include "console/key_script.h"
 #include "console/memory_backend.h"
 #include "shell/run_program.h"
+#include "shell/shell_screens.h"
 #include "support/map_builder.h"
 #include "support/temp_dir.h"
 
@@ -21,7 +22,7 @@ class MapSwitch : public ::testing::Test {
 
   ProgramEnd play(const std::string& keys) {
     con.queue_script(parse_key_script(keys));
-    ProgramState ps(con);
+    ProgramState ps(con, shell_screens());
     return run_program(ps, (tmp.path() / "A.MAP").string());
   }
 

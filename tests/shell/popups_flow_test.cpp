@@ -9,6 +9,7 @@
 #include "console/memory_backend.h"
 #include "shell/browser.h"
 #include "shell/run_program.h"
+#include "shell/shell_screens.h"
 #include "support/map_builder.h"
 #include "support/screen_checks.h"
 #include "support/temp_dir.h"
@@ -67,7 +68,7 @@ TEST(EditAndSaveFlow, EditSaveAndQuit) {
     flow_map().write(path);
     MemoryBackend backend;
     TextConsole con(backend, true);
-    ProgramState ps(con);
+    ProgramState ps(con, shell_screens());
     con.queue_script(
         parse_key_script(std::string("Down Right Right Enter Del \"1024-\" Enter ") + c.keys));
     EXPECT_EQ(run_program(ps, path.string()), c.end);

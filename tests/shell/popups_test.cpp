@@ -10,6 +10,7 @@
 #include "console/memory_backend.h"
 #include "editing/value_editor.h"
 #include "shell/browser.h"
+#include "shell/shell_screens.h"
 #include "support/file_size_limit.h"
 #include "support/map_builder.h"
 #include "support/screen_checks.h"
@@ -71,7 +72,7 @@ class Bench {
   std::string original;
   MemoryBackend backend;
   TextConsole con{backend, true};
-  ProgramState ps{con};
+  ProgramState ps{con, shell_screens()};
 };
 
 // ---- screen boxes ----
@@ -79,37 +80,37 @@ class Bench {
 TEST(ScreenBox, RestoresEveryCharacterAndAttributeIncludingBlink) {
   MemoryBackend backend;
   TextConsole con(backend, true);
-  ProgramState ps(con);
+  ProgramState ps(con, shell_screens());
   for (int r = 10; r <= 16; ++r)
     for (int c = 1; c <= 80; ++c) {
       con.set_colours((r * 7 + c) % 32, (r + c) % 8);
       con.write_at(r, c, std::string(1, static_cast<char>(32 + (r * 80 + c) % 200)));
     }
   const ScreenGrid before = con.grid();
-  save_screen_box(ps, 11, 12, 57, 5);
+  save_screen_box(ps.console, ps.box_record, 11, 12, 57, 5);
   EXPECT_EQ(con.foreground(), 14);
   EXPECT_EQ(con.background(), 3);
   for (int r = 11; r <= 15; ++r)
     con.write_at(r, 12, std::string(57, '#'));
-  restore_screen_box(ps);
+  restore_screen_box(ps.console, ps.box_record);
   EXPECT_TRUE(con.grid() == before);
   EXPECT_TRUE(ps.box_record.cells.empty());
   // Nothing is recorded any more: a second restore draws nothing.
   con.write_at(11, 12, "x");
-  restore_screen_box(ps);
+  restore_screen_box(ps.console, ps.box_record);
   EXPECT_EQ(con.cell_char(11, 12), 'x');
 }
 
 TEST(ScreenBox, ABoxReachingTheLastCellRestoresWithoutScrolling) {
   MemoryBackend backend;
   TextConsole con(backend, true);
-  ProgramState ps(con);
+  ProgramState ps(con, shell_screens());
   con.write_at(1, 1, "top");
   con.write_at(25, 80, "z");
   const ScreenGrid before = con.grid();
-  save_screen_box(ps, 24, 70, 11, 2);
+  save_screen_box(ps.console, ps.box_record, 24, 70, 11, 2);
   con.write_at(24, 70, std::string(11, '#'));
-  restore_screen_box(ps);
+  restore_screen_box(ps.console, ps.box_record);
   EXPECT_TRUE(con.grid() == before);
 }
 

@@ -10,6 +10,7 @@
 #include "console/memory_backend.h"
 #include "file_dialog/dialog_file_system.h"
 #include "shell/run_program.h"
+#include "shell/shell_screens.h"
 #include "support/temp_dir.h"
 
 namespace quarrix {
@@ -52,7 +53,7 @@ TEST(ProgramFileTree, TheDialogWalksTheTreeOfTheProgramState) {
   // Tab to the file list, Enter on its only map, then leave the map, try the root
   // directory ("/" is refused, so the dialog stays) and cancel.
   console.queue_script(parse_key_script("Tab Enter Esc Tab Tab Down Enter Esc"));
-  ProgramState ps(console);
+  ProgramState ps(console, shell_screens());
   ps.file_tree = &tree;
   EXPECT_EQ(run_program(ps, ""), ProgramEnd::quit);
   EXPECT_GT(tree.listings, 0);

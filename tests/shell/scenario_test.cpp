@@ -18,6 +18,7 @@
 #include "console/key_script.h"
 #include "console/memory_backend.h"
 #include "shell/run_program.h"
+#include "shell/shell_screens.h"
 #include "support/screen_checks.h"
 #include "support/temp_dir.h"
 
@@ -71,7 +72,7 @@ TEST_P(Scenario, EndsOnTheExpectedScreen) {
   console.queue_script(parse_key_script(file_bytes(dir / "keys")));
   ProgramEnd end;
   {
-    ProgramState ps(console);
+    ProgramState ps(console, shell_screens());
     end = run_program(ps, argument);
   }
 

@@ -31,6 +31,7 @@
 #endif
 
 #include "shell/run_program.h"
+#include "shell/shell_screens.h"
 #include "soak/storm_keys.h"
 
 namespace quarrix::soak {
@@ -180,7 +181,7 @@ StormResult play_storm(unsigned seed, long budget, int log_fd, const Originals& 
     std::string last_map;
     try {
       TextConsole con(backend, false);
-      ProgramState ps(con);
+      ProgramState ps(con, shell_screens());
       ps.random.seed(seed + static_cast<unsigned>(result.runs));
       backend.attach(con, ps);
       end = run_program(ps, argument);

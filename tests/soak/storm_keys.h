@@ -18,7 +18,7 @@
 #include "console/console_backend.h"
 #include "console/key_script.h"
 #include "console/text_console.h"
-#include "shell/program_state.h"
+#include "state/program_state.h"
 
 namespace quarrix::soak {
 

@@ -4,8 +4,12 @@
 
 namespace quarrix {
 
-// How a line editor was left.
-enum class EditorExit { enter = 0, esc = 1, space = 2 };  // space: number editor only
+// The don't-care position of a bit pattern.
+inline constexpr char k_dont_care = static_cast<char>(249);
+
+// How a line editor was left. Space ends the number editor only; quit is Q where Q is no
+// letter of the text, and the caller then quits at once.
+enum class EditorExit { enter = 0, esc = 1, space = 2, quit = 3 };
 
 // The shared variables of the line editors: the caller fills them before a call and
 // reads the result after it.

@@ -6,6 +6,7 @@
 
 #include "document/field_catalogue.h"
 #include "document/one_based_array.h"
+#include "line_editors/editor_variables.h"
 
 namespace quarrix {
 
@@ -56,8 +57,6 @@ constexpr int item_number(FormItem item) {
 
 inline constexpr int k_object_list_capacity = 1000;
 inline constexpr int k_found_list_capacity = 1000;
-// The don't-care position of a bit pattern.
-inline constexpr char k_dont_care = static_cast<char>(249);
 
 // What the search form builds and the run reads. Lives as long as the program.
 struct SearchSettings {

@@ -1,8 +1,10 @@
 #include <string>
 
-#include "editing/line_editor_keys.h"
-#include "editing/line_editors.h"
-#include "shell/browser.h"
+#include "console/colours.h"
+#include "console/glyphs.h"
+#include "console/screen_rows.h"
+#include "line_editors/line_editor_keys.h"
+#include "line_editors/line_editors.h"
 
 namespace quarrix {
 
@@ -38,9 +40,7 @@ char next_state(char c, bool three_state) {
 
 }  // namespace
 
-void edit_bit_pattern(ProgramState& ps) {
-  TextConsole& con = ps.console;
-  EditorVariables& e = ps.editor;
+void edit_bit_pattern(TextConsole& con, EditorVariables& e) {
   const bool three_state = e.three_state == 1;
   if (e.bit_pattern.size() != k_positions)
     e.bit_pattern.assign(k_positions, '0');
@@ -50,8 +50,10 @@ void edit_bit_pattern(ProgramState& ps) {
     const Key k = con.wait_key();
     clear_legend_row(con);
     con.set_colours(e.field_foreground, e.field_background);
-    if (k.is_letter('q'))
-      quit_program(ps);
+    if (k.is_letter('q')) {
+      e.exit_code = EditorExit::quit;
+      return;
+    }
 
     char& under_cursor = e.bit_pattern[static_cast<std::size_t>(15 - e.bit_cursor)];
     if (k.is('0') || k.is('1')) {
@@ -73,14 +75,16 @@ void edit_bit_pattern(ProgramState& ps) {
       // pattern and the bit cursor back.
       con.write_at(e.row, e.column, e.bit_pattern);
       con.blank(e.row + 1, e.column, 17);
+      e.exit_code = EditorExit::enter;
       return;
     } else if (k.is(key::esc)) {
       con.blank(e.row, e.column, k_positions);
       con.blank(e.row + 1, e.column, 17);
       e.bit_cursor = -1;
+      e.exit_code = EditorExit::esc;
       return;
     } else if (k.is_ext(scan::f2)) {
-      show_legend(ps, bit_pattern_legend());
+      show_legend(con, bit_pattern_legend());
     } else {
       continue;
     }

@@ -2,9 +2,11 @@
 #include <string>
 #include <utility>
 
-#include "editing/line_editor_keys.h"
-#include "editing/line_editors.h"
-#include "shell/browser.h"
+#include "console/colours.h"
+#include "console/glyphs.h"
+#include "console/screen_rows.h"
+#include "line_editors/line_editor_keys.h"
+#include "line_editors/line_editors.h"
 
 namespace quarrix {
 
@@ -45,9 +47,7 @@ void trim_blanks(EditorVariables& e) {
 
 }  // namespace
 
-void edit_text(ProgramState& ps, const TextEditing& how) {
-  TextConsole& con = ps.console;
-  EditorVariables& e = ps.editor;
+void edit_text(TextConsole& con, EditorVariables& e, const TextEditing& how) {
   const auto length = [&e] { return static_cast<int>(e.edit_text.size()); };
   if (e.text_cursor <= 0 || e.text_cursor > length() + 1)
     e.text_cursor = length() + 1;
@@ -58,8 +58,10 @@ void edit_text(ProgramState& ps, const TextEditing& how) {
     const Key k = first_key ? *std::exchange(first_key, std::nullopt) : con.wait_key();
     clear_legend_row(con);
     con.set_colours(colour::light_green, colour::cyan);
-    if (k.is_letter('q') && !how.q_is_letter)
-      quit_program(ps);
+    if (k.is_letter('q') && !how.q_is_letter) {
+      e.exit_code = EditorExit::quit;
+      return;
+    }
 
     const std::size_t at = static_cast<std::size_t>(e.text_cursor - 1);
     if (!k.extended && k.code >= 32 && k.code <= 127) {
@@ -99,7 +101,7 @@ void edit_text(ProgramState& ps, const TextEditing& how) {
       e.exit_code = EditorExit::esc;
       break;
     } else if (k.is_ext(scan::f2)) {
-      show_legend(ps, text_legend(!how.q_is_letter));
+      show_legend(con, text_legend(!how.q_is_letter));
     }
     draw_text(con, e);
   }

@@ -1,20 +1,26 @@
+#include "console/screen_box.h"
+
 #include <string>
 
-#include "shell/browser.h"
+#include "console/colours.h"
 
 namespace quarrix {
 
-void draw_frame(ProgramState& ps, int top, int left, int width, int height) {
+void draw_frame(TextConsole& con, int top, int left, int width, int height) {
   const std::string rule(static_cast<std::size_t>(width - 2), '\xCD');
   const std::string inside(static_cast<std::size_t>(width - 2), ' ');
-  ps.console.write_at(top, left, "\xC9" + rule + "\xBB");
+  con.write_at(top, left, "\xC9" + rule + "\xBB");
   for (int r = top + 1; r < top + height - 1; ++r)
-    ps.console.write_at(r, left, "\xBA" + inside + "\xBA");
-  ps.console.write_at(top + height - 1, left, "\xC8" + rule + "\xBC");
+    con.write_at(r, left, "\xBA" + inside + "\xBA");
+  con.write_at(top + height - 1, left, "\xC8" + rule + "\xBC");
 }
 
-void save_screen_box(ProgramState& ps, int top, int left, int width, int height) {
-  ScreenBoxRecord& rec = ps.box_record;
+void save_screen_box(TextConsole& con,
+                     ScreenBoxRecord& rec,
+                     int top,
+                     int left,
+                     int width,
+                     int height) {
   rec.top = top;
   rec.left = left;
   rec.width = width;
@@ -23,14 +29,11 @@ void save_screen_box(ProgramState& ps, int top, int left, int width, int height)
   rec.cells.reserve(static_cast<std::size_t>(width * height));
   for (int r = 0; r < height; ++r)
     for (int c = 0; c < width; ++c)
-      rec.cells.push_back(
-          Cell{ps.console.cell_char(top + r, left + c), ps.console.cell_attr(top + r, left + c)});
-  ps.console.set_colours(colour::yellow, colour::cyan);
+      rec.cells.push_back(Cell{con.cell_char(top + r, left + c), con.cell_attr(top + r, left + c)});
+  con.set_colours(colour::yellow, colour::cyan);
 }
 
-void restore_screen_box(ProgramState& ps) {
-  ScreenBoxRecord& rec = ps.box_record;
-  TextConsole& con = ps.console;
+void restore_screen_box(TextConsole& con, ScreenBoxRecord& rec) {
   std::size_t i = 0;
   for (int r = 0; r < rec.height; ++r)
     for (int c = 0; c < rec.width; ++c, ++i) {

@@ -1,10 +1,12 @@
 #include <cmath>
 #include <string>
 
-#include "editing/line_editor_keys.h"
-#include "editing/line_editors.h"
+#include "console/colours.h"
+#include "console/glyphs.h"
+#include "console/screen_rows.h"
 #include "evaluator/number_text.h"
-#include "shell/browser.h"
+#include "line_editors/line_editor_keys.h"
+#include "line_editors/line_editors.h"
 
 namespace quarrix {
 
@@ -28,16 +30,16 @@ std::string number_legend() {
 
 }  // namespace
 
-void edit_number(ProgramState& ps) {
-  TextConsole& con = ps.console;
-  EditorVariables& e = ps.editor;
+void edit_number(TextConsole& con, EditorVariables& e) {
   draw_number(con, e, true);
   for (;;) {
     const Key k = con.wait_key();
     clear_legend_row(con);
     con.set_colours(colour::light_green, colour::cyan);
-    if (k.is_letter('q'))
-      quit_program(ps);
+    if (k.is_letter('q')) {
+      e.exit_code = EditorExit::quit;
+      return;
+    }
 
     if (!k.extended && k.code >= '0' && k.code <= '9') {
       const float digit = static_cast<float>(k.code - '0');
@@ -62,7 +64,7 @@ void edit_number(ProgramState& ps) {
       e.exit_code = EditorExit::esc;
       break;
     } else if (k.is_ext(scan::f2)) {
-      show_legend(ps, number_legend());
+      show_legend(con, number_legend());
       con.set_colours(colour::light_green, colour::cyan);
     } else {
       continue;

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <cstdint>
 #include <random>
 #include <string>
-#include <vector>
 
 #include "console/key_codes.h"
+#include "console/screen_box.h"
 #include "console/text_console.h"
 #include "document/map_document.h"
-#include "editing/editor_variables.h"
-#include "search/search_settings.h"
+#include "line_editors/editor_variables.h"
+#include "state/screen_services.h"
+#include "state/search_settings.h"
 
 namespace quarrix {
 
@@ -20,22 +20,18 @@ enum class EditContext { browser = 1, search = 2 };
 // How the hit steps of a search run go: each with its prompt, or committed at once.
 enum class EditMode { prompt = 1, automatic = 2 };
 
-// The cells under a pop-up box, recorded before it is drawn.
-struct ScreenBoxRecord {
-  int top = 0;
-  int left = 0;
-  int width = 0;
-  int height = 0;
-  std::vector<Cell> cells;
-};
-
-// Everything the screens share for the life of the program. One instance, made by
-// `run_program` (or by a test), handed to every screen.
+// Everything the screens share for the life of the program. One instance, made by the
+// program's `main` (or by a test) with the shell's screen services, handed to every
+// screen.
 struct ProgramState {
-  explicit ProgramState(TextConsole& console_in) : console(console_in) {}
+  ProgramState(TextConsole& console_in, ScreenServices& screens_in)
+      : console(console_in), screens(screens_in) {}
 
   TextConsole& console;
+  // What screens of one folder ask of the shell's screens (see screen_services.h).
+  ScreenServices& screens;
 
+  // The browser's position; kept from one map to the next.
   ObjectType current_type = ObjectType::sector;
   int current_object = 0;
   int current_field = 1;
@@ -47,9 +43,8 @@ struct ProgramState {
   EditMode edit_mode = EditMode::prompt;
   bool quitting = false;  // quit_program asks its save question only once
 
-  MapDocument doc;
+  MapDocument doc;  // the open map; object_fields is the object on screen
 
-  std::string legend;           // the text F2 shows on row 24
   EditorVariables editor;       // shared by the line editors
   SearchSettings search;        // carries over for the program's life
   SearchRun run;                // the latest search run
@@ -62,5 +57,8 @@ struct ProgramState {
 
   int object_count(ObjectType type) const { return quarrix::object_count(doc.map_header, type); }
 };
+
+// Brings current_object into the range of current_type (a change of type).
+void clamp_current_object(ProgramState& ps);
 
 }  // namespace quarrix

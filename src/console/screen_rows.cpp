@@ -1,0 +1,20 @@
+#include "console/screen_rows.h"
+
+#include <algorithm>
+
+#include "console/colours.h"
+
+namespace quarrix {
+
+void blank_rows(TextConsole& con, int first_row, int count) {
+  con.blank(first_row, 1, k_screen_cols * count);
+}
+
+void show_legend(TextConsole& con, const std::string& text) {
+  con.set_colours(colour::yellow, colour::black);
+  con.blank(24, 1, k_screen_cols);
+  const int len = static_cast<int>(text.size());
+  con.write_at(24, std::max(1, (k_screen_cols - len) / 2), text);
+}
+
+}  // namespace quarrix

@@ -1,0 +1,28 @@
+#pragma once
+
+namespace quarrix {
+
+struct ProgramState;
+
+// What the screens of the value editor and the search ask of the shell's screens, which
+// lie above them: the one way in which a lower folder reaches a higher one. The shell
+// implements it (`shell_screens()`); the program state holds it.
+class ScreenServices {
+ public:
+  // Q: the save question when there are edits, the working copy deleted, ProgramQuit.
+  [[noreturn]] virtual void quit(ProgramState& ps) = 0;
+  // F1: the help box, until a key.
+  virtual void show_help(ProgramState& ps) = 0;
+  // F3: the save dialog.
+  virtual void save_map_as(ProgramState& ps) = 0;
+  // The object current_object of current_type read from the working copy and drawn
+  // (this overwrites the doc's object_fields).
+  virtual void show_object(ProgramState& ps) = 0;
+  // The value of current_field in the colours of the selection.
+  virtual void highlight_field(ProgramState& ps) = 0;
+
+ protected:
+  ~ScreenServices() = default;
+};
+
+}  // namespace quarrix
