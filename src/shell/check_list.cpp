@@ -98,9 +98,9 @@ class CheckList {
 };
 
 void CheckList::open_box() {
-  save_screen_box(ps_, k_top, k_left, k_width, k_height);
+  save_screen_box(ps_.console, ps_.box_record, k_top, k_left, k_width, k_height);
   ps_.console.set_colours(colour::yellow, colour::cyan);
-  draw_frame(ps_, k_top, k_left, k_width, k_height);
+  draw_frame(ps_.console, k_top, k_left, k_width, k_height);
   ps_.console.write_at(
       k_rule_row, k_left,
       "\xC7" + std::string(static_cast<std::size_t>(k_width - 2), '\xC4') + "\xB6");
@@ -182,7 +182,7 @@ void CheckList::select(int index) {
 // highlights the field.
 void CheckList::go_to(const CheckProblem& p) {
   ps_.console.set_colours(colour::light_grey, colour::black);
-  blank_rows(ps_, 9, 16);
+  blank_rows(ps_.console, 9, 16);
   switch_type(ps_, p.type);
   ps_.current_object = p.object;
   ps_.current_field = p.field;
@@ -197,18 +197,18 @@ void CheckList::run() {
     const Key k = con.wait_key();
     // As the browser blanks its lower rows after a key, in its own colours.
     con.set_colours(colour::light_grey, colour::black);
-    blank_rows(ps_, 23, 2);
+    blank_rows(ps_.console, 23, 2);
     if (k.is_letter('q')) {
-      restore_screen_box(ps_);
+      restore_screen_box(ps_.console, ps_.box_record);
       quit_program(ps_);
     }
     if (k.is(key::esc)) {
-      restore_screen_box(ps_);
+      restore_screen_box(ps_.console, ps_.box_record);
       con.set_colours(colour::light_grey, colour::black);
       return;
     }
     if (k.is(key::enter)) {
-      restore_screen_box(ps_);
+      restore_screen_box(ps_.console, ps_.box_record);
       con.set_colours(colour::light_grey, colour::black);
       if (count() > 0) {
         const CheckProblem& p = check_.problems[static_cast<std::size_t>(selected_)];
@@ -221,11 +221,11 @@ void CheckList::run() {
       continue;
     if (k.is_ext(scan::f1)) {
       // One box is kept at a time: this one goes while the help is shown.
-      restore_screen_box(ps_);
+      restore_screen_box(ps_.console, ps_.box_record);
       show_help(ps_);
       open_box();
     } else if (k.is_ext(scan::f2)) {
-      show_legend(ps_, arrows_up_down() + "  pgup pgdn  home end  ENTER  ESC  Q  F1 F2");
+      show_legend(ps_.console, arrows_up_down() + "  pgup pgdn  home end  ENTER  ESC  Q  F1 F2");
     } else if (k.is_ext(scan::up)) {
       select(selected_ - 1);
     } else if (k.is_ext(scan::down)) {

@@ -9,6 +9,7 @@
 #include "console/key_script.h"
 #include "console/memory_backend.h"
 #include "shell/run_program.h"
+#include "shell/shell_screens.h"
 #include "support/map_builder.h"
 #include "support/screen_checks.h"
 #include "support/temp_dir.h"
@@ -49,7 +50,7 @@ class CheckListTest : public ::testing::Test {
     MemoryBackend backend;
     TextConsole con(backend, true);
     con.queue_script(parse_key_script(keys));
-    ProgramState ps(con);
+    ProgramState ps(con, shell_screens());
     Played r;
     r.end = run_program(ps, (tmp.path() / name).string());
     r.type = ps.current_type;
