@@ -1,6 +1,6 @@
 #include "file_dialog/dialog_draw.h"
 
-#include "console/cp437.h"
+#include "console/host_text.h"
 
 namespace quarrix {
 
@@ -100,7 +100,7 @@ void restore_caller_screen(TextConsole& console, const CallerScreen& saved) {
 }
 
 std::string fit_name(const std::string& name, int width) {
-  std::string shown = utf8_to_cp437(name);
+  std::string shown = host_text_to_cp437(name);
   if (static_cast<int>(shown.size()) > width) {
     shown.resize(static_cast<std::size_t>(width - 1));
     shown += k_cut_right;
@@ -109,7 +109,7 @@ std::string fit_name(const std::string& name, int width) {
 }
 
 std::string fit_dir(const std::string& dir, int width) {
-  const std::string shown = utf8_to_cp437(dir);
+  const std::string shown = host_text_to_cp437(dir);
   if (static_cast<int>(shown.size()) <= width)
     return shown;
   return k_cut_left + shown.substr(shown.size() - static_cast<std::size_t>(width - 1));
@@ -141,9 +141,9 @@ void draw_name_focused(FileDialog& d) {
 }
 
 void draw_name_editing(FileDialog& d) {
-  // A text longer than the field scrolls so that the cursor stays inside it. The bytes
-  // are shown as they are, so that each keeps the place the cursor counts.
-  const std::string& shown = d.name_text;
+  // A text longer than the field scrolls so that the cursor stays inside it. Each
+  // character is one glyph, at the place the cursor counts.
+  const std::string shown = host_text_to_cp437(d.name_text);
   const int start = d.cursor_pos > k_field_width ? d.cursor_pos - k_field_width : 0;
   std::string view =
       start < static_cast<int>(shown.size())

@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <string>
+#include <vector>
 
+#include "console/host_text.h"
 #include "console/key_codes.h"
 #include "console/text_trim.h"
 #include "file_dialog/dialog_draw.h"
@@ -13,23 +16,37 @@ namespace {
 
 constexpr int k_field_width = 24;
 
-// Edits `name_text` until a key ends the editing; returns that key.
+// Edits `name_text` until a key ends the editing; returns that key. The cursor counts
+// characters as the locale decodes them, so a name is never cut inside one.
 Key edit_name(FileDialog& d) {
   for (;;) {
     draw_name_editing(d);
     const Key k = d.console.wait_key();
-    const int length = static_cast<int>(d.name_text.size());
-    const auto at = static_cast<std::size_t>(std::min(d.cursor_pos - 1, length));
+    std::vector<std::string> chars = host_characters(d.name_text);
+    const int length = static_cast<int>(chars.size());
+    const auto at = chars.begin() + std::min(d.cursor_pos - 1, length);
+    const auto store = [&d, &chars] {
+      d.name_text.clear();
+      for (const auto& c : chars)
+        d.name_text += c;
+    };
     if (!k.extended) {
-      if (k.code >= 33 && k.code <= 122) {
-        d.name_text.insert(at, 1, static_cast<char>(k.code));
-        ++d.cursor_pos;
+      // Every character a name may hold; the control keys end the editing.
+      if (k.code >= key::space) {
+        const std::string bytes = host_bytes_of_cp437(static_cast<std::uint8_t>(k.code));
+        if (!bytes.empty()) {
+          chars.insert(at, bytes);
+          store();
+          ++d.cursor_pos;
+        }
       } else if (k.code == key::backspace) {
         if (d.cursor_pos < 2)
           return k;
         // Past the end of the text there is nothing before the cursor to remove.
-        if (d.cursor_pos - 1 <= length)
-          d.name_text.erase(static_cast<std::size_t>(d.cursor_pos - 2), 1);
+        if (d.cursor_pos - 1 <= length) {
+          chars.erase(chars.begin() + (d.cursor_pos - 2));
+          store();
+        }
         --d.cursor_pos;
       } else {
         return k;
@@ -46,14 +63,17 @@ Key edit_name(FileDialog& d) {
           ++d.cursor_pos;
         break;
       case scan::del:
-        if (d.cursor_pos >= length)
-          return k;
-        d.name_text.erase(at, 1);
+        // On the last character too; past the end there is nothing to delete.
+        if (d.cursor_pos <= length) {
+          chars.erase(at);
+          store();
+        }
         break;
       case scan::ins:
         if (d.cursor_pos >= length)
           return k;
-        d.name_text.insert(at, 1, '_');
+        chars.insert(at, "_");
+        store();
         break;
       default:
         break;
@@ -109,7 +129,7 @@ FieldEnd run_open_file_field(FileDialog& d) {
     const Key k = d.console.wait_key();
     if (k.extended) {
       editing = true;
-      d.cursor_pos = static_cast<int>(d.name_text.size()) + 1;
+      d.cursor_pos = static_cast<int>(host_characters(d.name_text).size()) + 1;
     } else if (k.code == key::backspace) {
       d.name_text.clear();
       editing = true;

@@ -14,6 +14,9 @@ struct TextEditing {
   bool q_is_letter = false;
   // A key already read, acted on before the editor waits for the next one.
   std::optional<Key> first_key;
+  // The text is a path in the host's own encoding: shown as the locale decodes it and
+  // edited by whole characters, any character the locale can write accepted.
+  bool host_text = false;
 };
 
 // The one-line editors; the caller fills the variables before a call and reads the

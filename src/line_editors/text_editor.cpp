@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "console/host_text.h"
 
 #include "console/colours.h"
 #include "console/glyphs.h"
@@ -12,11 +15,67 @@ namespace quarrix {
 
 namespace {
 
-void draw_text(TextConsole& con, EditorVariables& e) {
+// The text under edit, a character per entry: a byte of code page 437, or, for a path,
+// a character of the host's encoding as the locale decodes it.
+class EditedText {
+ public:
+  EditedText(const std::string& bytes, bool host) : host_(host) {
+    if (host) {
+      chars_ = host_characters(bytes);
+    } else {
+      for (char c : bytes)
+        chars_.emplace_back(1, c);
+    }
+  }
+
+  int length() const { return static_cast<int>(chars_.size()); }
+  // The bytes a typed key adds; empty when the key is no character of the text.
+  std::string bytes_of_key(const Key& k) const {
+    if (k.extended || k.code < key::space)
+      return {};
+    if (host_)
+      return host_bytes_of_cp437(static_cast<std::uint8_t>(k.code));
+    return k.code <= 127 ? std::string(1, static_cast<char>(k.code)) : std::string();
+  }
+  void insert(int index, std::string character) {
+    chars_.insert(chars_.begin() + index, std::move(character));
+  }
+  void erase(int index) { chars_.erase(chars_.begin() + index); }
+  // Leading and trailing blanks removed; returns how many went from the front.
+  int trim() {
+    int front = 0;
+    while (!chars_.empty() && chars_.front() == " ") {
+      chars_.erase(chars_.begin());
+      ++front;
+    }
+    while (!chars_.empty() && chars_.back() == " ")
+      chars_.pop_back();
+    return front;
+  }
+  // A glyph per character.
+  std::string shown() const {
+    std::string out;
+    for (const auto& c : chars_)
+      out += host_ ? host_glyph(c) : c[0];
+    return out;
+  }
+  std::string bytes() const {
+    std::string out;
+    for (const auto& c : chars_)
+      out += c;
+    return out;
+  }
+
+ private:
+  bool host_;
+  std::vector<std::string> chars_;
+};
+
+void draw_text(TextConsole& con, EditorVariables& e, const std::string& text) {
   const std::size_t before = static_cast<std::size_t>(e.text_cursor - 1);
-  std::string display = e.edit_text.substr(0, before) + '_';
-  if (before + 1 < e.edit_text.size())
-    display += e.edit_text.substr(before + 1);
+  std::string display = text.substr(0, before) + '_';
+  if (before + 1 < text.size())
+    display += text.substr(before + 1);
   if (e.text_cursor - e.first_visible - 1 > e.width - 2)
     e.first_visible = std::max(e.text_cursor - e.width + 1, 1);
   con.set_colours(colour::light_green, colour::cyan);
@@ -32,27 +91,15 @@ std::string text_legend(bool q_quits) {
          "  SPACE  INS  DEL  BCKSPC  ENTER  ESC  " + (q_quits ? "Q  " : "") + "F2";
 }
 
-void trim_blanks(EditorVariables& e) {
-  const std::size_t first = e.edit_text.find_first_not_of(' ');
-  if (first == std::string::npos) {
-    e.edit_text.clear();
-    e.text_cursor = 1;
-    return;
-  }
-  const std::size_t last = e.edit_text.find_last_not_of(' ');
-  e.edit_text = e.edit_text.substr(first, last - first + 1);
-  const int length = static_cast<int>(e.edit_text.size());
-  e.text_cursor = std::clamp(e.text_cursor - static_cast<int>(first), 1, length + 1);
-}
-
 }  // namespace
 
 void edit_text(TextConsole& con, EditorVariables& e, const TextEditing& how) {
-  const auto length = [&e] { return static_cast<int>(e.edit_text.size()); };
+  EditedText text(e.edit_text, how.host_text);
+  const auto length = [&text] { return text.length(); };
   if (e.text_cursor <= 0 || e.text_cursor > length() + 1)
     e.text_cursor = length() + 1;
   e.first_visible = 1;
-  draw_text(con, e);
+  draw_text(con, e, text.shown());
   std::optional<Key> first_key = how.first_key;
   for (;;) {
     const Key k = first_key ? *std::exchange(first_key, std::nullopt) : con.wait_key();
@@ -63,22 +110,22 @@ void edit_text(TextConsole& con, EditorVariables& e, const TextEditing& how) {
       return;
     }
 
-    const std::size_t at = static_cast<std::size_t>(e.text_cursor - 1);
-    if (!k.extended && k.code >= 32 && k.code <= 127) {
-      e.edit_text.insert(at, 1, static_cast<char>(k.code));
+    const int at = e.text_cursor - 1;
+    if (std::string typed = text.bytes_of_key(k); !typed.empty()) {
+      text.insert(at, std::move(typed));
       ++e.text_cursor;
     } else if (k.is(key::backspace)) {
       if (e.text_cursor > 1) {
-        e.edit_text.erase(at - 1, 1);
+        text.erase(at - 1);
         --e.text_cursor;
         if (e.text_cursor < e.first_visible + 3)
           e.first_visible = std::max(e.first_visible - e.width + 1, 1);
       }
     } else if (k.is_ext(scan::del)) {
       if (e.text_cursor <= length())
-        e.edit_text.erase(at, 1);
+        text.erase(at);
     } else if (k.is_ext(scan::ins)) {
-      e.edit_text.insert(at, 1, ' ');
+      text.insert(at, " ");
     } else if (k.is_ext(scan::left)) {
       if (e.text_cursor > 1) {
         --e.text_cursor;
@@ -103,9 +150,13 @@ void edit_text(TextConsole& con, EditorVariables& e, const TextEditing& how) {
     } else if (k.is_ext(scan::f2)) {
       show_legend(con, text_legend(!how.q_is_letter));
     }
-    draw_text(con, e);
+    // Edited in place: whatever way the editor is left, the text holds what was typed.
+    e.edit_text = text.bytes();
+    draw_text(con, e, text.shown());
   }
-  trim_blanks(e);
+  const int front = text.trim();
+  e.edit_text = text.bytes();
+  e.text_cursor = std::clamp(e.text_cursor - front, 1, length() + 1);
 }
 
 }  // namespace quarrix

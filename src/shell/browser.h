@@ -14,6 +14,9 @@ namespace quarrix {
 // Browser screen.
 void draw_title_bar(ProgramState& ps);
 void show_current_file(ProgramState& ps);
+// The map's path after " Current File = ", as the locale decodes it and shortened in its
+// middle to the row's 64 columns; blanks the row's rest first.
+void show_current_path(ProgramState& ps);
 void show_map_info(ProgramState& ps);
 void show_object(ProgramState& ps);
 void highlight_field(ProgramState& ps);

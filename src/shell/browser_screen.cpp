@@ -2,6 +2,8 @@
 #include <array>
 #include <string>
 
+#include "console/host_text.h"
+#include "console/text_fit.h"
 #include "document/field_catalogue.h"
 #include "evaluator/number_text.h"
 #include "shell/browser.h"
@@ -71,10 +73,17 @@ void draw_title_bar(ProgramState& ps) {
 }
 
 void show_current_file(ProgramState& ps) {
+  ps.console.write_at(2, 1, " Current File = ", colour::light_cyan, colour::black);
+  show_current_path(ps);
+}
+
+void show_current_path(ProgramState& ps) {
   auto& con = ps.console;
-  con.write_at(2, 1, " Current File = ", colour::light_cyan, colour::black);
+  constexpr int k_path_column = 17;
+  constexpr int k_path_width = k_screen_cols - k_path_column + 1;
   con.set_colours(colour::light_grey, colour::black);
-  con.write(ps.doc.map_path);
+  con.blank(2, k_path_column, k_path_width);
+  con.write_at(2, k_path_column, shorten_middle(host_text_to_cp437(ps.doc.map_path), k_path_width));
 }
 
 void show_map_info(ProgramState& ps) {

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -60,6 +61,9 @@ int play(const CommandLine& cl, std::deque<ScriptKey> script) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // File names are shown as the user's locale decodes them, with a terminal or without;
+  // numbers keep their one format.
+  std::setlocale(LC_CTYPE, "");
   std::string error;
   const auto cl = parse_command_line(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!cl) {

@@ -56,6 +56,7 @@ SaveOutcome save_dialog(ProgramState& ps) {
   e.width = 31;
   TextEditing how;
   how.q_is_letter = true;
+  how.host_text = true;
 
   // A failed save keeps the box open: the message stays until the next key, which goes
   // on editing the same name; leaving then still counts as a failed save.
@@ -71,9 +72,7 @@ SaveOutcome save_dialog(ProgramState& ps) {
     const std::string message = ps.doc.save_as(target);
     if (message.empty()) {
       ps.unsaved_changes = false;
-      con.set_colours(colour::light_grey, colour::black);
-      con.blank(2, 17, 64);
-      con.write_at(2, 17, ps.doc.map_path);
+      show_current_path(ps);
       con.end_line();
       outcome = SaveOutcome::saved;
       break;

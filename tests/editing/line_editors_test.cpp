@@ -6,6 +6,7 @@
 
 #include "console/key_script.h"
 #include "console/memory_backend.h"
+#include "support/locale_guard.h"
 #include "support/screen_checks.h"
 
 namespace quarrix {
@@ -319,6 +320,55 @@ TEST_F(LineEditor, TextEditorInAPathTypesQ) {
     EXPECT_EQ(e.exit_code, k_esc);
     EXPECT_TRUE(con.script_empty());
   }
+}
+
+// A path is text of the host's encoding: each character is one glyph and one step of
+// the cursor, Backspace takes a whole character, and a typed é goes in as the locale
+// writes it; a byte the locale cannot decode stays itself. A formula stays one byte per
+// character of code page 437.
+TEST_F(LineEditor, TextEditorInAPathGoesByWholeCharacters) {
+  const LocaleGuard utf8("C.UTF-8");
+  struct Row {
+    const char* text;
+    const char* keys;
+    const char* result;
+    const char* shown;  // the window afterwards
+  };
+  const Row rows[] = {
+      {"/m/N\xC3\xA4me \xC3\xA9.MAP", "Left Left Left Left Backspace Enter", "/m/N\xC3\xA4me .MAP",
+       "/m/N\x84me _MAP "},
+      {"/m/N\xC3\xA4me", "Left Left Backspace Backspace \"\x82\" Enter", "/m/\xC3\xA9me",
+       "/m/\x82_e "},
+      {"/m/N\xC3\xA4me", "Home Right Right Right Right Del Enter", "/m/Nme", "/m/N_e "},
+      {"/m/caf\xE9.MAP", "End Backspace Backspace Backspace Backspace \"X\" Enter", "/m/caf\xE9X",
+       "/m/caf?X_ "},
+      {"/m/caf\xE9.MAP", "Left Left Left Left Backspace Enter", "/m/caf.MAP", "/m/caf_MAP "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.text) + " " + row.keys);
+    e.row = 13;
+    e.column = 35;
+    e.width = 31;
+    e.edit_text = row.text;
+    e.text_cursor = 0;
+    TextEditing how;
+    how.q_is_letter = true;
+    how.host_text = true;
+    // The last drawing before Enter, then Enter itself.
+    keys(std::string(row.keys).substr(0, std::string(row.keys).size() - 6));
+    EXPECT_THROW(edit_text(con, e, how), ScriptExhausted);
+    const std::string shown = row.shown;
+    EXPECT_EQ(cells(con, 13, 35, static_cast<int>(shown.size())), shown);
+    keys("Enter");
+    edit_text(con, e, how);
+    EXPECT_EQ(e.edit_text, row.result);
+  }
+  // In a formula the same bytes are characters of code page 437 each.
+  e.edit_text = "N\xC3\xA4";
+  e.text_cursor = 0;
+  keys("Backspace Enter");
+  edit_text(con, e);
+  EXPECT_EQ(e.edit_text, "N\xC3");
 }
 
 }  // namespace

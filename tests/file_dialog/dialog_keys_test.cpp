@@ -1,4 +1,5 @@
 #include "file_dialog/dialog_fixture.h"
+#include "support/locale_guard.h"
 
 namespace quarrix::dialog_test {
 namespace {
@@ -41,12 +42,17 @@ TEST_F(DialogKeysTest, EditingTheOpenFileFieldSetsTheMask) {
       {"abc", "Left Backspace Backspace \"Z\" Enter Esc", "aZ"},
       // Printable keys without editing change nothing; Tab after them leaves the field.
       {"ab", "\"xyz\" Tab Esc", "ab"},
-      // Del and Ins on the last character, Space and Backspace at the first position end
-      // editing: the "x" after them is not typed and Tab just moves on.
-      {"abc", "Left Left Del \"x\" Tab Esc", "abc"},
+      // Ins on the last character and Backspace at the first position end editing: the
+      // "x" after them is not typed and Tab just moves on.
       {"abc", "Left Left Ins \"x\" Tab Esc", "abc"},
-      {"ab", "Left \"c\" Space \"x\" Tab Esc", "abc"},
       {"ab", "Left Left Left Backspace \"x\" Tab Esc", "ab"},
+      // Del on the last character deletes it; past the end it deletes nothing, and the
+      // editing goes on either way.
+      {"abc", "Left Left Del \"x\" Tab Esc", "abx"},
+      {"ab", "Left Del Del \"x\" Tab Esc", "abx"},
+      // Blanks, "~" and the characters above "z" are characters of a name.
+      {"ab", "Left \"c\" Space \"x\" Tab Esc", "abc x"},
+      {"", "\"my maps~1/{old}|x\" Tab Esc", "my maps~1/{old}|x"},
       // Right goes past the end; a character typed there is appended.
       {"ab", "Right Right Right \"x\" Enter Esc", "abx"},
       {"ab",
@@ -54,8 +60,8 @@ TEST_F(DialogKeysTest, EditingTheOpenFileFieldSetsTheMask) {
        "Right Right Right Right Right Right Right Right Right Right Right Right Right \"x\" "
        "Tab Esc",
        "abx"},
-      // Keys above 122 end editing; Esc while editing cancels and keeps the old mask.
-      {"ab", "Left \"{x\" Tab Esc", "ab"},
+      // Esc while editing cancels and keeps the old mask.
+      {"ab", "Left \"{x\" Tab Esc", "ab{x"},
       {"ab", "Left \"cd\" Esc", "ab"},
       {" *.map ", "Left Enter Esc", "*.map"},
       {"", "\"new\" Tab Esc", "new"},
@@ -66,6 +72,35 @@ TEST_F(DialogKeysTest, EditingTheOpenFileFieldSetsTheMask) {
     EXPECT_EQ(r.mask, row.result) << "mask \"" << row.mask << "\" keys " << row.keys;
     EXPECT_EQ(r.chosen, "") << row.keys;
   }
+}
+
+// A name of the locale's characters is edited a character at a time, so no key cuts one
+// in two; a byte the locale cannot decode is a character of its own.
+TEST_F(DialogKeysTest, EditingTheFieldGoesByWholeCharacters) {
+  const LocaleGuard utf8("C.UTF-8");
+  struct Row {
+    const char* mask;
+    const char* keys;
+    const char* result;
+  };
+  const Row rows[] = {
+      {"N\xC3\xA4me", "Left Left Left Backspace Tab Esc", "Nme"},
+      {"N\xC3\xA4me", "Left Left Left Left Del Tab Esc", "Nme"},
+      {"N\xC3\xA4me", "Left Backspace Backspace Backspace Tab Esc", "N"},
+      // Typed as its code page 437 key, a character goes in as the locale writes it.
+      {"N", "Left \"\x84me \x82\" Tab Esc", "N\xC3\xA4me \xC3\xA9"},
+      {"caf\xE9.map", "Left Left Left Left Left Backspace Tab Esc", "caf.map"},
+      {"caf\xE9.map", "Left Left Left Left Left \"e\" Tab Esc", "caf\xE9" "e.map"},
+  };
+  for (const Row& row : rows) {
+    const DialogResult r = run_dialog(con, fs, row.mask, row.keys);
+    EXPECT_EQ(r.mask, row.result) << "mask \"" << row.mask << "\" keys " << row.keys;
+  }
+  // Shown a glyph per character, the cursor on the character it stands at.
+  run_dialog(con, fs, "N\xC3\xA4me", "Left Left Left");
+  EXPECT_EQ(cells(con, 4, 35, 5), "N\x84\xB1" "e ");
+  run_dialog(con, fs, "caf\xE9.map", "Left Left Left Left Left");
+  EXPECT_EQ(cells(con, 4, 35, 8), "caf?\xB1map");
 }
 
 TEST_F(DialogKeysTest, EditingShowsTheCursorAndKeepsLongTextsInsideTheField) {

@@ -8,6 +8,7 @@
 #include "file_dialog/dialog_keys.h"
 #include "file_dialog/dialog_scan.h"
 #include "file_dialog/wildcard.h"
+#include "support/locale_guard.h"
 
 namespace quarrix {
 namespace {
@@ -133,9 +134,23 @@ TEST(DialogDraw, LongNamesAreCutWithAMarkerAndLongDirectoriesShowTheirEnd) {
   EXPECT_EQ(fit_name("E1L1.MAP", 12), "E1L1.MAP");
   EXPECT_EQ(fit_name("twelve_chars", 12), "twelve_chars");
   EXPECT_EQ(fit_name("thirteen_char", 12), "thirteen_ch\xAF");
-  EXPECT_EQ(fit_name("caf\xC3\xA9.map", 12), "caf\x82.map");  // shown as its CP437 glyph
   EXPECT_EQ(fit_dir("/home/maps", 24), "/home/maps");
   EXPECT_EQ(fit_dir("/home/someone/games/maps/old", 24), "\xAE/someone/games/maps/old");
+}
+
+TEST(DialogDraw, NamesAreShownAsTheLocaleDecodesThem) {
+  {
+    const LocaleGuard utf8("C.UTF-8");
+    EXPECT_EQ(fit_name("caf\xC3\xA9.map", 12), "caf\x82.map");  // shown as its CP437 glyph
+    // Characters, not bytes, count towards the width.
+    EXPECT_EQ(fit_name("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9.MAP", 12),
+              "\x82\x82\x82\x82\x82\x82.MAP");
+    // A byte that is no character of the locale's set is a replacement mark of its own.
+    EXPECT_EQ(fit_name("caf\xE9.map", 12), "caf?.map");
+    EXPECT_EQ(fit_dir("/home/\xE9t\xC3\xA9", 24), "/home/?t\x82");
+  }
+  const LocaleGuard plain("C");
+  EXPECT_EQ(fit_name("caf\xC3\xA9.map", 12), "caf??.map");
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 // `keys` (a key script), `screen` (the expected final screen), optional `status`
 // (quit, fatal or script_exhausted) and `files` (lines "gone NAME", "unchanged NAME",
 // "exists NAME", "differs NAME", "bytes NAME OFFSET HEX..."), `highlight` ("ROW COL" of the
-// highlighted value). QUARRIX_WRITE_SCENARIOS=1 writes a missing `screen` from the run, to be read
-// and checked by hand before it is committed.
+// highlighted value), `locale` (the LC_CTYPE to run in; default C). A NAME may be written
+// in double quotes, with blanks and \xHH bytes. QUARRIX_WRITE_SCENARIOS=1 writes a missing `screen`
+// from the run, to be read and checked by hand before it is committed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "console/memory_backend.h"
 #include "shell/run_program.h"
 #include "shell/shell_screens.h"
+#include "support/locale_guard.h"
 #include "support/screen_checks.h"
 #include "support/temp_dir.h"
 
@@ -36,6 +38,33 @@ std::vector<std::string> scenario_names() {
   return names;
 }
 
+// A file name as the scenario files write it: a word, or a text in double quotes that
+// may hold blanks and bytes written \xHH.
+std::string unquote_name(std::string_view quoted) {
+  std::string name;
+  for (std::size_t i = 0; i < quoted.size(); ++i) {
+    if (quoted[i] == '\\' && i + 3 < quoted.size() && quoted[i + 1] == 'x') {
+      name += static_cast<char>(std::stoi(std::string(quoted.substr(i + 2, 2)), nullptr, 16));
+      i += 3;
+    } else {
+      name += quoted[i];
+    }
+  }
+  return name;
+}
+
+bool read_name(std::istream& in, std::string& name) {
+  in >> std::ws;
+  if (in.peek() != '"')
+    return static_cast<bool>(in >> name);
+  in.get();
+  std::string quoted;
+  if (!std::getline(in, quoted, '"'))
+    return false;
+  name = unquote_name(quoted);
+  return true;
+}
+
 class Scenario : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Scenario, EndsOnTheExpectedScreen) {
@@ -46,8 +75,10 @@ TEST_P(Scenario, EndsOnTheExpectedScreen) {
   for (std::string line; std::getline(maps, line);) {
     if (line.empty() || line[0] == '#')
       continue;
-    const auto last = line.find_last_of(' ');
-    const std::string name = line.substr(last + 1);
+    const bool quoted = line.back() == '"' && line.find('"') < line.size() - 1;
+    const auto last = quoted ? line.find('"') - 1 : line.find_last_of(' ');
+    const std::string name = quoted ? unquote_name(line.substr(last + 2, line.size() - last - 3))
+                                    : line.substr(last + 1);
     const std::string cmd = std::string(QUARRIX_MAKE_MAPS) + " " + line.substr(0, last) + " '" +
                             (tmp.path() / name).string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
@@ -67,6 +98,11 @@ TEST_P(Scenario, EndsOnTheExpectedScreen) {
 
   CurrentDirGuard cwd;
   fs::current_path(tmp.path());
+  // File names are shown as the locale decodes them: `locale` names the one to run in.
+  std::string locale = fs::exists(dir / "locale") ? file_bytes(dir / "locale") : "C";
+  while (!locale.empty() && (locale.back() == '\n' || locale.back() == ' '))
+    locale.pop_back();
+  const LocaleGuard locale_guard(locale.c_str());
   MemoryBackend backend;
   TextConsole console(backend, true);
   console.queue_script(parse_key_script(file_bytes(dir / "keys")));
@@ -111,7 +147,7 @@ TEST_P(Scenario, EndsOnTheExpectedScreen) {
   }
   if (fs::exists(dir / "files")) {
     std::istringstream checks(file_bytes(dir / "files"));
-    for (std::string what, name; checks >> what >> name;) {
+    for (std::string what, name; checks >> what && read_name(checks, name);) {
       const fs::path p = tmp.path() / name;
       if (what == "bytes") {
         // "bytes NAME OFFSET HEX...": the file holds these bytes from OFFSET (from 0).
