@@ -7,6 +7,7 @@ namespace quarrix {
 std::string usage_text() {
   return "Usage: quarrix [options] [MAP]\n"
          "       quarrix --check MAP...\n"
+         "       quarrix --dump MAP | --undump [--force] TEXT OUT | --diff A B\n"
          "Views and edits a version-7 MAP file value by value.\n"
          "\n"
          "  MAP               the map to open (\".MAP\" is added to a name without \".\");\n"
@@ -18,6 +19,12 @@ std::string usage_text() {
          "                    one line per problem and a summary; no terminal; exit 0\n"
          "                    when no map has errors, 1 when one has, 2 when one\n"
          "                    cannot be read\n"
+         "  --dump MAP        write the map (version 7, 8 or 9) to standard output as\n"
+         "                    text, one value per line\n"
+         "  --undump TEXT OUT build the map OUT from such text (TEXT \"-\": standard\n"
+         "                    input); an existing OUT is replaced only with --force\n"
+         "  --diff A B        print the differences of two maps field by field; status\n"
+         "                    0 when they are equal, 1 when they differ, 2 on an error\n"
          "  --help            show this text\n"
          "  --version         show the version\n"
          "\n"
@@ -39,6 +46,33 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
       cl.headless = true;
     } else if (a == "--check") {
       cl.check = true;
+    } else if (a == "--force") {
+      cl.force = true;
+    } else if (a == "--dump" || a == "--undump" || a == "--diff") {
+      const std::size_t needed = a == "--dump" ? 1 : 2;
+      if (cl.text_mode != TextMode::none) {
+        error = "only one of --dump, --undump and --diff may be given";
+        return std::nullopt;
+      }
+      cl.text_mode = a == "--dump"     ? TextMode::dump
+                     : a == "--undump" ? TextMode::undump
+                                       : TextMode::diff;
+      // Taken as given, "-" and names beginning with "-" included; only --force may
+      // come between.
+      std::size_t j = i + 1;
+      for (; j < args.size() && cl.text_operands.size() < needed; ++j) {
+        if (args[j] == "--force" && a == "--undump")
+          cl.force = true;
+        else
+          cl.text_operands.push_back(args[j]);
+      }
+      if (cl.text_operands.size() < needed) {
+        error = a + (a == "--dump"     ? " needs MAP"
+                     : a == "--undump" ? " needs TEXT and OUT"
+                                       : " needs two maps");
+        return std::nullopt;
+      }
+      i = j - 1;
     } else if (a == "--keys" || a == "--seed") {
       if (i + 1 >= args.size()) {
         error = a + " needs a value";
@@ -62,6 +96,15 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
     } else {
       maps.push_back(a);
     }
+  }
+  if (cl.text_mode != TextMode::none &&
+      (!maps.empty() || cl.check || cl.headless || !cl.keys_file.empty() || cl.seed)) {
+    error = "--dump, --undump and --diff take no MAP, --check, --keys, --headless or --seed";
+    return std::nullopt;
+  }
+  if (cl.force && cl.text_mode != TextMode::undump) {
+    error = "--force goes with --undump only";
+    return std::nullopt;
   }
   if (cl.check) {
     if (!cl.keys_file.empty() || cl.headless) {

@@ -6,6 +6,9 @@
 
 namespace quarrix {
 
+// The modes that need no terminal: a map as text, a map from text, two maps compared.
+enum class TextMode { none, dump, undump, diff };
+
 struct CommandLine {
   std::string map;        // may be empty
   std::string keys_file;  // --keys FILE
@@ -15,6 +18,9 @@ struct CommandLine {
   std::optional<unsigned> seed;         // --seed N: the start value behind "rnd"
   bool check = false;                   // --check MAP...: check the maps, no terminal
   std::vector<std::string> check_maps;  // the maps of --check
+  TextMode text_mode = TextMode::none;
+  std::vector<std::string> text_operands;  // --dump MAP, --undump TEXT OUT, --diff A B
+  bool force = false;                      // --force: --undump may replace OUT
 };
 
 // Parses argv (without the program name); nullopt and a message on a bad command line.

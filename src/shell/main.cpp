@@ -11,6 +11,7 @@
 #include "shell/check_command.h"
 #include "shell/command_line.h"
 #include "shell/run_program.h"
+#include "shell/text_modes.h"
 
 #if __has_include("console/terminal_backend.h")
 #include "console/terminal_backend.h"
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
   }
   if (cl->check)
     return run_check_command(cl->check_maps, std::cout, std::cerr);
+  if (cl->text_mode != TextMode::none)
+    return run_text_mode(*cl);
   std::deque<ScriptKey> script;
   if (!cl->keys_file.empty()) {
     std::error_code ec;

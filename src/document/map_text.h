@@ -1,0 +1,84 @@
+#pragma once
+
+// Maps as text: a map written out one value per line, a map built back from such text,
+// and the differences of two maps field by field. No terminal and no working copy: the
+// map bytes come from a source read once from start to end.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarrix {
+
+// The first line of every map text; the number is the version of the text format.
+inline constexpr std::string_view k_map_text_heading = "# quarrix map text 1";
+// Longest line the reader takes, not counting its line end.
+inline constexpr std::size_t k_map_text_line_limit = 256;
+// Bytes of the trailer on one line of text.
+inline constexpr std::size_t k_trailer_line_bytes = 32;
+
+// Bytes read from start to end: a file, standard input, a string.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Up to `count` bytes; 0 only at the end. Throws IoError when reading fails.
+  virtual std::size_t read(char* buffer, std::size_t count) = 0;
+};
+
+// Where text goes. Throws IoError when writing fails.
+class TextSink {
+ public:
+  virtual ~TextSink() = default;
+  virtual void write(const char* data, std::size_t size) = 0;
+};
+
+class StringSource : public ByteSource {
+ public:
+  explicit StringSource(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t read(char* buffer, std::size_t count) override;
+
+ private:
+  std::string_view bytes_;
+};
+
+class StringSink : public TextSink {
+ public:
+  void write(const char* data, std::size_t size) override { text.append(data, size); }
+  std::string text;
+};
+
+// The map versions whose records the field catalogue describes.
+inline bool known_map_version(std::int64_t version) {
+  return version >= 7 && version <= 9;
+}
+
+// Writes the map as text. Returns "" when the map was whole; otherwise the text holds
+// every value that was there and the result says why it stopped ("the map ends early,
+// in sector[3].floorz", "map version 6 is not 7, 8 or 9").
+std::string write_map_text(ByteSource& map, TextSink& out);
+
+struct MapTextResult {
+  std::vector<std::uint8_t> map;  // the map's bytes when `error` is empty
+  std::string error;              // what is wrong, without the line
+  std::int64_t line = 0;          // the line it is on, 0 when it is on no one line
+};
+
+// Builds a map from text. On an error `map` is empty.
+MapTextResult read_map_text(ByteSource& text);
+
+enum class MapDiffEnd { equal, different, error };
+
+// Writes the differences of map `a` against map `b` field by field. An error (a map that
+// ends early or is of an unknown version) is found before anything is written; `error`
+// then says which map ("first" or "second" in `which`) and why.
+struct MapDiffResult {
+  MapDiffEnd end = MapDiffEnd::equal;
+  int which = 0;  // 1 or 2 for an error
+  std::string error;
+};
+MapDiffResult write_map_diff(ByteSource& a, ByteSource& b, TextSink& out);
+
+}  // namespace quarrix

@@ -1,0 +1,532 @@
+#include <algorithm>
+#include <bit>
+#include <memory>
+
+#include "document/map_text.h"
+#include "document/map_text_parts.h"
+
+namespace quarrix {
+
+namespace {
+
+using namespace map_text;
+
+// Object counts are two bytes in the map.
+constexpr std::int64_t k_max_objects = 65535;
+constexpr int k_header_values = 6;  // mapversion to cursectnum; the counts are not given
+
+// How many decimal digits `p` begins with, counting up to 8 (9 meaning more); 16 bytes
+// may be read.
+std::size_t leading_digits(const char* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    // Each byte of x is its digit's value when it is a digit. Adding 0x76 sets a byte's
+    // high bit from 10 up; a carry out of a byte that is no digit only reaches bytes
+    // after it, so the first flagged byte is the first that is no digit.
+    const std::uint64_t x = v ^ 0x3030303030303030ULL;
+    const std::uint64_t flagged = (x | (x + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+    if (flagged != 0)
+      return static_cast<std::size_t>(std::countr_zero(flagged)) / 8;
+    return static_cast<unsigned>(p[8] - '0') < 10 ? 9 : 8;
+  } else {
+    std::size_t n = 0;
+    while (n < 9 && static_cast<unsigned>(p[n] - '0') < 10)
+      ++n;
+    return n;
+  }
+}
+
+// The value of the `count` (1 to 8) digits at `p`, 8 bytes may be read.
+std::uint64_t eight_digits(const char* p, std::size_t count) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    // Shifted up, the digits are led by zero bytes, which count as zeros.
+    v = (v & 0x0F0F0F0F0F0F0F0FULL) << (8 * (8 - count));
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
+    return (v * 10000 + (v >> 32)) & 0xFFFFFFFFULL;
+  } else {
+    std::uint64_t n = 0;
+    for (std::size_t i = 0; i < count; ++i)
+      n = n * 10 + static_cast<std::uint64_t>(p[i] - '0');
+    return n;
+  }
+}
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_blank(s.front()))
+    s.remove_prefix(1);
+  while (!s.empty() && is_blank(s.back()))
+    s.remove_suffix(1);
+  return s;
+}
+
+std::string quoted(std::string_view s) {
+  return "\"" + std::string(s) + "\"";
+}
+
+// The objects of one type as they are given: their records, which fields each has had,
+// and the line each was first given on.
+struct ObjectTable {
+  int type = 0;
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::uint32_t> given;
+  std::vector<std::int64_t> first_line;
+
+  std::size_t objects() const { return given.size(); }
+  void grow_to(std::size_t n) {
+    bytes.resize(n * text_layout(type).record_size);
+    given.resize(n);
+    first_line.resize(n);
+  }
+  std::uint32_t all_fields() const { return (std::uint32_t{1} << field_count(type)) - 1; }
+};
+
+struct Range {
+  std::int64_t low, high;
+};
+
+Range field_range(int width, bool is_signed) {
+  const std::int64_t span = std::int64_t{1} << (8 * width);
+  return is_signed ? Range{-span / 2, span / 2 - 1} : Range{0, span - 1};
+}
+
+class TextReader {
+ public:
+  TextReader() {
+    for (int type = k_sector; type <= k_sprite; ++type) {
+      tables_[static_cast<std::size_t>(type)].type = type;
+      layouts_[static_cast<std::size_t>(type)] = &text_layout(type);
+    }
+  }
+
+  MapTextResult read(ByteSource& source);
+
+ private:
+  bool fail(std::string message, std::int64_t line) {
+    result_.error = std::move(message);
+    result_.line = line;
+    return false;
+  }
+  bool fail(std::string message) { return fail(std::move(message), line_); }
+  bool line_too_long();
+
+  bool take_line(std::string_view line);
+  // A value line exactly as a dump writes it, taken without the general parse: the
+  // start of the next line, or nullptr (and nothing taken) for any other line, which
+  // then goes the general way. At least a window of text follows `p`.
+  const char* take_dump_line(const char* p);
+  bool take_first_line(std::string_view line);
+  bool take_value(std::string_view name, std::string_view value);
+  bool take_header_value(int entry, std::string_view name, std::string_view value);
+  bool take_object_value(std::string_view name, std::string_view value);
+  bool take_trailer(std::string_view value);
+  // The number in `text` when it is a whole number inside `range`.
+  bool whole_number(std::string_view text,
+                    std::string_view field,
+                    Range range,
+                    std::int64_t& value);
+  bool finish();
+
+  std::int64_t line_ = 0;
+  std::array<std::int64_t, k_header_values + 1> header_{};
+  std::array<bool, k_header_values + 1> header_given_{};
+  std::array<ObjectTable, 4> tables_;
+  std::array<const TextLayout*, 4> layouts_{};
+  std::vector<std::uint8_t> trailer_;
+  // Where the latest value went: dumps give an object's fields one after the other.
+  int last_type_ = 0;
+  std::int64_t last_index_ = -1;
+  int last_field_ = 0;
+  // "sector[3]." as the latest value taken the quick way wrote it, and its object.
+  ShortWord last_name_;
+  int name_type_ = 0;
+  std::int64_t name_index_ = -1;
+  MapTextResult result_;
+};
+
+MapTextResult TextReader::read(ByteSource& source) {
+  constexpr std::size_t k_longest = k_map_text_line_limit + 1;  // and a carriage return
+  // Unless the text ends sooner, this much is in the buffer at the start of each line:
+  // the longest line, its line end and the 16 bytes the quick way may read at once.
+  constexpr std::size_t k_window = k_longest + 1 + 16;
+  const std::size_t size = k_buffer_size + k_window;
+  const auto buffer = std::make_unique<char[]>(size);
+  char* const base = buffer.get();
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool at_end = false;
+  for (;;) {
+    if (end - begin < k_window && !at_end) {
+      std::memmove(base, base + begin, end - begin);
+      end -= begin;
+      begin = 0;
+      while (end < k_window && !at_end) {
+        const std::size_t got = source.read(base + end, size - end);
+        at_end = got == 0;
+        end += got;
+      }
+    }
+    if (begin == end)
+      break;
+    const char* start = base + begin;
+    const std::size_t left = end - begin;
+    ++line_;
+    if (line_ > 1 && left >= k_window) {
+      if (const char* next = take_dump_line(start)) {
+        begin = static_cast<std::size_t>(next - base);
+        continue;
+      }
+    }
+    const auto* newline =
+        static_cast<const char*>(std::memchr(start, '\n', std::min(left, k_longest + 1)));
+    if (newline == nullptr) {
+      // Only the text's last line may end without a line end.
+      if (left > k_longest) {
+        line_too_long();
+        return std::move(result_);
+      }
+      if (!take_line(std::string_view(start, left)))
+        return std::move(result_);
+      break;
+    }
+    const auto length = static_cast<std::size_t>(newline - start);
+    if (!take_line(std::string_view(start, length)))
+      return std::move(result_);
+    begin += length + 1;
+  }
+  if (line_ == 0)
+    fail("empty, not a quarrix map text", 1);
+  else if (finish())
+    return std::move(result_);
+  result_.map.clear();
+  return std::move(result_);
+}
+
+bool TextReader::take_line(std::string_view line) {
+  if (!line.empty() && line.back() == '\r')
+    line.remove_suffix(1);
+  if (line.size() > k_map_text_line_limit)
+    return line_too_long();
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t') || byte == 0x7F) {
+      if (line_ == 1)
+        break;  // the first line's own message says more
+      char hex[3];
+      put_hex(hex, &byte, 1);
+      return fail(byte == 0 ? std::string("a NUL byte, not text")
+                            : "control byte 0x" + std::string(hex, 2) + ", not text");
+    }
+  }
+  if (line_ == 1)
+    return take_first_line(line);
+  line = trim(line);
+  if (line.empty() || line.front() == '#')
+    return true;
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos)
+    return fail("expected \"name = value\"");
+  const std::string_view name = trim(line.substr(0, equals));
+  const std::string_view value = trim(line.substr(equals + 1));
+  if (name.empty() || value.empty())
+    return fail("expected \"name = value\"");
+  return take_value(name, value);
+}
+
+bool TextReader::line_too_long() {
+  if (line_ == 1)
+    return take_first_line("");
+  return fail("line longer than " + std::to_string(k_map_text_line_limit) + " characters");
+}
+
+const char* TextReader::take_dump_line(const char* p) {
+  static const ShortWord k_sector_word = ShortWord::of("sector[");
+  static const ShortWord k_sprite_word = ShortWord::of("sprite[");
+  static const ShortWord k_wall_word = ShortWord::of("wall[");
+  const auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
+  const char* const line = p;
+  int type = name_type_;
+  std::int64_t index = name_index_;
+  // A dump gives an object's fields one after the other, under the same name.
+  if (type != 0 && last_name_.starts(p)) {
+    p += last_name_.size;
+  } else {
+    if (k_sector_word.starts(p)) {
+      type = k_sector;
+      p += 7;
+    } else if (k_sprite_word.starts(p)) {
+      type = k_sprite;
+      p += 7;
+    } else if (k_wall_word.starts(p)) {
+      type = k_wall;
+      p += 5;
+    } else {
+      return nullptr;
+    }
+    index = 0;
+    const char* digits = p;
+    while (digit(*p) && p - digits < 6)
+      index = index * 10 + (*p++ - '0');
+    if (p == digits || index >= k_max_objects || p[0] != ']' || p[1] != '.')
+      return nullptr;
+    p += 2;
+  }
+  const TextLayout& layout = *layouts_[static_cast<std::size_t>(type)];
+  const int field = type == last_type_ && index == last_index_ ? last_field_ + 1 : 1;
+  if (field > layout.fields)
+    return nullptr;
+  const TextField& f = layout.field[static_cast<std::size_t>(field)];
+  if (!f.prefix_word.starts(p))
+    return nullptr;
+  const char* const name_end = p;
+  p += f.prefix_size;
+  const bool negative = *p == '-';
+  p += negative ? 1 : 0;
+  std::int64_t number = 0;
+  const std::size_t count = leading_digits(p);
+  if (count == 0)
+    return nullptr;
+  if (count <= 8) {
+    number = static_cast<std::int64_t>(eight_digits(p, count));
+    p += count;
+  } else {
+    for (const char* digits = p; digit(*p) && p - digits < 11;)
+      number = number * 10 + (*p++ - '0');
+  }
+  if (*p == '\r')
+    ++p;
+  if (*p != '\n')
+    return nullptr;
+  number = negative ? -number : number;
+  ObjectTable& table = tables_[static_cast<std::size_t>(type)];
+  const auto n = static_cast<std::size_t>(index);
+  const std::uint32_t bit = std::uint32_t{1} << (field - 1);
+  if (number < f.low || number > f.high || (n < table.objects() && (table.given[n] & bit) != 0))
+    return nullptr;
+  if (n >= table.objects())
+    table.grow_to(n + 1);
+  if (table.given[n] == 0)
+    table.first_line[n] = line_;
+  table.given[n] |= bit;
+  store_value(table.bytes.data() + n * layout.record_size + static_cast<std::size_t>(f.offset),
+              f.width, number);
+  if (type != name_type_ || index != name_index_) {
+    last_name_ = ShortWord::of(std::string_view(line, static_cast<std::size_t>(name_end - line)));
+    name_type_ = type;
+    name_index_ = index;
+  }
+  last_type_ = type;
+  last_index_ = index;
+  last_field_ = field;
+  return p + 1;
+}
+
+bool TextReader::take_first_line(std::string_view line) {
+  line = trim(line);
+  if (line == k_map_text_heading)
+    return true;
+  constexpr std::string_view k_family = "# quarrix map text ";
+  if (line.starts_with(k_family)) {
+    const std::string_view version = line.substr(k_family.size());
+    if (!version.empty() &&
+        std::all_of(version.begin(), version.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return fail("map text version " + std::string(version) +
+                  " is not known (this program reads version 1)");
+  }
+  return fail("not a quarrix map text (its first line must be " + quoted(k_map_text_heading) + ")");
+}
+
+bool TextReader::take_value(std::string_view name, std::string_view value) {
+  if (name.find('[') != std::string_view::npos)
+    return take_object_value(name, value);
+  if (name == "trailer")
+    return take_trailer(value);
+  for (int entry = 1; entry <= k_header_values; ++entry)
+    if (name == header_name(entry))
+      return take_header_value(entry, name, value);
+  for (int entry = k_header_values + 1; entry <= k_header_entries; ++entry)
+    if (name == header_name(entry))
+      return fail(std::string(name) + ": not given, the counts come from the objects present");
+  return fail(std::string(name) + ": no such field");
+}
+
+bool TextReader::take_header_value(int entry, std::string_view name, std::string_view value) {
+  const auto e = static_cast<std::size_t>(entry);
+  if (header_given_[e])
+    return fail(std::string(name) + ": given twice");
+  const HeaderEntryInfo& info = header_info(entry);
+  // Only the versions whose records the catalogue knows are built.
+  const Range range = entry == 1 ? Range{7, 9} : field_range(info.width, info.is_signed);
+  if (!whole_number(value, name, range, header_[e]))
+    return false;
+  header_given_[e] = true;
+  return true;
+}
+
+bool TextReader::take_object_value(std::string_view name, std::string_view value) {
+  const auto no_such_field = [&] { return fail(std::string(name) + ": no such field"); };
+  const std::size_t open = name.find('[');
+  const std::string_view type_word = name.substr(0, open);
+  int type = 0;
+  for (int t = k_sector; t <= k_sprite; ++t)
+    if (type_word == type_name_lower(t))
+      type = t;
+  const std::size_t close = name.find(']', open);
+  if (type == 0 || close == std::string_view::npos || close == open + 1 ||
+      close + 1 >= name.size() || name[close + 1] != '.')
+    return no_such_field();
+  std::int64_t index = 0;
+  for (std::size_t i = open + 1; i < close; ++i) {
+    const char c = name[i];
+    if (c < '0' || c > '9')
+      return no_such_field();
+    index = std::min(index * 10 + (c - '0'), k_max_objects + 1);
+  }
+  const std::string_view field_text = name.substr(close + 2);
+  const int fields = field_count(type);
+  int field = type == last_type_ && index == last_index_ ? last_field_ + 1 : 1;
+  if (field > fields || field_name(type, field) != field_text) {
+    field = 0;
+    for (int k = 1; k <= fields && field == 0; ++k)
+      if (field_name(type, k) == field_text)
+        field = k;
+  }
+  if (field == 0)
+    return no_such_field();
+  if (index >= k_max_objects)
+    return fail(std::string(name.substr(0, close + 1)) + ": a map holds at most " +
+                std::to_string(k_max_objects) + " " +
+                std::string(type_name_lower(type)) + "s");
+
+  const TextField& info = text_layout(type).field[static_cast<std::size_t>(field)];
+  std::int64_t number = 0;
+  if (!whole_number(value, info.name, Range{info.low, info.high}, number))
+    return false;
+  ObjectTable& table = tables_[static_cast<std::size_t>(type)];
+  const auto n = static_cast<std::size_t>(index);
+  if (n >= table.objects())
+    table.grow_to(n + 1);
+  const std::uint32_t bit = std::uint32_t{1} << (field - 1);
+  if ((table.given[n] & bit) != 0)
+    return fail(std::string(name) + ": given twice");
+  if (table.given[n] == 0)
+    table.first_line[n] = line_;
+  table.given[n] |= bit;
+  store_value(table.bytes.data() + n * text_layout(type).record_size +
+                  static_cast<std::size_t>(info.offset),
+              info.width, number);
+  last_type_ = type;
+  last_index_ = index;
+  last_field_ = field;
+  return true;
+}
+
+bool TextReader::take_trailer(std::string_view value) {
+  const auto digit = [](char c) {
+    if (c >= '0' && c <= '9')
+      return c - '0';
+    if (c >= 'a' && c <= 'f')
+      return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+      return c - 'A' + 10;
+    return -1;
+  };
+  if (value.size() % 2 != 0)
+    return fail("trailer: an odd number of hex digits");
+  for (std::size_t i = 0; i < value.size(); i += 2) {
+    const int high = digit(value[i]);
+    const int low = digit(value[i + 1]);
+    if (high < 0 || low < 0)
+      return fail("trailer: " + quoted(value.substr(i, 2)) + " is not two hex digits");
+    trailer_.push_back(static_cast<std::uint8_t>(high * 16 + low));
+  }
+  return true;
+}
+
+bool TextReader::whole_number(std::string_view text,
+                              std::string_view field,
+                              Range range,
+                              std::int64_t& value) {
+  const bool negative = text.front() == '-';
+  const std::string_view digits = negative ? text.substr(1) : text;
+  if (digits.empty())
+    return fail("value " + quoted(text) + " is not a whole number");
+  // Past this, a number fits no field; its digits are still checked.
+  constexpr std::int64_t k_cap = std::int64_t{1} << 40;
+  std::int64_t magnitude = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9')
+      return fail("value " + quoted(text) + " is not a whole number");
+    magnitude = std::min(magnitude * 10 + (c - '0'), k_cap);
+  }
+  const std::int64_t number = negative ? -magnitude : magnitude;
+  if (number < range.low || number > range.high)
+    return fail("value " + std::string(text) + " does not fit " + std::string(field) + " (" +
+                std::to_string(range.low) + " to " + std::to_string(range.high) + ")");
+  value = number;
+  return true;
+}
+
+bool TextReader::finish() {
+  for (int entry = 1; entry <= k_header_values; ++entry)
+    if (!header_given_[static_cast<std::size_t>(entry)])
+      return fail(std::string(header_name(entry)) + " is missing", 0);
+  for (int type = k_sector; type <= k_sprite; ++type) {
+    const ObjectTable& table = tables_[static_cast<std::size_t>(type)];
+    for (std::size_t n = 0; n < table.objects(); ++n) {
+      const std::uint32_t given = table.given[n];
+      if (given == 0) {
+        std::size_t next = n + 1;
+        while (table.given[next] == 0)
+          ++next;  // the last object of a table is always given
+        return fail(object_name(type, static_cast<std::int64_t>(next)) + " is given but " +
+                        object_name(type, static_cast<std::int64_t>(n)) +
+                        " is not (objects are numbered from 0 without gaps)",
+                    table.first_line[next]);
+      }
+      if (given != table.all_fields()) {
+        int field = 1;
+        while ((given >> (field - 1) & 1) != 0)
+          ++field;
+        return fail(object_name(type, static_cast<std::int64_t>(n)) + " has no " +
+                        std::string(field_name(type, field)),
+                    table.first_line[n]);
+      }
+    }
+  }
+
+  std::vector<std::uint8_t>& map = result_.map;
+  const auto put = [&map](std::int64_t value, int width) {
+    const std::size_t at = map.size();
+    map.resize(at + static_cast<std::size_t>(width));
+    store_value(map.data() + at, width, value);
+  };
+  std::size_t size = 26 + trailer_.size();
+  for (const ObjectTable& table : tables_)
+    size += table.bytes.size();
+  map.reserve(size);
+  for (int entry = 1; entry <= k_header_values; ++entry)
+    put(header_[static_cast<std::size_t>(entry)], header_info(entry).width);
+  for (int type = k_sector; type <= k_sprite; ++type) {
+    const ObjectTable& table = tables_[static_cast<std::size_t>(type)];
+    put(static_cast<std::int64_t>(table.objects()), 2);
+    map.insert(map.end(), table.bytes.begin(), table.bytes.end());
+  }
+  map.insert(map.end(), trailer_.begin(), trailer_.end());
+  return true;
+}
+
+}  // namespace
+
+MapTextResult read_map_text(ByteSource& text) {
+  return TextReader().read(text);
+}
+
+}  // namespace quarrix

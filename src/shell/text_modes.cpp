@@ -1,0 +1,189 @@
+#include "shell/text_modes.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <iostream>
+#include <memory>
+
+#include "document/map_document.h"
+#include "document/map_text.h"
+#include "platform/file_system.h"
+#include "shell/output_file.h"
+
+namespace quarrix {
+
+namespace {
+
+class FdSource : public ByteSource {
+ public:
+  FdSource(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  FdSource(const FdSource&) = delete;
+  FdSource& operator=(const FdSource&) = delete;
+  ~FdSource() override {
+    if (fd_ > STDERR_FILENO)
+      ::close(fd_);
+  }
+  std::size_t read(char* buffer, std::size_t count) override {
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer, count);
+      if (n >= 0)
+        return static_cast<std::size_t>(n);
+      if (errno != EINTR)
+        throw IoError(name_ + ": cannot read: " + error_reason(errno), errno);
+    }
+  }
+
+ private:
+  int fd_;
+  std::string name_;
+};
+
+class StandardOutput : public TextSink {
+ public:
+  void write(const char* data, std::size_t size) override {
+    while (size > 0) {
+      const ssize_t n = ::write(STDOUT_FILENO, data, size);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+        throw IoError("cannot write to standard output: " + error_reason(errno), errno);
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    }
+  }
+};
+
+// A map or a text to read: "-" is standard input where `dash_is_input`. Directories,
+// devices and the like are refused before they are opened (a pipe only for maps), so
+// that opening cannot hang.
+std::unique_ptr<FdSource> open_input(const std::string& path, bool map_only, std::string& error) {
+  if (!map_only && path == "-")
+    return std::make_unique<FdSource>(STDIN_FILENO, "(standard input)");
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      error = path + ": is a directory";
+      return nullptr;
+    }
+    if (!S_ISREG(st.st_mode) && (map_only || !S_ISFIFO(st.st_mode))) {
+      error = path + ": not a plain file";
+      return nullptr;
+    }
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = path + ": cannot open: " + (errno == ENOENT ? "no such file" : error_reason(errno));
+    return nullptr;
+  }
+  return std::make_unique<FdSource>(fd, path);
+}
+
+void tell(const std::string& message) {
+  std::cerr << "quarrix: " << message << "\n" << std::flush;
+}
+
+int dump(const std::string& path) {
+  std::string error;
+  const auto map = open_input(path, true, error);
+  if (!map) {
+    tell(error);
+    return 1;
+  }
+  StandardOutput out;
+  try {
+    const std::string problem = write_map_text(*map, out);
+    if (!problem.empty()) {
+      tell(path + ": " + problem);
+      return 1;
+    }
+  } catch (const IoError& e) {
+    tell(e.what());
+    return 1;
+  }
+  return 0;
+}
+
+int undump(const std::string& text_path, const std::string& out_path, bool force) {
+  // A text that cannot be used anyway is not read.
+  if (const std::string refused = check_output_file(out_path, force); !refused.empty()) {
+    tell(out_path + (refused.starts_with("exists") ? " " : ": ") + refused);
+    return 1;
+  }
+  std::string error;
+  const auto text = open_input(text_path, false, error);
+  if (!text) {
+    tell(error);
+    return 1;
+  }
+  MapTextResult built;
+  try {
+    built = read_map_text(*text);
+  } catch (const IoError& e) {
+    tell(e.what());
+    return 1;
+  }
+  if (!built.error.empty()) {
+    // As compilers write it, so that editors can go to the line.
+    const std::string name = text_path == "-" ? "(standard input)" : text_path;
+    std::cerr << name;
+    if (built.line > 0)
+      std::cerr << ":" << built.line;
+    std::cerr << ": " << built.error << "\n" << std::flush;
+    return 1;
+  }
+  const std::string failure = write_output_file(out_path, built.map, force);
+  if (!failure.empty()) {
+    tell(out_path + (failure.starts_with("exists") ? " " : ": ") + failure);
+    return 1;
+  }
+  return 0;
+}
+
+int diff(const std::string& path_a, const std::string& path_b) {
+  std::string error;
+  const auto a = open_input(path_a, true, error);
+  const auto b = a ? open_input(path_b, true, error) : nullptr;
+  if (!a || !b) {
+    tell(error);
+    return 2;
+  }
+  StandardOutput out;
+  try {
+    const MapDiffResult r = write_map_diff(*a, *b, out);
+    switch (r.end) {
+      case MapDiffEnd::equal:
+        return 0;
+      case MapDiffEnd::different:
+        return 1;
+      case MapDiffEnd::error:
+        tell((r.which == 1 ? path_a : path_b) + ": " + r.error);
+        return 2;
+    }
+  } catch (const IoError& e) {
+    tell(e.what());
+  }
+  return 2;
+}
+
+}  // namespace
+
+int run_text_mode(const CommandLine& cl) {
+  const auto& args = cl.text_operands;
+  switch (cl.text_mode) {
+    case TextMode::dump:
+      return dump(args.at(0));
+    case TextMode::undump:
+      return undump(args.at(0), args.at(1), cl.force);
+    case TextMode::diff:
+      return diff(args.at(0), args.at(1));
+    case TextMode::none:
+      break;
+  }
+  return 2;
+}
+
+}  // namespace quarrix

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "heap_peak.h"
+#include "maptext_fixture.h"
+#include "support/map_builder.h"
+
+namespace quarrix {
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+std::string text_of(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& l : lines)
+    text += l + "\n";
+  return text;
+}
+
+// One sector, one wall, one sprite and two trailer bytes, as text. Line 1 is the
+// heading, 2-7 the header, 9-31 sector[0], 33-49 wall[0], 51-73 sprite[0], 74 the
+// trailer.
+std::vector<std::string> small_text() {
+  MapBuilder b(1, 1, 1);
+  b.set(1, 0, 3, -512).set(2, 0, 7, 300).set(3, 0, 5, 1405).trailer("ab");
+  return lines_of(dump_of(b.bytes()));
+}
+
+std::string replaced(std::size_t line, const std::string& with) {
+  auto lines = small_text();
+  lines.at(line - 1) = with;
+  return text_of(lines);
+}
+
+std::string removed(std::size_t line) {
+  auto lines = small_text();
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(line - 1));
+  return text_of(lines);
+}
+
+std::string plus(const std::string& more) {
+  return text_of(small_text()) + more;
+}
+
+// The 23 lines of a sprite with every field 0.
+std::string sprite_lines(int n) {
+  std::string text;
+  for (int k = 1; k <= field_count(k_sprite); ++k)
+    text += "sprite[" + std::to_string(n) + "]." + std::string(field_name(k_sprite, k)) + " = 0\n";
+  return text;
+}
+
+std::string error_of(const std::string& text) {
+  const MapTextResult r = undump_of(text);
+  if (r.error.empty())
+    return "no error";
+  EXPECT_TRUE(r.map.empty());
+  return r.line > 0 ? std::to_string(r.line) + ": " + r.error : r.error;
+}
+
+TEST(Undump, TheSmallTextIsWhatTheTableAssumes) {
+  const auto lines = small_text();
+  ASSERT_EQ(lines.size(), 74u);
+  EXPECT_EQ(lines[1], "mapversion = 7");
+  EXPECT_EQ(lines[10], "sector[0].ceilingz = -512");
+  EXPECT_EQ(lines[32], "wall[0].x-coord = 0");
+  EXPECT_EQ(lines[54], "sprite[0].picnum = 1405");
+  EXPECT_EQ(lines[73], "trailer = 6162");
+  EXPECT_EQ(error_of(text_of(lines)), "no error");
+}
+
+TEST(Undump, BadTextsAreRefusedNamingTheLine) {
+  const std::string long_comment = "# " + std::string(998, 'x');
+  const struct {
+    std::string what, text, error;
+  } cases[] = {
+      {"no text at all", "", "1: empty, not a quarrix map text"},
+      {"not a dump", "hello\nworld\n",
+       "1: not a quarrix map text (its first line must be \"# quarrix map text 1\")"},
+      {"a map instead of its text", MapBuilder(1, 1, 1).bytes(),
+       "1: not a quarrix map text (its first line must be \"# quarrix map text 1\")"},
+      {"a later format", "# quarrix map text 2\nmapversion = 7\n",
+       "1: map text version 2 is not known (this program reads version 1)"},
+      {"a line of a thousand characters", replaced(30, long_comment),
+       "30: line longer than 256 characters"},
+      {"a thousand characters at the very end", plus(std::string(1000, '1')),
+       "75: line longer than 256 characters"},
+      {"a first line of a thousand characters", std::string(1000, '#') + "\n",
+       "1: not a quarrix map text (its first line must be \"# quarrix map text 1\")"},
+      {"a NUL byte", replaced(12, std::string("sector[0].floorz = 0\0", 21)),
+       "12: a NUL byte, not text"},
+      {"NUL bytes in a comment", replaced(8, std::string("# \0\0\0", 5)),
+       "8: a NUL byte, not text"},
+      {"an escape", replaced(3, "startx = \x1b[1m0"), "3: control byte 0x1b, not text"},
+      {"no such field", replaced(35, "wall[0].point3 = 13"), "35: wall[0].point3: no such field"},
+      {"no such type", replaced(35, "floor[0].picnum = 13"), "35: floor[0].picnum: no such field"},
+      {"no number", replaced(35, "wall[].point2 = 13"), "35: wall[].point2: no such field"},
+      {"no such header value", replaced(4, "startq = 1"), "4: startq: no such field"},
+      {"too large for picnum", replaced(55, "sprite[0].picnum = 70000"),
+       "55: value 70000 does not fit picnum (0 to 65535)"},
+      {"below an unsigned field", replaced(39, "wall[0].picnum = -1"),
+       "39: value -1 does not fit picnum (0 to 65535)"},
+      {"too large for a signed byte", replaced(17, "sector[0].ceilshade = 128"),
+       "17: value 128 does not fit ceilshade (-128 to 127)"},
+      {"beyond four bytes", replaced(33, "wall[0].x-coord = 2147483648"),
+       "33: value 2147483648 does not fit x-coord (-2147483648 to 2147483647)"},
+      {"far beyond any field", replaced(33, "wall[0].x-coord = -99999999999999999999999"),
+       "33: value -99999999999999999999999 does not fit x-coord (-2147483648 to 2147483647)"},
+      {"not a whole number", replaced(12, "sector[0].floorz = 12a"),
+       "12: value \"12a\" is not a whole number"},
+      {"a sign alone", replaced(12, "sector[0].floorz = -"),
+       "12: value \"-\" is not a whole number"},
+      {"hex", replaced(12, "sector[0].floorz = 0x10"), "12: value \"0x10\" is not a whole number"},
+      {"a version of another layout", replaced(2, "mapversion = 6"),
+       "2: value 6 does not fit mapversion (7 to 9)"},
+      {"a missing field", removed(11), "9: sector[0] has no ceilingz"},
+      {"a field given twice", plus("sector[0].wallptr = 0\n"),
+       "75: sector[0].wallptr: given twice"},
+      {"a header value given twice", plus("startx = 5\n"), "75: startx: given twice"},
+      {"a missing header value", removed(5), "startz is missing"},
+      {"a count given", plus("numsprites = 3\n"),
+       "75: numsprites: not given, the counts come from the objects present"},
+      {"a gap in the numbering", plus(sprite_lines(2)),
+       "75: sprite[2] is given but sprite[1] is not (objects are numbered from 0 without gaps)"},
+      {"10^9 sprites", plus("sprite[999999999].x-coord = 0\n"),
+       "75: sprite[999999999]: a map holds at most 65535 sprites"},
+      {"one object too many", plus("wall[65535].x-coord = 0\n"),
+       "75: wall[65535]: a map holds at most 65535 walls"},
+      {"a line without a value", replaced(40, "wall[0].overpicnum 0"),
+       "40: expected \"name = value\""},
+      {"an empty value", replaced(40, "wall[0].overpicnum ="), "40: expected \"name = value\""},
+      {"an empty name", replaced(40, " = 0"), "40: expected \"name = value\""},
+      {"an odd trailer", replaced(74, "trailer = abc"), "74: trailer: an odd number of hex digits"},
+      {"a trailer that is not hex", replaced(74, "trailer = 61zz"),
+       "74: trailer: \"zz\" is not two hex digits"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(error_of(c.text), c.error) << c.what;
+}
+
+// What a person editing the text may do: any order, blank lines, comments, blanks and
+// tabs around the names and values, line ends of either kind, no last line end, the
+// trailer cut into other pieces, capital hex digits, leading zeros.
+TEST(Undump, LinesComeInAnyOrderWithBlankLinesCommentsAndBlanks) {
+  const std::string map = MapBuilder(1, 1, 1)
+                              .set(1, 0, 3, -512)
+                              .set(2, 0, 7, 300)
+                              .set(3, 0, 5, 1405)
+                              .trailer("ab")
+                              .bytes();
+  const auto base = small_text();
+  const auto change = [&](auto edit) {
+    auto lines = base;
+    edit(lines);
+    return text_of(lines);
+  };
+  const struct {
+    std::string what, text;
+  } cases[] = {
+      {"as dumped", text_of(base)},
+      {"backwards after the first line",
+       change([](auto& l) { std::reverse(l.begin() + 1, l.end()); })},
+      {"blank lines and comments", change([](auto& l) {
+         for (std::size_t i = l.size(); i > 1; --i)
+           l.insert(l.begin() + static_cast<std::ptrdiff_t>(i), i % 2 ? "   \t" : "  # a note");
+       })},
+      {"blanks and tabs", change([](auto& l) {
+         for (std::size_t i = 1; i < l.size(); ++i) {
+           const auto eq = l[i].find(" = ");
+           if (l[i][0] != '#')
+             l[i] = "\t " + l[i].substr(0, eq) + "\t=  " + l[i].substr(eq + 3) + " \t";
+         }
+       })},
+      {"carriage returns", change([](auto& l) {
+         for (auto& line : l)
+           line += "\r";
+       })},
+      {"no last line end", text_of(base).substr(0, text_of(base).size() - 1)},
+      {"the trailer byte by byte", change([](auto& l) {
+         l.back() = "trailer = 61";
+         l.push_back("trailer=62");
+       })},
+      {"capital hex", change([](auto& l) { l.back() = "trailer = 6162"; })},
+      {"leading zeros", change([](auto& l) { l[10] = "sector[000].ceilingz = -000512"; })},
+  };
+  for (const auto& c : cases) {
+    const MapTextResult r = undump_of(c.text);
+    EXPECT_EQ(r.error, "") << c.what << ", line " << r.line;
+    EXPECT_TRUE(bytes_of(r.map) == map) << c.what;
+  }
+}
+
+// Hostile texts end at their first fault having held little memory: a claim of many
+// objects takes no room for them, a long line is not kept.
+TEST(Undump, HostileTextsAreRefusedWithoutHugeMemory) {
+  constexpr std::size_t k_small = 2 << 20;
+  constexpr std::size_t k_all_objects = 16 << 20;  // 65535 of each type with their marks
+  const struct {
+    std::string what, text;
+    std::size_t limit;
+  } cases[] = {
+      {"10^9 sprites", plus("sprite[1000000000].x-coord = 1\n"), k_small},
+      {"10^18 walls", plus("wall[1000000000000000000].x-coord = 1\n"), k_small},
+      {"a line of a megabyte", plus(std::string(1 << 20, 'x')), k_small},
+      {"a megabyte of NUL bytes", plus(std::string(1 << 20, '\0')), k_small},
+      {"the last object of every type and no other",
+       "# quarrix map text 1\nsector[65534].wallptr = 0\nwall[65534].x-coord = 0\n"
+       "sprite[65534].x-coord = 0\n",
+       k_all_objects},
+  };
+  for (const auto& c : cases) {
+    std::size_t peak = 0;
+    std::string error;
+    {
+      const HeapPeak heap;
+      StringSource in(c.text);
+      error = read_map_text(in).error;
+      peak = heap.bytes();
+    }
+    EXPECT_NE(error, "") << c.what;
+    EXPECT_LT(peak, c.limit) << c.what << ": " << error;
+  }
+}
+
+using UndumpProgram = MapTextTest;
+
+TEST_F(UndumpProgram, AnErrorNamesTheTextAndLineAndWritesNothing) {
+  write_file(path("map.txt"), replaced(35, "wall[0].point3 = 13"));
+  ProgramRun r = program("--undump map.txt NEW.MAP");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "map.txt:35: wall[0].point3: no such field\n");
+  EXPECT_EQ(names(), (std::vector<std::string>{"map.txt"}));
+
+  r = program("--undump - NEW.MAP", removed(5));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "(standard input): startz is missing\n");
+  EXPECT_EQ(names(), (std::vector<std::string>{"map.txt"}));
+
+  // With --force an existing map stays as it was.
+  write_file(path("OLD.MAP"), "old bytes");
+  r = program("--undump --force map.txt OLD.MAP");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(file_bytes(path("OLD.MAP")), "old bytes");
+  EXPECT_EQ(names(), (std::vector<std::string>{"OLD.MAP", "map.txt"}));
+  EXPECT_EQ(program("--undump missing.txt NEW.MAP").err,
+            "quarrix: missing.txt: cannot open: no such file\n");
+}
+
+}  // namespace
+}  // namespace quarrix
