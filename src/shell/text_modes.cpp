@@ -12,7 +12,7 @@
 #include "document/map_document.h"
 #include "document/map_text.h"
 #include "platform/file_system.h"
-#include "shell/output_file.h"
+#include "platform/safe_write.h"
 
 namespace quarrix {
 
@@ -107,10 +107,37 @@ int dump(const std::string& path) {
   return 0;
 }
 
+// Why OUT cannot be written, where that is known before the text is read: a file that
+// exists and may not be replaced, a name that names no file or a directory.
+std::string refused_output(const std::string& out_path, bool force) {
+  if (!names_a_file(out_path))
+    return ": no file name";
+  struct stat st {};
+  if (::lstat(out_path.c_str(), &st) != 0)
+    return "";
+  if (!force)
+    return " exists (--force replaces it)";
+  if (::stat(out_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    return ": that name is a directory";
+  return "";
+}
+
+std::string write_bytes(int fd, const std::vector<std::uint8_t>& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return error_reason(n < 0 ? errno : EIO);
+    done += static_cast<std::size_t>(n);
+  }
+  return "";
+}
+
 int undump(const std::string& text_path, const std::string& out_path, bool force) {
-  // A text that cannot be used anyway is not read.
-  if (const std::string refused = check_output_file(out_path, force); !refused.empty()) {
-    tell(out_path + (refused.starts_with("exists") ? " " : ": ") + refused);
+  if (const std::string refused = refused_output(out_path, force); !refused.empty()) {
+    tell(out_path + refused);
     return 1;
   }
   std::string error;
@@ -135,9 +162,15 @@ int undump(const std::string& text_path, const std::string& out_path, bool force
     std::cerr << ": " << built.error << "\n" << std::flush;
     return 1;
   }
-  const std::string failure = write_output_file(out_path, built.map, force);
+  // Reading standard input may have taken long: a file that came meanwhile is kept.
+  if (const std::string refused = refused_output(out_path, force); !refused.empty()) {
+    tell(out_path + refused);
+    return 1;
+  }
+  const std::string failure =
+      write_file_safely(out_path, [&built](int fd) { return write_bytes(fd, built.map); });
   if (!failure.empty()) {
-    tell(out_path + (failure.starts_with("exists") ? " " : ": ") + failure);
+    tell(out_path + ": " + failure);
     return 1;
   }
   return 0;
