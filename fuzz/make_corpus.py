@@ -3,8 +3,9 @@
 
     fuzz/make_corpus.py BUILD_DIR
 
-BUILD_DIR holds quarrix_make_maps, which makes the maps. The key table of the
-whole-program target is read from fuzz/whole_program.cpp, so the seeds follow it.
+BUILD_DIR holds quarrix_make_maps, which makes the maps, and quarrix, whose --dump
+writes their texts. The key table of the whole-program target is read from
+fuzz/whole_program.cpp, so the seeds follow it.
 """
 import curses
 import pathlib
@@ -16,6 +17,7 @@ import tempfile
 
 root = pathlib.Path(__file__).resolve().parent
 make_maps = pathlib.Path(sys.argv[1]) / "quarrix_make_maps"
+program = pathlib.Path(sys.argv[1]) / "quarrix"
 
 MAPS = {
     "sample": ["sample"],
@@ -33,6 +35,14 @@ def map_bytes(name):
         out = pathlib.Path(d) / "OUT.MAP"
         subprocess.run([str(make_maps), *MAPS[name], str(out)], check=True)
         return out.read_bytes()
+
+
+def map_text(name, extra=()):
+    with tempfile.TemporaryDirectory() as d:
+        out = pathlib.Path(d) / "OUT.MAP"
+        subprocess.run([str(make_maps), *(MAPS.get(name) or [name]), *extra, str(out)], check=True)
+        return subprocess.run([str(program), "--dump", str(out)], check=True,
+                              stdout=subprocess.PIPE).stdout
 
 
 def write_corpus(target, seeds):
@@ -56,6 +66,24 @@ CHECK_MAPS = {
 }
 MAPS.update(CHECK_MAPS)
 write_corpus("map_check", {name: map_bytes(name) for name in MAPS})
+
+# map_text: real dumps, a few of them damaged by hand, and maps (the target reads its
+# input both as a text and as a map).
+sample_text = map_text("sample")
+write_corpus("map_text", {
+    "sample.txt": sample_text,
+    "noobjects.txt": map_text("noobjects"),
+    "nosectors.txt": map_text("nosectors"),
+    "walls5.txt": map_text("walls5"),
+    "trailer.txt": map_text("trailer"),
+    "reversed.txt": b"\n".join([sample_text.split(b"\n")[0]]
+                               + list(reversed(sample_text.rstrip(b"\n").split(b"\n")[1:]))) + b"\n",
+    "crlf_comments.txt": sample_text.replace(b"\n", b"\r\n").replace(b"# numwalls", b"\r\n# numwalls"),
+    "gap.txt": sample_text.replace(b"sprite[3].", b"sprite[9]."),
+    "missing_field.txt": sample_text.replace(b"wall[2].picnum = 102\n", b""),
+    "sample.map": map_bytes("sample"),
+    "truncated.map": map_bytes("truncated"),
+})
 
 # whole_program: key count, key entries, map.
 source = (root / "whole_program.cpp").read_text()

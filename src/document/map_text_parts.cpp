@@ -105,7 +105,7 @@ MapRecords read_map_records(BufferedReader& in) {
     }
     void record(int type, std::int64_t, const std::uint8_t* bytes) {
       auto& block = r.records[static_cast<std::size_t>(type)];
-      block.insert(block.end(), bytes, bytes + record_size(type));
+      block.insert(block.end(), bytes, bytes + text_layout(type).record_size);
     }
     void partial(int, std::int64_t, const std::uint8_t*, std::size_t) {}
   };
@@ -130,6 +130,8 @@ const TextLayout& text_layout(int type) {
       const std::int64_t span = std::int64_t{1} << (8 * info.width);
       f.low = info.is_signed ? -span / 2 : 0;
       f.high = info.is_signed ? span / 2 - 1 : span - 1;
+      f.span = static_cast<std::uint64_t>(f.high - f.low);
+      f.bit = std::uint32_t{1} << (k - 1);
       const std::string prefix = std::string(info.name) + " = ";
       assert(prefix.size() <= f.prefix.size());
       f.prefix_size = prefix.size();

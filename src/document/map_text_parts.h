@@ -17,7 +17,7 @@
 
 namespace quarrix::map_text {
 
-inline constexpr std::size_t k_buffer_size = 1 << 16;
+inline constexpr std::size_t k_buffer_size = 1 << 17;
 
 inline constexpr char k_digit_pairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -134,9 +134,22 @@ inline std::int64_t value_at(const std::uint8_t* p, int width, bool is_signed) {
 }
 
 inline void store_value(std::uint8_t* p, int width, std::int64_t value) {
-  const auto v = static_cast<std::uint64_t>(value);
-  for (int i = 0; i < width; ++i)
-    p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+  const auto v = static_cast<std::uint32_t>(value);
+  switch (width) {
+    case 1:
+      p[0] = static_cast<std::uint8_t>(v);
+      break;
+    case 2:
+      p[0] = static_cast<std::uint8_t>(v);
+      p[1] = static_cast<std::uint8_t>(v >> 8);
+      break;
+    default:
+      p[0] = static_cast<std::uint8_t>(v);
+      p[1] = static_cast<std::uint8_t>(v >> 8);
+      p[2] = static_cast<std::uint8_t>(v >> 16);
+      p[3] = static_cast<std::uint8_t>(v >> 24);
+      break;
+  }
 }
 
 // Up to 16 bytes compared in two words, whatever follows them.
@@ -171,6 +184,8 @@ struct TextField {
   int width = 0;
   bool is_signed = false;
   std::int64_t low = 0, high = 0;  // the values the field holds
+  std::uint64_t span = 0;          // high - low
+  std::uint32_t bit = 0;           // the field's mark among its object's fields
   // The name and " = ", padded so that it can be copied in one piece of 16 bytes.
   std::array<char, 16> prefix{};
   std::size_t prefix_size = 0;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <bit>
 #include <memory>
+#include <tuple>
 
 #include "document/map_text.h"
 #include "document/map_text_parts.h"
@@ -71,16 +72,47 @@ std::string quoted(std::string_view s) {
   return "\"" + std::string(s) + "\"";
 }
 
-// The objects of one type as they are given: their records, which fields each has had,
-// and the line each was first given on.
+// An allocator whose elements start as they are, not zeroed: every value is written
+// before it is read.
+template <class T>
+struct LeftAsIs : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = LeftAsIs<U>;
+  };
+  LeftAsIs() = default;
+  template <class U>
+  LeftAsIs(const LeftAsIs<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+// The objects of one type as they are given: their records (a field's bytes are
+// written when it is given), which fields each has had, and the line each was first
+// given on (set with its first field).
 struct ObjectTable {
   int type = 0;
-  std::vector<std::uint8_t> bytes;
+  std::vector<std::uint8_t, LeftAsIs<std::uint8_t>> bytes;
   std::vector<std::uint32_t> given;
-  std::vector<std::int64_t> first_line;
+  std::vector<std::int64_t, LeftAsIs<std::int64_t>> first_line;
 
   std::size_t objects() const { return given.size(); }
   void grow_to(std::size_t n) {
+    // Room from the start for a map at the version-8 limits, then for as many again, so
+    // that one object more seldom moves them all.
+    if (n > given.capacity()) {
+      const std::size_t room =
+          std::min(std::max<std::size_t>(2 * n, 16384), static_cast<std::size_t>(k_max_objects));
+      bytes.reserve(room * text_layout(type).record_size);
+      given.reserve(room);
+      first_line.reserve(room);
+    }
     bytes.resize(n * text_layout(type).record_size);
     given.resize(n);
     first_line.resize(n);
@@ -118,10 +150,10 @@ class TextReader {
   bool line_too_long();
 
   bool take_line(std::string_view line);
-  // A value line exactly as a dump writes it, taken without the general parse: the
-  // start of the next line, or nullptr (and nothing taken) for any other line, which
-  // then goes the general way. At least a window of text follows `p`.
-  const char* take_dump_line(const char* p);
+  // Value lines exactly as a dump writes them, taken without the general parse, from
+  // `p` while they start before `stop` (a window of text follows `stop`). Returns the
+  // start of the first line not taken, which then goes the general way.
+  const char* take_dump_lines(const char* p, const char* stop);
   bool take_first_line(std::string_view line);
   bool take_value(std::string_view name, std::string_view value);
   bool take_header_value(int entry, std::string_view name, std::string_view value);
@@ -148,6 +180,7 @@ class TextReader {
   ShortWord last_name_;
   int name_type_ = 0;
   std::int64_t name_index_ = -1;
+  int name_next_field_ = 1;
   MapTextResult result_;
 };
 
@@ -175,15 +208,14 @@ MapTextResult TextReader::read(ByteSource& source) {
     }
     if (begin == end)
       break;
+    if (line_ > 0 && end - begin >= k_window) {
+      begin = static_cast<std::size_t>(take_dump_lines(base + begin, base + end - k_window) - base);
+      if (end - begin < k_window && !at_end)
+        continue;
+    }
     const char* start = base + begin;
     const std::size_t left = end - begin;
     ++line_;
-    if (line_ > 1 && left >= k_window) {
-      if (const char* next = take_dump_line(start)) {
-        begin = static_cast<std::size_t>(next - base);
-        continue;
-      }
-    }
     const auto* newline =
         static_cast<const char*>(std::memchr(start, '\n', std::min(left, k_longest + 1)));
     if (newline == nullptr) {
@@ -246,86 +278,123 @@ bool TextReader::line_too_long() {
   return fail("line longer than " + std::to_string(k_map_text_line_limit) + " characters");
 }
 
-const char* TextReader::take_dump_line(const char* p) {
+const char* TextReader::take_dump_lines(const char* p, const char* const stop) {
   static const ShortWord k_sector_word = ShortWord::of("sector[");
   static const ShortWord k_sprite_word = ShortWord::of("sprite[");
   static const ShortWord k_wall_word = ShortWord::of("wall[");
   const auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
-  const char* const line = p;
+
+  // The object of the latest line taken this way: its name as written, its type and
+  // number, the field expected next, and where its record and its marks are.
+  ShortWord name = last_name_;
   int type = name_type_;
   std::int64_t index = name_index_;
-  // A dump gives an object's fields one after the other, under the same name.
-  if (type != 0 && last_name_.starts(p)) {
-    p += last_name_.size;
-  } else {
-    if (k_sector_word.starts(p)) {
-      type = k_sector;
-      p += 7;
-    } else if (k_sprite_word.starts(p)) {
-      type = k_sprite;
-      p += 7;
-    } else if (k_wall_word.starts(p)) {
-      type = k_wall;
-      p += 5;
+  int field = name_next_field_;
+  const TextLayout* layout = type != 0 ? layouts_[static_cast<std::size_t>(type)] : nullptr;
+  std::int64_t line = line_;
+  const auto record_of = [this](int t, std::int64_t n) {
+    ObjectTable& table = tables_[static_cast<std::size_t>(t)];
+    const auto i = static_cast<std::size_t>(n);
+    return std::pair<std::uint8_t*, std::uint32_t*>{
+        table.bytes.data() + i * layouts_[static_cast<std::size_t>(t)]->record_size,
+        &table.given[i]};
+  };
+  std::uint8_t* record = nullptr;
+  std::uint32_t* given = nullptr;
+  if (type != 0 &&
+      static_cast<std::size_t>(index) < tables_[static_cast<std::size_t>(type)].objects())
+    std::tie(record, given) = record_of(type, index);
+
+  for (; p < stop; ++line) {
+    const char* const line_start = p;
+    if (type != 0 && name.starts(p)) {
+      p += name.size;
     } else {
-      return nullptr;
+      int t = 0;
+      if (k_sector_word.starts(p)) {
+        t = k_sector;
+        p += 7;
+      } else if (k_sprite_word.starts(p)) {
+        t = k_sprite;
+        p += 7;
+      } else if (k_wall_word.starts(p)) {
+        t = k_wall;
+        p += 5;
+      } else {
+        break;
+      }
+      std::int64_t n = 0;
+      const char* digits = p;
+      while (digit(*p) && p - digits < 6)
+        n = n * 10 + (*p++ - '0');
+      if (p == digits || n >= k_max_objects || p[0] != ']' || p[1] != '.') {
+        p = line_start;
+        break;
+      }
+      p += 2;
+      type = t;
+      index = n;
+      field = 1;
+      layout = layouts_[static_cast<std::size_t>(t)];
+      name = ShortWord::of(std::string_view(line_start, static_cast<std::size_t>(p - line_start)));
+      record = nullptr;
+      given = nullptr;
+      if (static_cast<std::size_t>(n) < tables_[static_cast<std::size_t>(t)].objects())
+        std::tie(record, given) = record_of(t, n);
     }
-    index = 0;
-    const char* digits = p;
-    while (digit(*p) && p - digits < 6)
-      index = index * 10 + (*p++ - '0');
-    if (p == digits || index >= k_max_objects || p[0] != ']' || p[1] != '.')
-      return nullptr;
-    p += 2;
+    if (field > layout->fields) {
+      p = line_start;
+      break;
+    }
+    const TextField& f = layout->field[static_cast<std::size_t>(field)];
+    if (!f.prefix_word.starts(p)) {
+      p = line_start;
+      break;
+    }
+    p += f.prefix_size;
+    const bool negative = *p == '-';
+    p += negative ? 1 : 0;
+    std::int64_t number = 0;
+    const std::size_t count = leading_digits(p);
+    if (count - 1 < 8) {
+      number = static_cast<std::int64_t>(eight_digits(p, count));
+      p += count;
+    } else if (count == 9) {
+      for (const char* digits = p; digit(*p) && p - digits < 11;)
+        number = number * 10 + (*p++ - '0');
+    }
+    if (count == 0 || (*p != '\n' && (p[0] != '\r' || p[1] != '\n'))) {
+      p = line_start;
+      break;
+    }
+    p += *p == '\r' ? 2 : 1;
+    if (negative)
+      number = -number;
+    if (static_cast<std::uint64_t>(number - f.low) > f.span ||
+        (given != nullptr && (*given & f.bit) != 0)) {
+      p = line_start;
+      break;
+    }
+    if (record == nullptr) {
+      tables_[static_cast<std::size_t>(type)].grow_to(static_cast<std::size_t>(index) + 1);
+      std::tie(record, given) = record_of(type, index);
+    }
+    if (*given == 0)
+      tables_[static_cast<std::size_t>(type)].first_line[static_cast<std::size_t>(index)] =
+          line + 1;
+    *given |= f.bit;
+    store_value(record + f.offset, f.width, number);
+    last_type_ = type;
+    last_index_ = index;
+    last_field_ = field;
+    ++field;
   }
-  const TextLayout& layout = *layouts_[static_cast<std::size_t>(type)];
-  const int field = type == last_type_ && index == last_index_ ? last_field_ + 1 : 1;
-  if (field > layout.fields)
-    return nullptr;
-  const TextField& f = layout.field[static_cast<std::size_t>(field)];
-  if (!f.prefix_word.starts(p))
-    return nullptr;
-  const char* const name_end = p;
-  p += f.prefix_size;
-  const bool negative = *p == '-';
-  p += negative ? 1 : 0;
-  std::int64_t number = 0;
-  const std::size_t count = leading_digits(p);
-  if (count == 0)
-    return nullptr;
-  if (count <= 8) {
-    number = static_cast<std::int64_t>(eight_digits(p, count));
-    p += count;
-  } else {
-    for (const char* digits = p; digit(*p) && p - digits < 11;)
-      number = number * 10 + (*p++ - '0');
-  }
-  if (*p == '\r')
-    ++p;
-  if (*p != '\n')
-    return nullptr;
-  number = negative ? -number : number;
-  ObjectTable& table = tables_[static_cast<std::size_t>(type)];
-  const auto n = static_cast<std::size_t>(index);
-  const std::uint32_t bit = std::uint32_t{1} << (field - 1);
-  if (number < f.low || number > f.high || (n < table.objects() && (table.given[n] & bit) != 0))
-    return nullptr;
-  if (n >= table.objects())
-    table.grow_to(n + 1);
-  if (table.given[n] == 0)
-    table.first_line[n] = line_;
-  table.given[n] |= bit;
-  store_value(table.bytes.data() + n * layout.record_size + static_cast<std::size_t>(f.offset),
-              f.width, number);
-  if (type != name_type_ || index != name_index_) {
-    last_name_ = ShortWord::of(std::string_view(line, static_cast<std::size_t>(name_end - line)));
-    name_type_ = type;
-    name_index_ = index;
-  }
-  last_type_ = type;
-  last_index_ = index;
-  last_field_ = field;
-  return p + 1;
+  last_name_ = name;
+  name_type_ = type;
+  name_index_ = index;
+  name_next_field_ = field;
+  line_ = line;
+  return p;
 }
 
 bool TextReader::take_first_line(std::string_view line) {
@@ -402,8 +471,7 @@ bool TextReader::take_object_value(std::string_view name, std::string_view value
     return no_such_field();
   if (index >= k_max_objects)
     return fail(std::string(name.substr(0, close + 1)) + ": a map holds at most " +
-                std::to_string(k_max_objects) + " " +
-                std::string(type_name_lower(type)) + "s");
+                std::to_string(k_max_objects) + " " + std::string(type_name_lower(type)) + "s");
 
   const TextField& info = text_layout(type).field[static_cast<std::size_t>(field)];
   std::int64_t number = 0;

@@ -200,9 +200,10 @@ TEST(Undump, LinesComeInAnyOrderWithBlankLinesCommentsAndBlanks) {
 }
 
 // Hostile texts end at their first fault having held little memory: a claim of many
-// objects takes no room for them, a long line is not kept.
+// objects takes no room for them, a long line is not kept. (The reader keeps room for
+// a map at the version-8 limits, about 2.5 MB, once a text has objects of each type.)
 TEST(Undump, HostileTextsAreRefusedWithoutHugeMemory) {
-  constexpr std::size_t k_small = 2 << 20;
+  constexpr std::size_t k_small = 4 << 20;
   constexpr std::size_t k_all_objects = 16 << 20;  // 65535 of each type with their marks
   const struct {
     std::string what, text;

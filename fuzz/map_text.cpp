@@ -1,0 +1,66 @@
+// Any bytes as a map text and as a map. As text: either a map comes back, whose own text
+// reads back to the same map, or an error naming a line of the input, and nothing else.
+// As a map: the text of a whole map reads back to the very same bytes; the text of a
+// damaged one is a text of everything there up to the damage.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "document/map_text.h"
+#include "fuzz_support.h"
+
+using namespace quarrix;
+
+namespace {
+
+std::string text_of(const std::string& map, std::string& problem) {
+  StringSource in(map);
+  StringSink out;
+  problem = write_map_text(in, out);
+  return out.text;
+}
+
+MapTextResult map_of(const std::string& text) {
+  StringSource in(text);
+  return read_map_text(in);
+}
+
+std::string bytes(const std::vector<std::uint8_t>& v) {
+  return std::string(v.begin(), v.end());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+
+  const MapTextResult built = map_of(input);
+  if (built.error.empty()) {
+    std::string problem;
+    const std::string text = text_of(bytes(built.map), problem);
+    fuzz::check(problem.empty(), "the text of a built map is not whole: " + problem);
+    const MapTextResult again = map_of(text);
+    fuzz::check(again.error.empty(), "the text of a built map does not read: " + again.error);
+    fuzz::check(again.map == built.map, "the text of a built map reads as another map");
+  } else {
+    fuzz::check(built.map.empty(), "a map came with an error");
+    const auto lines = static_cast<std::int64_t>(std::count(input.begin(), input.end(), '\n'));
+    fuzz::check(built.line >= 0 && built.line <= lines + 1,
+                "the error is on line " + std::to_string(built.line) + " of " +
+                    std::to_string(lines + 1));
+  }
+
+  std::string problem;
+  const std::string text = text_of(input, problem);
+  if (problem.empty()) {
+    const MapTextResult back = map_of(text);
+    fuzz::check(back.error.empty(), "the text of a whole map does not read: " + back.error);
+    fuzz::check(bytes(back.map) == input, "the text of a whole map reads as other bytes");
+  } else {
+    fuzz::check(text.empty() || text.starts_with(std::string(k_map_text_heading) + "\n"),
+                "the text of a damaged map does not start with the heading");
+    fuzz::check(text.empty() || text.ends_with("\n"), "the text ends inside a line");
+  }
+  return 0;
+}
