@@ -31,10 +31,10 @@ class DiffWriter {
     out_.commit(p);
   }
 
-  void objects(int type) {
+  void objects(ObjectType type) {
     const std::size_t size = text_layout(type).record_size;
-    const auto& ra = a_.records[static_cast<std::size_t>(type)];
-    const auto& rb = b_.records[static_cast<std::size_t>(type)];
+    const auto& ra = a_.records[static_cast<std::size_t>(type_number(type))];
+    const auto& rb = b_.records[static_cast<std::size_t>(type_number(type))];
     const std::size_t na = ra.size() / size;
     const std::size_t nb = rb.size() / size;
     const std::size_t both = std::min(na, nb);
@@ -82,7 +82,10 @@ class DiffWriter {
     out_.put("\n");
   }
 
-  void changed_object(int type, std::size_t n, const std::uint8_t* ra, const std::uint8_t* rb) {
+  void changed_object(ObjectType type,
+                      std::size_t n,
+                      const std::uint8_t* ra,
+                      const std::uint8_t* rb) {
     differ_ = true;
     const std::string name = object_name(type, static_cast<std::int64_t>(n)) + ".";
     const TextLayout& layout = text_layout(type);
@@ -105,7 +108,7 @@ class DiffWriter {
   }
 
   // "+ sprite[40]" and then its fields as lines of a map text, set in by two blanks.
-  void added_object(int type, std::size_t n, const std::uint8_t* record) {
+  void added_object(ObjectType type, std::size_t n, const std::uint8_t* record) {
     const std::string name = object_name(type, static_cast<std::int64_t>(n));
     line("+ " + name);
     const TextLayout& layout = text_layout(type);
@@ -144,11 +147,11 @@ MapDiffResult write_map_diff(ByteSource& a, ByteSource& b, TextSink& sink) {
   DiffWriter diff(ra, rb, out);
   for (int entry = 1; entry <= 7; ++entry)
     diff.header_entry(entry);
-  diff.objects(k_sector);
+  diff.objects(ObjectType::sector);
   diff.header_entry(8);
-  diff.objects(k_wall);
+  diff.objects(ObjectType::wall);
   diff.header_entry(9);
-  diff.objects(k_sprite);
+  diff.objects(ObjectType::sprite);
   diff.trailers(in_a, in_b);
   out.flush();
   return {diff.differ() ? MapDiffEnd::different : MapDiffEnd::equal, 0, ""};

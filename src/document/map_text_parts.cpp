@@ -74,7 +74,7 @@ char* put_hex(char* out, const std::uint8_t* bytes, std::size_t count) {
   return out;
 }
 
-std::string object_name(int type, std::int64_t n) {
+std::string object_name(ObjectType type, std::int64_t n) {
   char digits[24];
   const char* end = put_decimal(digits, n);
   return std::string(type_name_lower(type)) + "[" +
@@ -85,7 +85,7 @@ std::string ends_in(std::string_view what) {
   return "the map ends early, in " + std::string(what);
 }
 
-std::string first_value_missing(int type, std::size_t n, std::size_t whole_bytes) {
+std::string first_value_missing(ObjectType type, std::size_t n, std::size_t whole_bytes) {
   int field = 1;
   while (static_cast<std::size_t>(field_offset(type, field) + field_width(type, field)) <=
          whole_bytes)
@@ -101,13 +101,14 @@ MapRecords read_map_records(BufferedReader& in) {
       r.header[static_cast<std::size_t>(entry)] = value;
       if (entry >= 7)
         r.records[static_cast<std::size_t>(entry - 6)].reserve(
-            static_cast<std::size_t>(value) * static_cast<std::size_t>(record_size(entry - 6)));
+            static_cast<std::size_t>(value) *
+            static_cast<std::size_t>(record_size(static_cast<ObjectType>(entry - 6))));
     }
-    void record(int type, std::int64_t, const std::uint8_t* bytes) {
-      auto& block = r.records[static_cast<std::size_t>(type)];
+    void record(ObjectType type, std::int64_t, const std::uint8_t* bytes) {
+      auto& block = r.records[static_cast<std::size_t>(type_number(type))];
       block.insert(block.end(), bytes, bytes + text_layout(type).record_size);
     }
-    void partial(int, std::int64_t, const std::uint8_t*, std::size_t) {}
+    void partial(ObjectType, std::int64_t, const std::uint8_t*, std::size_t) {}
   };
   MapRecords r;
   Keep keep{r};
@@ -115,8 +116,8 @@ MapRecords read_map_records(BufferedReader& in) {
   return r;
 }
 
-const TextLayout& text_layout(int type) {
-  static const auto make = [](int t) {
+const TextLayout& text_layout(ObjectType type) {
+  static const auto make = [](ObjectType t) {
     TextLayout layout;
     layout.fields = field_count(t);
     layout.record_size = static_cast<std::size_t>(record_size(t));
@@ -140,8 +141,9 @@ const TextLayout& text_layout(int type) {
     }
     return layout;
   };
-  static const std::array<TextLayout, 3> all = {make(k_sector), make(k_wall), make(k_sprite)};
-  return all[static_cast<std::size_t>(type - k_sector)];
+  static const std::array<TextLayout, 3> all = {make(ObjectType::sector), make(ObjectType::wall),
+                                                make(ObjectType::sprite)};
+  return all[static_cast<std::size_t>(type_number(type) - 1)];
 }
 
 }  // namespace map_text

@@ -198,18 +198,18 @@ struct TextLayout {
   std::array<TextField, k_max_fields + 1> field;  // 1..fields
 };
 
-const TextLayout& text_layout(int type);
+const TextLayout& text_layout(ObjectType type);
 
 inline std::int64_t field_value(const TextField& f, const std::uint8_t* record) {
   return value_at(record + f.offset, f.width, f.is_signed);
 }
 
 // "sector", "wall", "sprite" followed by "[n]".
-std::string object_name(int type, std::int64_t n);
+std::string object_name(ObjectType type, std::int64_t n);
 
 std::string ends_in(std::string_view what);
 // The first value of the given whole bytes of a record that the map does not hold.
-std::string first_value_missing(int type, std::size_t n, std::size_t whole_bytes);
+std::string first_value_missing(ObjectType type, std::size_t n, std::size_t whole_bytes);
 
 // Reads a map in file order up to the end of its sprites and hands each part to `visit`:
 //   visit.entry(entry, value)            the header entries 1 to 9, in file order
@@ -232,7 +232,7 @@ std::string walk_map(BufferedReader& in, Visitor& visit) {
     visit.entry(entry, value);
     if (entry < 7)
       continue;
-    const int type = entry - 6;  // the records that follow each count
+    const auto type = static_cast<ObjectType>(entry - 6);  // the records after each count
     const std::size_t size = static_cast<std::size_t>(record_size(type));
     for (std::int64_t n = 0; n < value; ++n) {
       const std::uint8_t* record = in.next(size);
@@ -250,7 +250,7 @@ std::string walk_map(BufferedReader& in, Visitor& visit) {
 // The record area of a map in memory: the header entries 1 to 9 and the records.
 struct MapRecords {
   std::array<std::int64_t, 10> header{};             // entries 1..9
-  std::array<std::vector<std::uint8_t>, 4> records;  // [type]: bytes of the records
+  std::array<std::vector<std::uint8_t>, 4> records;  // [type_number]: bytes of the records
   std::string problem;                               // "" when whole, otherwise why it stopped
 };
 

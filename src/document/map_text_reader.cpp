@@ -97,7 +97,7 @@ struct LeftAsIs : std::allocator<T> {
 // written when it is given), which fields each has had, and the line each was first
 // given on (set with its first field).
 struct ObjectTable {
-  int type = 0;
+  ObjectType type = ObjectType::sector;
   std::vector<std::uint8_t, LeftAsIs<std::uint8_t>> bytes;
   std::vector<std::uint32_t> given;
   std::vector<std::int64_t, LeftAsIs<std::int64_t>> first_line;
@@ -132,9 +132,9 @@ Range field_range(int width, bool is_signed) {
 class TextReader {
  public:
   TextReader() {
-    for (int type = k_sector; type <= k_sprite; ++type) {
-      tables_[static_cast<std::size_t>(type)].type = type;
-      layouts_[static_cast<std::size_t>(type)] = &text_layout(type);
+    for (ObjectType type : k_object_types) {
+      tables_[static_cast<std::size_t>(type_number(type))].type = type;
+      layouts_[static_cast<std::size_t>(type_number(type))] = &text_layout(type);
     }
   }
 
@@ -312,13 +312,13 @@ const char* TextReader::take_dump_lines(const char* p, const char* const stop) {
     } else {
       int t = 0;
       if (k_sector_word.starts(p)) {
-        t = k_sector;
+        t = type_number(ObjectType::sector);
         p += 7;
       } else if (k_sprite_word.starts(p)) {
-        t = k_sprite;
+        t = type_number(ObjectType::sprite);
         p += 7;
       } else if (k_wall_word.starts(p)) {
-        t = k_wall;
+        t = type_number(ObjectType::wall);
         p += 5;
       } else {
         break;
@@ -443,12 +443,12 @@ bool TextReader::take_object_value(std::string_view name, std::string_view value
   const auto no_such_field = [&] { return fail(std::string(name) + ": no such field"); };
   const std::size_t open = name.find('[');
   const std::string_view type_word = name.substr(0, open);
-  int type = 0;
-  for (int t = k_sector; t <= k_sprite; ++t)
+  int number_of_type = 0;
+  for (ObjectType t : k_object_types)
     if (type_word == type_name_lower(t))
-      type = t;
+      number_of_type = type_number(t);
   const std::size_t close = name.find(']', open);
-  if (type == 0 || close == std::string_view::npos || close == open + 1 ||
+  if (number_of_type == 0 || close == std::string_view::npos || close == open + 1 ||
       close + 1 >= name.size() || name[close + 1] != '.')
     return no_such_field();
   std::int64_t index = 0;
@@ -459,8 +459,9 @@ bool TextReader::take_object_value(std::string_view name, std::string_view value
     index = std::min(index * 10 + (c - '0'), k_max_objects + 1);
   }
   const std::string_view field_text = name.substr(close + 2);
+  const auto type = static_cast<ObjectType>(number_of_type);
   const int fields = field_count(type);
-  int field = type == last_type_ && index == last_index_ ? last_field_ + 1 : 1;
+  int field = number_of_type == last_type_ && index == last_index_ ? last_field_ + 1 : 1;
   if (field > fields || field_name(type, field) != field_text) {
     field = 0;
     for (int k = 1; k <= fields && field == 0; ++k)
@@ -477,7 +478,7 @@ bool TextReader::take_object_value(std::string_view name, std::string_view value
   std::int64_t number = 0;
   if (!whole_number(value, info.name, Range{info.low, info.high}, number))
     return false;
-  ObjectTable& table = tables_[static_cast<std::size_t>(type)];
+  ObjectTable& table = tables_[static_cast<std::size_t>(number_of_type)];
   const auto n = static_cast<std::size_t>(index);
   if (n >= table.objects())
     table.grow_to(n + 1);
@@ -490,7 +491,7 @@ bool TextReader::take_object_value(std::string_view name, std::string_view value
   store_value(table.bytes.data() + n * text_layout(type).record_size +
                   static_cast<std::size_t>(info.offset),
               info.width, number);
-  last_type_ = type;
+  last_type_ = number_of_type;
   last_index_ = index;
   last_field_ = field;
   return true;
@@ -546,8 +547,8 @@ bool TextReader::finish() {
   for (int entry = 1; entry <= k_header_values; ++entry)
     if (!header_given_[static_cast<std::size_t>(entry)])
       return fail(std::string(header_name(entry)) + " is missing", 0);
-  for (int type = k_sector; type <= k_sprite; ++type) {
-    const ObjectTable& table = tables_[static_cast<std::size_t>(type)];
+  for (ObjectType type : k_object_types) {
+    const ObjectTable& table = tables_[static_cast<std::size_t>(type_number(type))];
     for (std::size_t n = 0; n < table.objects(); ++n) {
       const std::uint32_t given = table.given[n];
       if (given == 0) {
@@ -582,8 +583,8 @@ bool TextReader::finish() {
   map.reserve(size);
   for (int entry = 1; entry <= k_header_values; ++entry)
     put(header_[static_cast<std::size_t>(entry)], header_info(entry).width);
-  for (int type = k_sector; type <= k_sprite; ++type) {
-    const ObjectTable& table = tables_[static_cast<std::size_t>(type)];
+  for (ObjectType type : k_object_types) {
+    const ObjectTable& table = tables_[static_cast<std::size_t>(type_number(type))];
     put(static_cast<std::int64_t>(table.objects()), 2);
     map.insert(map.end(), table.bytes.begin(), table.bytes.end());
   }

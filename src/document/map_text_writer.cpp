@@ -27,17 +27,17 @@ class TextWriter {
     *p++ = '\n';
     out_.commit(p);
     if (entry >= 7)
-      start_type(entry - 6);
+      start_type(static_cast<ObjectType>(entry - 6));
   }
 
-  void record(int, std::int64_t n, const std::uint8_t* bytes) { fields(n, bytes, size_); }
+  void record(ObjectType, std::int64_t n, const std::uint8_t* bytes) { fields(n, bytes, size_); }
   // Every whole value of the record the map ends inside.
-  void partial(int, std::int64_t n, const std::uint8_t* bytes, std::size_t size) {
+  void partial(ObjectType, std::int64_t n, const std::uint8_t* bytes, std::size_t size) {
     fields(n, bytes, size);
   }
 
  private:
-  void start_type(int type) {
+  void start_type(ObjectType type) {
     layout_ = &text_layout(type);
     size_ = layout_->record_size;
     object_end_ = put_text(object_, type_name_lower(type));

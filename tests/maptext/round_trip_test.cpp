@@ -39,7 +39,7 @@ TEST_F(RoundTrip, FieldsAtTheEndsOfTheirRangesAndVersionsEightAndNine) {
         b.header(
             e, end == 0 ? (h.is_signed ? -span / 2 : 0) : (h.is_signed ? span / 2 - 1 : span - 1));
       }
-      for (int type = 1; type <= 3; ++type)
+      for (const ObjectType type : k_object_types)
         for (int k = 1; k <= field_count(type); ++k) {
           const std::int64_t span = std::int64_t{1} << (8 * field_width(type, k));
           const bool s = field_signed(type, k);
@@ -66,7 +66,7 @@ TEST(Dump, ValuesAreShownSignedOrUnsignedAsTheFieldCatalogueSays) {
     all_ones.header(e, -1);
     sign_bits.header(e, std::int64_t{1} << (8 * header_info(e).width - 1));
   }
-  for (int type = 1; type <= 3; ++type)
+  for (const ObjectType type : k_object_types)
     for (int k = 1; k <= field_count(type); ++k) {
       all_ones.set(type, 0, k, -1);
       sign_bits.set(type, 0, k, std::int64_t{1} << (8 * field_width(type, k) - 1));

@@ -31,7 +31,10 @@ std::string text_of(const std::vector<std::string>& lines) {
 // trailer.
 std::vector<std::string> small_text() {
   MapBuilder b(1, 1, 1);
-  b.set(1, 0, 3, -512).set(2, 0, 7, 300).set(3, 0, 5, 1405).trailer("ab");
+  b.set(ObjectType::sector, 0, 3, -512)
+      .set(ObjectType::wall, 0, 7, 300)
+      .set(ObjectType::sprite, 0, 5, 1405)
+      .trailer("ab");
   return lines_of(dump_of(b.bytes()));
 }
 
@@ -54,8 +57,9 @@ std::string plus(const std::string& more) {
 // The 23 lines of a sprite with every field 0.
 std::string sprite_lines(int n) {
   std::string text;
-  for (int k = 1; k <= field_count(k_sprite); ++k)
-    text += "sprite[" + std::to_string(n) + "]." + std::string(field_name(k_sprite, k)) + " = 0\n";
+  for (int k = 1; k <= field_count(ObjectType::sprite); ++k)
+    text += "sprite[" + std::to_string(n) + "]." + std::string(field_name(ObjectType::sprite, k)) +
+            " = 0\n";
   return text;
 }
 
@@ -152,9 +156,9 @@ TEST(Undump, BadTextsAreRefusedNamingTheLine) {
 // trailer cut into other pieces, capital hex digits, leading zeros.
 TEST(Undump, LinesComeInAnyOrderWithBlankLinesCommentsAndBlanks) {
   const std::string map = MapBuilder(1, 1, 1)
-                              .set(1, 0, 3, -512)
-                              .set(2, 0, 7, 300)
-                              .set(3, 0, 5, 1405)
+                              .set(ObjectType::sector, 0, 3, -512)
+                              .set(ObjectType::wall, 0, 7, 300)
+                              .set(ObjectType::sprite, 0, 5, 1405)
                               .trailer("ab")
                               .bytes();
   const auto base = small_text();
