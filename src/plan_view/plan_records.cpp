@@ -9,13 +9,18 @@ PlanRecords::FieldAt PlanRecords::field_at(ObjectType type, int field) {
 }
 
 std::int32_t PlanRecords::value(const std::uint8_t* record, FieldAt f) {
-  std::uint32_t v = 0;
-  for (int i = f.width - 1; i >= 0; --i)
-    v = (v << 8) | record[f.offset + i];
-  const int bits = 8 * f.width;
-  if (f.is_signed && bits < 32 && (v >> (bits - 1)) != 0)
-    v |= ~std::uint32_t{0} << bits;
-  return static_cast<std::int32_t>(v);
+  const std::uint8_t* p = record + f.offset;
+  switch (f.width) {
+    case 4:
+      return static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                                       std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
+    case 2: {
+      const auto v = static_cast<std::uint16_t>(p[0] | p[1] << 8);
+      return f.is_signed ? static_cast<std::int16_t>(v) : v;
+    }
+    default:
+      return f.is_signed ? static_cast<std::int8_t>(p[0]) : p[0];
+  }
 }
 
 PlanRecords::PlanRecords(MapDocument& doc)
@@ -68,22 +73,24 @@ PlanSector PlanRecords::decode_sector(const std::uint8_t* record, int index) con
 }
 
 bool PlanRecords::corner(int n, std::int32_t& x, std::int32_t& y) {
-  const std::uint8_t* record = nullptr;
-  if (n >= block_first_ && n < block_first_ + block_count_)
-    record = block_.data() + static_cast<std::size_t>(n - block_first_) * wall_size_;
-  else if (n >= previous_first_ && n < previous_first_ + previous_count_)
-    record = previous_.data() + static_cast<std::size_t>(n - previous_first_) * wall_size_;
-  std::array<std::uint8_t, 44> single{};
-  if (record == nullptr) {
-    const std::size_t need = static_cast<std::size_t>(
-        std::max(wall_x_.offset + wall_x_.width, wall_y_.offset + wall_y_.width));
-    if (doc_.working_copy().read_at(object_position(doc_.map_header, ObjectType::wall, n),
-                                    single.data(), need) != need)
-      return false;
-    record = single.data();
+  const PlanWall* known = nullptr;
+  if (n >= walls_first_ && n - walls_first_ < static_cast<int>(walls_.size()))
+    known = &walls_[static_cast<std::size_t>(n - walls_first_)];
+  else if (n >= previous_first_ && n - previous_first_ < static_cast<int>(previous_walls_.size()))
+    known = &previous_walls_[static_cast<std::size_t>(n - previous_first_)];
+  if (known != nullptr) {
+    x = known->x;
+    y = known->y;
+    return true;
   }
-  x = value(record, wall_x_);
-  y = value(record, wall_y_);
+  std::array<std::uint8_t, 44> single{};
+  const std::size_t need = static_cast<std::size_t>(
+      std::max(wall_x_.offset + wall_x_.width, wall_y_.offset + wall_y_.width));
+  if (doc_.working_copy().read_at(object_position(doc_.map_header, ObjectType::wall, n),
+                                  single.data(), need) != need)
+    return false;
+  x = value(single.data(), wall_x_);
+  y = value(single.data(), wall_y_);
   return true;
 }
 

@@ -86,12 +86,13 @@ class PlanRecords {
   FieldAt sprite_x_, sprite_y_, sprite_sectnum_;
   FieldAt sector_wallptr_, sector_wallnum_;
   std::size_t wall_size_, sprite_size_, sector_size_;
-  std::vector<std::uint8_t> block_;
-  std::vector<std::uint8_t> previous_;
-  int block_first_ = 0;
-  int block_count_ = 0;
+  std::vector<std::uint8_t> block_;  // the records as read
+  // The walls of the block at hand and of the one before, decoded: a loop's last wall
+  // ends at its first, mostly in one of them.
+  std::vector<PlanWall> walls_;
+  std::vector<PlanWall> previous_walls_;
+  int walls_first_ = 0;
   int previous_first_ = 0;
-  int previous_count_ = 0;
 };
 
 // Records per block: 16 KB of walls.
@@ -103,21 +104,24 @@ void PlanRecords::each_wall(int first, int how_many, F&& f) {
   first = std::max(first, 0);
   const int end = static_cast<int>(std::min<std::int64_t>(std::int64_t{first} + how_many, walls));
   for (int at = first; at < end; at += k_plan_block_records) {
-    std::swap(block_, previous_);
-    previous_first_ = block_first_;
-    previous_count_ = block_count_;
-    block_first_ = at;
-    block_count_ =
-        read_block(ObjectType::wall, at, std::min(k_plan_block_records, end - at), block_);
-    for (int i = 0; i < block_count_; ++i) {
-      PlanWall w = decode_wall(block_.data() + static_cast<std::size_t>(i) * wall_size_, at + i);
+    std::swap(walls_, previous_walls_);
+    previous_first_ = walls_first_;
+    walls_first_ = at;
+    const int want = std::min(k_plan_block_records, end - at);
+    const int got = read_block(ObjectType::wall, at, want, block_);
+    walls_.resize(static_cast<std::size_t>(got));
+    for (int i = 0; i < got; ++i)
+      walls_[static_cast<std::size_t>(i)] =
+          decode_wall(block_.data() + static_cast<std::size_t>(i) * wall_size_, at + i);
+    for (PlanWall& w : walls_) {
       w.has_end = w.point2 >= 0 && w.point2 < walls && corner(w.point2, w.end_x, w.end_y);
       f(static_cast<const PlanWall&>(w));
     }
-    if (block_count_ < std::min(k_plan_block_records, end - at))
+    if (got < want)
       break;
   }
-  block_count_ = previous_count_ = 0;
+  walls_.clear();
+  previous_walls_.clear();
 }
 
 template <class F>
@@ -132,7 +136,6 @@ void PlanRecords::each_sprite(F&& f) {
     if (got < want)
       break;
   }
-  block_count_ = 0;
 }
 
 template <class F>
@@ -147,7 +150,6 @@ void PlanRecords::each_sector(F&& f) {
     if (got < want)
       break;
   }
-  block_count_ = 0;
 }
 
 }  // namespace quarrix
