@@ -16,6 +16,9 @@ class ConsoleBackend {
   virtual ~ConsoleBackend() = default;
   // Bring the device up to date with the grid.
   virtual void present(const ScreenGrid& grid, int cursor_row, int cursor_col) = 0;
+  // The next present clears the device and draws the grid whole: cheaper than changing
+  // cell by cell when the picture moved as one (a pan of the plan view).
+  virtual void repaint_whole() {}
   // timeout_ms < 0 blocks until a key arrives; 0 returns at once.
   virtual std::optional<Key> read_key(int timeout_ms) = 0;
   virtual void pause_seconds(int seconds) = 0;

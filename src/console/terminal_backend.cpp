@@ -295,6 +295,7 @@ struct TerminalBackend::Screen {
   ScreenGrid drawn;
   bool drawn_valid = false;
   bool too_small = false;
+  bool repaint_whole = false;  // clear the terminal and draw everything at the next paint
   int empty_reads = 0;
 
   explicit Screen(bool utf8) : decoder(utf8) {}
@@ -316,6 +317,10 @@ struct TerminalBackend::Screen {
 
   void paint() {
     const int rows = std::min(k_screen_rows, LINES);
+    if (repaint_whole) {
+      clearok(curscr, TRUE);
+      repaint_whole = false;
+    }
     for (int r = 1; r <= rows; ++r)
       for (int c = 1; c <= k_screen_cols; ++c) {
         const Cell& cell = last.at(r, c);
@@ -428,6 +433,11 @@ void TerminalBackend::restore() {
   screen_->active = false;
   curs_set(1);
   endwin();
+}
+
+void TerminalBackend::repaint_whole() {
+  if (screen_)
+    screen_->repaint_whole = true;
 }
 
 void TerminalBackend::present(const ScreenGrid& grid, int, int) {

@@ -32,6 +32,7 @@ class TerminalBackend : public ConsoleBackend {
   TerminalBackend& operator=(const TerminalBackend&) = delete;
 
   void present(const ScreenGrid& grid, int cursor_row, int cursor_col) override;
+  void repaint_whole() override;
   std::optional<Key> read_key(int timeout_ms) override;
   void pause_seconds(int seconds) override;
 

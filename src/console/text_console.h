@@ -67,6 +67,8 @@ class TextConsole {
   void pause_seconds(int seconds);
 
   void flush();
+  // The picture moved as one: the terminal is cleared and drawn whole at the next update.
+  void repaint_whole() { backend_.repaint_whole(); }
 
   void queue_script(std::deque<ScriptKey> keys);
   bool script_empty() const { return script_.empty(); }

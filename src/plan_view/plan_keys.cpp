@@ -162,6 +162,9 @@ PlanViewEnd run_plan_view(TextConsole& console, MapDocument& doc, ObjectType typ
   PlanScreen screen(console, doc, type, object);
   PlanViewEnd end;
   bool redraw = true;
+  // Whenever the picture moves as one, clearing the terminal and drawing it whole costs
+  // less than changing it cell by cell.
+  console.repaint_whole();
   for (;;) {
     if (redraw)
       screen.draw();
@@ -176,7 +179,10 @@ PlanViewEnd run_plan_view(TextConsole& console, MapDocument& doc, ObjectType typ
       redraw = false;
       continue;
     }
+    const PlanView seen = screen.view();
     const PlanNext next = listed->act(screen, k);
+    if (screen.view() != seen)
+      console.repaint_whole();
     if (next == PlanNext::choose) {
       end.chosen = true;
       end.object = screen.under_centre() >= 0 ? screen.under_centre() : screen.object();
@@ -185,6 +191,7 @@ PlanViewEnd run_plan_view(TextConsole& console, MapDocument& doc, ObjectType typ
     if (next == PlanNext::leave)
       break;
   }
+  console.repaint_whole();
   console.write_cells(1, 1, under);
   console.move(row, col);
   console.set_colours(fg, bg);

@@ -239,10 +239,15 @@ void PlanScreen::write_cells() {
                            start.y < canvas_.dots_high();
   const DotPoint centre = view_.centre_dot();
   for (int row = 0; row < canvas_.rows(); ++row) {
+    // A blank on black looks the same in any foreground: it takes the one before it, so
+    // that the terminal is not told to change colours for blanks between dots.
+    std::uint8_t pen = k_blank_attr;
     for (int col = 0; col < canvas_.cols(); ++col) {
       const std::uint8_t p = canvas_.pattern(col, row);
       Cell& cell = row_cells_[static_cast<std::size_t>(col)];
-      cell = p == 0 ? Cell{' ', k_blank_attr} : braille_cell(p, ink_attr(canvas_.ink(col, row)));
+      cell = p == 0 ? Cell{' ', pen} : braille_cell(p, ink_attr(canvas_.ink(col, row)));
+      if ((cell.attr & 0xF0) == 0)
+        pen = cell.attr;
       if (start_shown && col == start.x / 2 && row == start.y / 4)
         cell = Cell{k_start_mark, k_start_attr};
       if (col == centre.x / 2 && row == centre.y / 4)

@@ -217,6 +217,65 @@ TEST(TerminalBackend, EightColourTerminalShowsBrightColoursInBold) {
   EXPECT_TRUE(child.wait_end().exited_in_time);
 }
 
+// Walls of braille dots: rows 3 and 20 from `left` for 41 columns, and columns left,
+// left + 20 and left + 40 between them.
+ScreenGrid sparse_plan(int left) {
+  ScreenGrid g;
+  for (int c = left; c <= left + 40; ++c)
+    g.at(3, c) = g.at(20, c) = braille_cell(0x24, 0x0F);
+  for (int r = 4; r < 20; ++r)
+    for (int c = left; c <= left + 40; c += 20)
+      g.at(r, c) = braille_cell(0x47, 0x04);
+  return g;
+}
+
+TEST(TerminalBackend, APictureMovedAsOneIsDrawnWholeAndASmallChangeCostsLittle) {
+  const std::vector<ScreenGrid> grids = {sparse_plan(5), sparse_plan(25), [] {
+                                           ScreenGrid g = sparse_plan(25);
+                                           g.at(10, 60) = Cell{'x', 0x07};
+                                           return g;
+                                         }()};
+  PtyChild child([&](int report) {
+    TerminalBackend term;
+    for (std::size_t i = 0; i < grids.size(); ++i) {
+      if (i == 1)
+        term.repaint_whole();
+      term.present(grids[i], 1, 1);
+      PtyChild::report_line(report, "shown " + std::to_string(i));
+      while (!term.read_key(-1))
+        ;
+    }
+    return 0;
+  });
+  ASSERT_TRUE(child.wait_for_report("shown 0"));
+  child.idle(200ms);
+  std::size_t before = child.screen_output().size();
+  child.type("k");
+  ASSERT_TRUE(child.wait_for_report("shown 1"));
+  child.idle(200ms);
+  const std::string moved = child.screen_output().substr(before);
+  // The same screen drawn whole by the terminal library itself: after a resize and back.
+  child.resize(35, 80);
+  child.idle(200ms);
+  before = child.screen_output().size();
+  child.resize(25, 80);
+  child.idle(200ms);
+  const std::string repaint = child.screen_output().substr(before);
+  before = child.screen_output().size();
+  child.type("k");
+  ASSERT_TRUE(child.wait_for_report("shown 2"));
+  child.idle(200ms);
+  const std::string small_change = child.screen_output().substr(before);
+  EXPECT_NE(moved.find("\x1B[2J"), std::string::npos) << "not cleared: " << moved;
+  EXPECT_GT(repaint.size(), 300u);
+  EXPECT_LE(moved.size(), repaint.size()) << moved << "\n----\n" << repaint;
+  // Asked for once: the next change is drawn cell by cell again.
+  EXPECT_EQ(small_change.find("\x1B[2J"), std::string::npos) << small_change;
+  EXPECT_LT(small_change.size(), 60u) << small_change;
+  child.type("k");
+  EXPECT_TRUE(child.wait_end().exited_in_time);
+}
+
 TEST(TerminalBackend, SmallTerminalShowsTheNoticeUntilEnlargedThenRepaints) {
   PtyOptions options;
   options.rows = 20;
