@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/colours.h"
 #include "document/field_catalogue.h"
 #include "plan_view/plan_screen.h"
 
@@ -82,9 +83,6 @@ const std::array<PlanKey, 8> k_plan_keys = {{
      [](PlanScreen&, Key) { return PlanNext::leave; }},
 }};
 
-constexpr int k_black = 0, k_blue = 1, k_red = 4, k_light_grey = 7, k_light_green = 10,
-              k_light_cyan = 11, k_yellow = 14, k_white = 15;
-
 // The box of the plan view's keys and colours, over the plan until a key is pressed.
 constexpr int k_box_top = 4, k_box_left = 6, k_box_width = 70;
 
@@ -102,31 +100,31 @@ void show_plan_keys(TextConsole& con, ObjectType type) {
     int bg;
   };
   constexpr std::array<Sample, 6> colours = {{
-      {"one-sided wall", k_white, k_black},
-      {"two-sided wall", k_red, k_black},
-      {"current object", k_light_green, k_red},
-      {"sprite", k_light_cyan, k_black},
-      {"@ start", k_yellow, k_black},
-      {"centre", k_light_grey, k_blue},
+      {"one-sided wall", colour::white, colour::black},
+      {"two-sided wall", colour::red, colour::black},
+      {"current object", colour::light_green, colour::red},
+      {"sprite", colour::light_cyan, colour::black},
+      {"@ start", colour::yellow, colour::black},
+      {"centre", colour::light_grey, colour::blue},
   }};
   const int height = 2 + 1 + static_cast<int>(k_plan_keys.size()) + 1 + 2 + 1 + 1;
   const std::string rule(k_box_width - 2, '\xC4');
   const std::string inside(k_box_width - 2, ' ');
-  con.set_colours(k_yellow, k_black);
+  con.set_colours(colour::yellow, colour::black);
   con.write_at(k_box_top, k_box_left, "\xDA" + rule + "\xBF");
   for (int r = 1; r < height - 1; ++r)
     con.write_at(k_box_top + r, k_box_left, "\xB3" + inside + "\xB3");
   con.write_at(k_box_top + height - 1, k_box_left, "\xC0" + rule + "\xD9");
   int row = k_box_top + 1;
-  con.write_at(row, k_box_left + 2, "Plan view keys:", k_light_cyan, k_black);
+  con.write_at(row, k_box_left + 2, "Plan view keys:", colour::light_cyan, colour::black);
   row += 2;
   for (const PlanKey& k : k_plan_keys) {
-    con.write_at(row, k_box_left + 3, k.names, k_light_green, k_black);
-    con.write_at(row, k_box_left + 21, with_type(k.action, type), k_white, k_black);
+    con.write_at(row, k_box_left + 3, k.names, colour::light_green, colour::black);
+    con.write_at(row, k_box_left + 21, with_type(k.action, type), colour::white, colour::black);
     ++row;
   }
   ++row;
-  con.write_at(row, k_box_left + 2, "Colours:", k_light_cyan, k_black);
+  con.write_at(row, k_box_left + 2, "Colours:", colour::light_cyan, colour::black);
   row += 1;
   int col = k_box_left + 3;
   for (std::size_t i = 0; i < colours.size(); ++i) {
@@ -137,7 +135,7 @@ void show_plan_keys(TextConsole& con, ObjectType type) {
     con.write_at(row, col, colours[i].text, colours[i].fg, colours[i].bg);
     col += static_cast<int>(colours[i].text.size()) + 3;
   }
-  con.set_colours(k_light_grey, k_black);
+  con.set_colours(colour::light_grey, colour::black);
   con.wait_key();
 }
 

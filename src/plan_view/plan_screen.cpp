@@ -3,14 +3,12 @@
 #include <algorithm>
 
 #include "console/braille.h"
+#include "console/colours.h"
 #include "document/field_catalogue.h"
 
 namespace quarrix {
 
 namespace {
-
-constexpr int k_black = 0, k_blue = 1, k_red = 4, k_light_grey = 7, k_light_green = 10,
-              k_light_cyan = 11, k_yellow = 14, k_white = 15;
 
 constexpr std::uint8_t attr(int fg, int bg) {
   return static_cast<std::uint8_t>(fg + 16 * bg);
@@ -18,12 +16,12 @@ constexpr std::uint8_t attr(int fg, int bg) {
 
 // The highlight of the browser's selected value: a coloured background shows in
 // reverse on a terminal without colours, where white and red would both be plain.
-constexpr std::uint8_t k_selected_attr = attr(k_light_green, k_red);
-constexpr std::uint8_t k_blank_attr = attr(k_light_grey, k_black);
+constexpr std::uint8_t k_selected_attr = attr(colour::light_green, colour::red);
+constexpr std::uint8_t k_blank_attr = attr(colour::light_grey, colour::black);
 constexpr char k_start_mark = '@';
-constexpr std::uint8_t k_start_attr = attr(k_yellow, k_black);
+constexpr std::uint8_t k_start_attr = attr(colour::yellow, colour::black);
 // Without colours a blue background is drawn in reverse, as a cyan one is not.
-constexpr int k_centre_background = k_blue;
+constexpr int k_centre_background = colour::blue;
 
 // Room around an object that is a single point: the width of a common room.
 constexpr std::int64_t k_point_margin = 512;
@@ -33,11 +31,11 @@ std::uint8_t ink_attr(Ink ink) {
     case Ink::selected:
       return k_selected_attr;
     case Ink::one_sided:
-      return attr(k_white, k_black);
+      return attr(colour::white, colour::black);
     case Ink::two_sided:
-      return attr(k_red, k_black);
+      return attr(colour::red, colour::black);
     case Ink::sprite:
-      return attr(k_light_cyan, k_black);
+      return attr(colour::light_cyan, colour::black);
     case Ink::none:
       break;
   }
@@ -268,14 +266,14 @@ void PlanScreen::write_status() {
     text += "no " + type_name + "s";
   else
     text += "none";
-  con_.set_colours(k_light_grey, k_black);
+  con_.set_colours(colour::light_grey, colour::black);
   con_.blank(k_plan_status_row, 1, k_screen_cols);
   con_.write_at(k_plan_status_row, 1, text);
   const std::string hint = "F1 keys ";
   if (text.size() + 2 + hint.size() <= static_cast<std::size_t>(k_screen_cols))
     con_.write_at(k_plan_status_row, k_screen_cols - static_cast<int>(hint.size()) + 1, hint,
-                  k_yellow, k_black);
-  con_.set_colours(k_light_grey, k_black);
+                  colour::yellow, colour::black);
+  con_.set_colours(colour::light_grey, colour::black);
 }
 
 }  // namespace quarrix
