@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "console/key_table.h"
 #include "editing/value_editor.h"
 #include "search/search_form.h"
 #include "shell/browser.h"
@@ -11,10 +12,6 @@
 namespace quarrix {
 
 namespace {
-
-std::string browser_legend() {
-  return "+ -  pgup pgdn  J  " + arrows_all() + "  ENTER  E  ESC  Q  ALT1 ALT2 ALT3  F1 F2 F3 F5";
-}
 
 std::optional<ObjectType> alt_type(const Key& k) {
   if (k.is_ext(scan::alt_1))
@@ -26,6 +23,53 @@ std::optional<ObjectType> alt_type(const Key& k) {
   return std::nullopt;
 }
 
+// ---- the state without objects ----
+
+KeyNext no_objects_legend(ProgramState& ps, const Key&);
+
+// Every key but Q and Esc first blanks the object's title row.
+KeyNext blank_title(ProgramState& ps) {
+  blank_rows(ps.console, 9, 1);
+  return KeyNext::stay;
+}
+
+KeyNext no_objects_type(ProgramState& ps, const Key& k) {
+  blank_title(ps);
+  const ObjectType t = *alt_type(k);
+  switch_type(ps, t);
+  return ps.object_count(t) > 0 ? KeyNext::leave : KeyNext::redraw;
+}
+
+// The keys while the current type has no objects. Add a key here as a row.
+constexpr KeyRow<ProgramState> k_no_objects_keys[] = {
+    {KeyMatch::ordinary(key::esc), "ESC",
+     [](ProgramState& ps, const Key&) -> KeyNext { leave_map(ps); }},
+    {KeyMatch::letter('q'), "Q", [](ProgramState& ps, const Key&) -> KeyNext { quit_program(ps); }},
+    {KeyMatch::extended(scan::alt_1), "ALT1", no_objects_type},
+    {KeyMatch::extended(scan::alt_2), "ALT2", no_objects_type, LegendJoin::same_group},
+    {KeyMatch::extended(scan::alt_3), "ALT3", no_objects_type, LegendJoin::same_group},
+    {KeyMatch::extended(scan::f1), "F1",
+     [](ProgramState& ps, const Key&) {
+       blank_title(ps);
+       show_help(ps);
+       return KeyNext::stay;
+     }},
+    {KeyMatch::extended(scan::f2), "F2", no_objects_legend, LegendJoin::same_group},
+    {KeyMatch::extended(scan::f3), "F3",
+     [](ProgramState& ps, const Key&) {
+       blank_title(ps);
+       save_map_as(ps);
+       return KeyNext::stay;
+     },
+     LegendJoin::same_group},
+};
+
+KeyNext no_objects_legend(ProgramState& ps, const Key&) {
+  blank_title(ps);
+  show_legend(ps.console, key_legend<ProgramState>(k_no_objects_keys));
+  return KeyNext::stay;
+}
+
 // Shown while the current type has no objects. Returns when a type with objects has
 // become current.
 void no_objects_state(ProgramState& ps) {
@@ -35,30 +79,15 @@ void no_objects_state(ProgramState& ps) {
                  std::string(" * There are no ") + std::string(type_name_lower(ps.current_type)) +
                      "s in this MAP.",
                  colour::yellow, colour::black);
-    bool redraw = false;
-    while (!redraw) {
+    KeyNext next = KeyNext::stay;
+    while (next == KeyNext::stay) {
       const Key k = con.wait_key();
-      blank_rows(ps.console, 20, 5);
-      if (k.is_letter('q'))
-        quit_program(ps);
-      if (k.is(key::esc))
-        leave_map(ps);
-      blank_rows(ps.console, 9, 1);
-      if (!k.extended)
-        continue;
-      if (const auto t = alt_type(k)) {
-        switch_type(ps, *t);
-        if (ps.object_count(*t) > 0)
-          return;
-        redraw = true;
-      } else if (k.is_ext(scan::f1)) {
-        show_help(ps);
-      } else if (k.is_ext(scan::f2)) {
-        show_legend(ps.console, "ESC  Q  ALT1 ALT2 ALT3  F1 F2 F3");
-      } else if (k.is_ext(scan::f3)) {
-        save_map_as(ps);
-      }
+      blank_rows(con, 20, 5);
+      const auto* row = find_key_row<ProgramState>(k_no_objects_keys, k);
+      next = row != nullptr ? row->handler(ps, k) : blank_title(ps);
     }
+    if (next == KeyNext::leave)
+      return;
   }
 }
 
@@ -71,6 +100,129 @@ void search(ProgramState& ps) {
   blank_rows(ps.console, 9, 16);
   no_objects_state(ps);
   show_object(ps);
+}
+
+// ---- the browser ----
+
+KeyNext next_object(ProgramState& ps, const Key&) {
+  const int count = ps.object_count(ps.current_type);
+  ps.current_object = ps.current_object + 1 > count - 1 ? 0 : ps.current_object + 1;
+  blank_rows(ps.console, 22, 1);
+  show_object(ps);
+  return KeyNext::redraw;
+}
+
+KeyNext previous_object(ProgramState& ps, const Key&) {
+  const int count = ps.object_count(ps.current_type);
+  ps.current_object = ps.current_object - 1 < 0 ? count - 1 : ps.current_object - 1;
+  blank_rows(ps.console, 22, 1);
+  show_object(ps);
+  return KeyNext::redraw;
+}
+
+// An extended key that no row takes, and F1 and F3 after their work: the first one
+// shows the field selection.
+KeyNext select_fields(ProgramState& ps) {
+  ps.field_select_on = true;
+  return KeyNext::redraw;
+}
+
+KeyNext move_selection(ProgramState& ps, const Key& k) {
+  if (!ps.field_select_on)
+    return select_fields(ps);
+  const int n = field_count(ps.current_type);
+  const int f = ps.current_field;
+  const int moved = k.is_ext(scan::up)     ? field_up(f, n)
+                    : k.is_ext(scan::down) ? field_down(f, n)
+                    : k.is_ext(scan::left) ? field_left(f, n)
+                                           : field_right(f, n);
+  unhighlight_field(ps);
+  ps.current_field = moved;
+  highlight_field(ps);
+  return KeyNext::stay;
+}
+
+KeyNext edit_selected_field(ProgramState& ps, const Key&) {
+  if (ps.field_select_on && edit_field(ps) == EditOutcome::start_search)
+    search(ps);
+  return KeyNext::redraw;
+}
+
+KeyNext show_type(ProgramState& ps, const Key& k) {
+  const ObjectType t = *alt_type(k);
+  blank_rows(ps.console, 9, 16);
+  switch_type(ps, t);
+  if (ps.object_count(t) == 0)
+    no_objects_state(ps);
+  show_object(ps);
+  return KeyNext::redraw;
+}
+
+KeyNext browser_legend(ProgramState& ps, const Key&);
+
+// The browser's keys, in the order of its F2 legend. A new key is a new row: its key, its
+// legend text ("" to leave the legend as it is; LegendJoin::same_group to follow the text
+// before it after one blank, as in "F1 F2 F3"), and a handler returning what the loop
+// does next: stay (wait for the next key), redraw (the highlight again, then wait).
+// Leaving the map and quitting throw; the browser itself never returns.
+constexpr KeyRow<ProgramState> k_browser_keys[] = {
+    {KeyMatch::ordinary('+'), "+", next_object},
+    {KeyMatch::ordinary('-'), "-", previous_object, LegendJoin::same_group},
+    {KeyMatch::extended(scan::pgup), "pgup", next_object},
+    {KeyMatch::extended(scan::pgdn), "pgdn", previous_object, LegendJoin::same_group},
+    {KeyMatch::letter('j'), "J",
+     [](ProgramState& ps, const Key&) {
+       jump_prompt(ps);
+       return KeyNext::redraw;
+     }},
+    {KeyMatch::extended(scan::left), k_left_text, move_selection},
+    {KeyMatch::extended(scan::right), k_right_text, move_selection, LegendJoin::same_group},
+    {KeyMatch::extended(scan::up), k_up_text, move_selection, LegendJoin::same_group},
+    {KeyMatch::extended(scan::down), k_down_text, move_selection, LegendJoin::same_group},
+    {KeyMatch::ordinary(key::enter), "ENTER", edit_selected_field},
+    {KeyMatch::none(), "E", nullptr},
+    {KeyMatch::ordinary(key::esc), "ESC",
+     [](ProgramState& ps, const Key&) -> KeyNext { leave_map(ps); }},
+    {KeyMatch::letter('q'), "Q", [](ProgramState& ps, const Key&) -> KeyNext { quit_program(ps); }},
+    {KeyMatch::extended(scan::alt_1), "ALT1", show_type},
+    {KeyMatch::extended(scan::alt_2), "ALT2", show_type, LegendJoin::same_group},
+    {KeyMatch::extended(scan::alt_3), "ALT3", show_type, LegendJoin::same_group},
+    {KeyMatch::extended(scan::f1), "F1",
+     [](ProgramState& ps, const Key&) {
+       show_help(ps);
+       return select_fields(ps);
+     }},
+    {KeyMatch::extended(scan::f2), "F2", browser_legend, LegendJoin::same_group},
+    {KeyMatch::extended(scan::f3), "F3",
+     [](ProgramState& ps, const Key&) {
+       save_map_as(ps);
+       return select_fields(ps);
+     },
+     LegendJoin::same_group},
+    {KeyMatch::extended(scan::f4), "",
+     [](ProgramState& ps, const Key&) {
+       show_check_list(ps);
+       return KeyNext::redraw;
+     }},
+    {KeyMatch::extended(scan::f5), "F5",
+     [](ProgramState& ps, const Key&) {
+       search(ps);
+       return KeyNext::redraw;
+     },
+     LegendJoin::same_group},
+};
+
+KeyNext browser_legend(ProgramState& ps, const Key&) {
+  show_legend(ps.console, key_legend<ProgramState>(k_browser_keys));
+  return KeyNext::stay;
+}
+
+KeyNext browser_key(ProgramState& ps, const Key& k) {
+  if (const auto* row = find_key_row<ProgramState>(k_browser_keys, k))
+    return row->handler(ps, k);
+  // Any other ordinary key draws the highlight again; any other extended key first
+  // shows the field selection.
+  return k.extended ? select_fields(ps) : KeyNext::redraw;
 }
 
 }  // namespace
@@ -108,91 +260,17 @@ void switch_type(ProgramState& ps, ObjectType type) {
 }
 
 void browser_loop(ProgramState& ps) {
-  auto& con = ps.console;
   if (ps.object_count(ps.current_type) == 0)
     no_objects_state(ps);
   show_object(ps);
   for (;;) {
     if (ps.field_select_on)
       highlight_field(ps);
-    bool wait_again = true;
-    while (wait_again) {
-      wait_again = false;
-      const Key k = con.wait_key();
+    KeyNext next = KeyNext::stay;
+    while (next == KeyNext::stay) {
+      const Key k = ps.console.wait_key();
       blank_rows(ps.console, 20, 5);
-      const int count = ps.object_count(ps.current_type);
-      if (k.is_letter('q'))
-        quit_program(ps);
-      if (k.is_letter('j')) {
-        jump_prompt(ps);
-        break;
-      }
-      if (k.is('+') || k.is_ext(scan::pgup)) {
-        ps.current_object = ps.current_object + 1 > count - 1 ? 0 : ps.current_object + 1;
-        blank_rows(ps.console, 22, 1);
-        show_object(ps);
-        break;
-      }
-      if (k.is('-') || k.is_ext(scan::pgdn)) {
-        ps.current_object = ps.current_object - 1 < 0 ? count - 1 : ps.current_object - 1;
-        blank_rows(ps.console, 22, 1);
-        show_object(ps);
-        break;
-      }
-      if (k.is(key::esc))
-        leave_map(ps);
-      if (k.is(key::enter)) {
-        if (ps.field_select_on && edit_field(ps) == EditOutcome::start_search)
-          search(ps);
-        break;
-      }
-      if (!k.extended)
-        break;
-      if (k.is_ext(scan::f1))
-        show_help(ps);
-      if (k.is_ext(scan::f2)) {
-        show_legend(ps.console, browser_legend());
-        wait_again = true;
-        continue;
-      }
-      if (k.is_ext(scan::f3))
-        save_map_as(ps);
-      if (k.is_ext(scan::f4)) {
-        show_check_list(ps);
-        break;
-      }
-      if (k.is_ext(scan::f5)) {
-        search(ps);
-        break;
-      }
-      if (const auto t = alt_type(k)) {
-        blank_rows(ps.console, 9, 16);
-        switch_type(ps, *t);
-        if (ps.object_count(*t) == 0)
-          no_objects_state(ps);
-        show_object(ps);
-        break;
-      }
-      if (!ps.field_select_on) {
-        ps.field_select_on = true;
-        break;
-      }
-      const int n = field_count(ps.current_type);
-      int moved = 0;
-      if (k.is_ext(scan::up))
-        moved = field_up(ps.current_field, n);
-      else if (k.is_ext(scan::down))
-        moved = field_down(ps.current_field, n);
-      else if (k.is_ext(scan::left))
-        moved = field_left(ps.current_field, n);
-      else if (k.is_ext(scan::right))
-        moved = field_right(ps.current_field, n);
-      if (moved != 0) {
-        unhighlight_field(ps);
-        ps.current_field = moved;
-        highlight_field(ps);
-        wait_again = true;
-      }
+      next = browser_key(ps, k);
     }
   }
 }
