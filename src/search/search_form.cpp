@@ -2,6 +2,7 @@
 
 #include "console/colours.h"
 #include "console/glyphs.h"
+#include "console/key_table.h"
 #include "console/screen_box.h"
 #include "console/screen_rows.h"
 #include "search/form_draw.h"
@@ -61,10 +62,61 @@ void back_to_browser(ProgramState& ps) {
   }
 }
 
+KeyNext move_cursor(ProgramState& ps, const Key& k) {
+  SearchSettings& s = ps.search;
+  unhighlight_item(ps);
+  s.form_cursor =
+      k.is_ext(scan::up) ? previous_item(s, s.form_cursor) : next_item(s, s.form_cursor);
+  highlight_item(ps);
+  return KeyNext::stay;
+}
+
+KeyNext activate(ProgramState& ps, const Key& k) {
+  activate_item(ps, ps.search.form_cursor, k.is_ext(scan::right));
+  draw_check_marks(ps);
+  highlight_item(ps);
+  return KeyNext::stay;
+}
+
+KeyNext form_legend(ProgramState& ps, const Key&);
+
+// The form's keys, in the order of its F2 legend (see console/key_table.h).
+constexpr KeyRow<ProgramState> k_form_keys[] = {
+    {KeyMatch::extended(scan::right), k_right_text, activate},
+    {KeyMatch::extended(scan::up), k_up_text, move_cursor, LegendJoin::same_group},
+    {KeyMatch::extended(scan::down), k_down_text, move_cursor, LegendJoin::same_group},
+    {KeyMatch::ordinary(key::tab), "TAB", move_cursor},
+    {KeyMatch::ordinary(key::space), "SPACE", activate},
+    {KeyMatch::ordinary(key::enter), "ENTER", activate},
+    {KeyMatch::ordinary(key::esc), "ESC",
+     [](ProgramState& ps, const Key&) {
+       back_to_browser(ps);
+       return KeyNext::leave;
+     }},
+    {KeyMatch::letter('q'), "Q",
+     [](ProgramState& ps, const Key&) -> KeyNext {
+       restore_screen_box(ps.console, ps.box_record);
+       ps.console.set_colours(colour::black, colour::black);
+       blank_rows(ps.console, 9, 16);
+       ps.screens.quit(ps);
+     }},
+    {KeyMatch::extended(scan::f2), "F2", form_legend},
+    {KeyMatch::extended(scan::f5), "F5",
+     [](ProgramState& ps, const Key&) {
+       run_search(ps);
+       return KeyNext::leave;
+     },
+     LegendJoin::same_group},
+};
+
+KeyNext form_legend(ProgramState& ps, const Key&) {
+  show_legend(ps.console, key_legend<ProgramState>(k_form_keys));
+  return KeyNext::stay;
+}
+
 }  // namespace
 
 void open_search_form(ProgramState& ps) {
-  SearchSettings& s = ps.search;
   TextConsole& con = ps.console;
   reset_for_opening(ps);
   draw_search_form(ps);
@@ -74,33 +126,9 @@ void open_search_form(ProgramState& ps) {
     const Key k = con.wait_key();
     con.set_colours(colour::white, colour::black);
     con.blank(24, 1, 80);
-    if (k.is_letter('q')) {
-      restore_screen_box(ps.console, ps.box_record);
-      con.set_colours(colour::black, colour::black);
-      blank_rows(ps.console, 9, 16);
-      ps.screens.quit(ps);
-    }
-    if (k.is(key::esc))
-      return back_to_browser(ps);
-    if (k.is(key::tab) || k.is_ext(scan::down) || k.is_ext(scan::up)) {
-      unhighlight_item(ps);
-      s.form_cursor =
-          k.is_ext(scan::up) ? previous_item(s, s.form_cursor) : next_item(s, s.form_cursor);
-      highlight_item(ps);
-      continue;
-    }
-    const bool right = k.is_ext(scan::right);
-    if (k.is(key::space) || k.is(key::enter) || right) {
-      activate_item(ps, s.form_cursor, right);
-      draw_check_marks(ps);
-      highlight_item(ps);
-    } else if (k.is_ext(scan::f2)) {
-      show_legend(ps.console, std::string{k_arrow_right} + ' ' + arrows_up_down() +
-                                  "  TAB  SPACE  ENTER  ESC  Q  F2 F5");
-    } else if (k.is_ext(scan::f5)) {
-      run_search(ps);
+    const auto* row = find_key_row<ProgramState>(k_form_keys, k);
+    if (row != nullptr && row->handler(ps, k) == KeyNext::leave)
       return;
-    }
   }
 }
 

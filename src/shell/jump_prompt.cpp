@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/key_table.h"
 #include "evaluator/number_text.h"
 #include "shell/browser.h"
 
@@ -21,55 +22,85 @@ void draw_prompt(ProgramState& ps, std::int64_t typed) {
   con.set_colours(colour::light_grey, colour::black);
 }
 
-std::string jump_legend() {
-  return std::string("0 1 2 3 4 5 6 7 8 9  ") + k_arrow_left +
-         "  DEL  BCKSPC  ENTER  ESC  Q  F1 F2 F3";
+// The prompt's number as it is typed, against the objects of the current type.
+struct JumpPrompt {
+  ProgramState& ps;
+  std::int64_t count;
+  std::int64_t typed = 0;
+};
+
+KeyNext clear_number(JumpPrompt& j, const Key&) {
+  j.typed = 0;
+  return KeyNext::redraw;
+}
+
+KeyNext jump_legend(JumpPrompt& j, const Key&);
+
+// The prompt's keys, in the order of its F2 legend (see console/key_table.h).
+constexpr KeyRow<JumpPrompt> k_jump_keys[] = {
+    {KeyMatch::digits(), "0 1 2 3 4 5 6 7 8 9",
+     [](JumpPrompt& j, const Key& k) {
+       j.typed = 10 * j.typed + (k.code - '0');
+       if (j.typed >= j.count)
+         j.typed = 0;
+       return KeyNext::redraw;
+     }},
+    {KeyMatch::extended(scan::left), k_left_text,
+     [](JumpPrompt& j, const Key&) {
+       j.typed /= 10;
+       return KeyNext::redraw;
+     }},
+    {KeyMatch::extended(scan::del), "DEL", clear_number},
+    {KeyMatch::ordinary(key::backspace), "BCKSPC", clear_number},
+    {KeyMatch::ordinary(key::enter), "ENTER",
+     [](JumpPrompt& j, const Key&) {
+       j.ps.current_object = static_cast<int>(j.typed);
+       j.ps.console.blank(k_row, 1, k_screen_cols);
+       show_object(j.ps);
+       return KeyNext::leave;
+     }},
+    {KeyMatch::ordinary(key::esc), "ESC",
+     [](JumpPrompt& j, const Key&) {
+       j.ps.console.blank(k_row, 1, k_screen_cols);
+       return KeyNext::leave;
+     }},
+    {KeyMatch::letter('q'), "Q", [](JumpPrompt& j, const Key&) -> KeyNext { quit_program(j.ps); }},
+    {KeyMatch::extended(scan::f1), "F1",
+     [](JumpPrompt& j, const Key&) {
+       show_help(j.ps);
+       return KeyNext::redraw;
+     }},
+    {KeyMatch::extended(scan::f2), "F2", jump_legend, LegendJoin::same_group},
+    {KeyMatch::extended(scan::f3), "F3",
+     [](JumpPrompt& j, const Key&) {
+       save_map_as(j.ps);
+       return KeyNext::redraw;
+     },
+     LegendJoin::same_group},
+};
+
+KeyNext jump_legend(JumpPrompt& j, const Key&) {
+  show_legend(j.ps.console, key_legend<JumpPrompt>(k_jump_keys));
+  return KeyNext::stay;
 }
 
 }  // namespace
 
 void jump_prompt(ProgramState& ps) {
   TextConsole& con = ps.console;
-  const std::int64_t count = ps.object_count(ps.current_type);
-  std::int64_t typed = 0;
-  bool redraw = true;
+  JumpPrompt j{ps, ps.object_count(ps.current_type)};
+  KeyNext next = KeyNext::redraw;
   for (;;) {
-    if (redraw)
-      draw_prompt(ps, typed);
-    redraw = true;
+    if (next == KeyNext::redraw)
+      draw_prompt(ps, j.typed);
     const Key k = con.wait_key();
     con.blank(20, 1, 5 * k_screen_cols);
-
-    if (k.is_letter('q'))
-      quit_program(ps);
-    if (k.is(key::enter)) {
-      ps.current_object = static_cast<int>(typed);
-      con.blank(k_row, 1, k_screen_cols);
-      show_object(ps);
+    if (const auto* row = find_key_row<JumpPrompt>(k_jump_keys, k))
+      next = row->handler(j, k);
+    else
+      next = k.extended ? KeyNext::redraw : KeyNext::stay;  // other keys
+    if (next == KeyNext::leave)
       return;
-    }
-    if (k.is(key::esc)) {
-      con.blank(k_row, 1, k_screen_cols);
-      return;
-    }
-    if (k.is(key::backspace) || k.is_ext(scan::del)) {
-      typed = 0;
-    } else if (!k.extended && k.code >= '0' && k.code <= '9') {
-      typed = 10 * typed + (k.code - '0');
-      if (typed >= count)
-        typed = 0;
-    } else if (k.is_ext(scan::left)) {
-      typed /= 10;
-    } else if (k.is_ext(scan::f1)) {
-      show_help(ps);
-    } else if (k.is_ext(scan::f2)) {
-      show_legend(ps.console, jump_legend());
-      redraw = false;
-    } else if (k.is_ext(scan::f3)) {
-      save_map_as(ps);
-    } else if (!k.extended) {
-      redraw = false;
-    }
   }
 }
 

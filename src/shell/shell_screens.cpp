@@ -8,11 +8,13 @@ namespace {
 
 class ShellScreens final : public ScreenServices {
  public:
-  [[noreturn]] void quit(ProgramState& ps) override { quit_program(ps); }
   void show_help(ProgramState& ps) override { quarrix::show_help(ps); }
   void save_map_as(ProgramState& ps) override { quarrix::save_map_as(ps); }
   void show_object(ProgramState& ps) override { quarrix::show_object(ps); }
   void highlight_field(ProgramState& ps) override { quarrix::highlight_field(ps); }
+
+ protected:
+  void end_program(ProgramState& ps) override { quit_program(ps); }
 };
 
 }  // namespace

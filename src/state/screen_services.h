@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/program_exit.h"
+
 namespace quarrix {
 
 struct ProgramState;
@@ -10,7 +12,10 @@ struct ProgramState;
 class ScreenServices {
  public:
   // Q: the save question when there are edits, the working copy deleted, ProgramQuit.
-  [[noreturn]] virtual void quit(ProgramState& ps) = 0;
+  [[noreturn]] void quit(ProgramState& ps) {
+    end_program(ps);
+    throw ProgramQuit{};  // the shell's end_program throws it already
+  }
   // F1: the help box, until a key.
   virtual void show_help(ProgramState& ps) = 0;
   // F3: the save dialog.
@@ -23,6 +28,8 @@ class ScreenServices {
 
  protected:
   ~ScreenServices() = default;
+  // The work of quit before ProgramQuit.
+  virtual void end_program(ProgramState& ps) = 0;
 };
 
 }  // namespace quarrix
