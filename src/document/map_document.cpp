@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/file_system.h"
+#include "platform/private_file.h"
 
 namespace quarrix {
 
@@ -119,15 +120,8 @@ RecordFile& MapDocument::working_copy() {
 
 void MapDocument::discard_working_copy() {
   forget_object();
-  if (working_copy_.is_open() && !working_copy_path_.empty()) {
-    // Deleted while still locked, and only if the name still leads to our file.
-    struct stat open_file {};
-    struct stat named {};
-    if (::fstat(working_copy_.fd(), &open_file) == 0 &&
-        ::lstat(working_copy_path_.c_str(), &named) == 0 && open_file.st_dev == named.st_dev &&
-        open_file.st_ino == named.st_ino)
-      ::unlink(working_copy_path_.c_str());
-  }
+  if (working_copy_.is_open() && !working_copy_path_.empty())
+    delete_if_still_ours(working_copy_.fd(), working_copy_path_);
   working_copy_.close();
   working_copy_path_.clear();
 }

@@ -1,9 +1,9 @@
 #include <errno.h>
-#include <unistd.h>
 
 #include <utility>
 
 #include "document/map_document.h"
+#include "platform/positioned_io.h"
 
 namespace quarrix {
 
@@ -28,7 +28,7 @@ RecordFile::~RecordFile() {
 
 void RecordFile::close() {
   if (fd_ >= 0)
-    ::close(fd_);
+    close_descriptor(fd_);
   fd_ = -1;
   unusable_ = false;
   last_error_ = 0;
@@ -40,22 +40,7 @@ std::size_t RecordFile::read_at(std::int64_t position, void* buffer, std::size_t
     last_error_ = EBADF;
     return 0;
   }
-  auto* bytes = static_cast<unsigned char*>(buffer);
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::pread(fd_, bytes + done, count - done,
-                              static_cast<off_t>(position - 1 + static_cast<std::int64_t>(done)));
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      last_error_ = errno;
-      break;
-    }
-    if (n == 0)
-      break;
-    done += static_cast<std::size_t>(n);
-  }
-  return done;
+  return read_at_offset(fd_, position - 1, buffer, count, last_error_);
 }
 
 std::size_t RecordFile::write_at(std::int64_t position, const void* buffer, std::size_t count) {
@@ -64,24 +49,7 @@ std::size_t RecordFile::write_at(std::int64_t position, const void* buffer, std:
     last_error_ = EBADF;
     return 0;
   }
-  const auto* bytes = static_cast<const unsigned char*>(buffer);
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::pwrite(fd_, bytes + done, count - done,
-                               static_cast<off_t>(position - 1 + static_cast<std::int64_t>(done)));
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      last_error_ = errno;
-      break;
-    }
-    if (n == 0) {
-      last_error_ = EIO;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return done;
+  return write_at_offset(fd_, position - 1, buffer, count, last_error_);
 }
 
 }  // namespace quarrix

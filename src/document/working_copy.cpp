@@ -1,16 +1,11 @@
 #include <errno.h>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 
 #include "document/map_document.h"
 #include "platform/file_system.h"
+#include "platform/private_file.h"
 
 namespace quarrix {
 
@@ -27,80 +22,11 @@ struct CreatedFile {
   throw IoError(what + ": " + std::strerror(error_number), error_number);
 }
 
-void clear_nonblocking(int fd) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0)
-    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-}
-
-// Takes the lock without waiting. False only when another program holds it; a file
-// system without locks is used unlocked.
-bool lock_file(int fd) {
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR)
-      continue;
-    return errno != EWOULDBLOCK;
-  }
-  return true;
-}
-
-// Closes a descriptor on every way out unless it was handed on.
-struct DescriptorGuard {
-  int fd;
-  ~DescriptorGuard() {
-    if (fd >= 0)
-      ::close(fd);
-  }
-  int release() { return std::exchange(fd, -1); }
-};
-
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-enum class Attempt { taken, next_name, again, directory_not_writable };
-
-// One try at `path`: never through a symbolic link, only a plain file of our own that
-// nobody else holds, and still the file the name leads to once it is locked.
-Attempt try_name(const std::string& directory, const std::string& path, int& fd_out) {
-  const int fd =
-      ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    const int e = errno;
-    if (e == EACCES || e == EPERM || e == EROFS) {
-      if (e == EROFS || ::access(directory.c_str(), W_OK | X_OK) != 0)
-        return Attempt::directory_not_writable;
-      return Attempt::next_name;
-    }
-    if (e == ELOOP || e == EISDIR || e == ENXIO || e == ETXTBSY || e == EWOULDBLOCK)
-      return Attempt::next_name;
-    if (e == ENOENT)  // the name vanished between creation and open, or a dangling part
-      return Attempt::next_name;
-    fail("cannot make the working copy " + path, e);
-  }
-  DescriptorGuard guard{fd};
-  struct stat opened {};
-  if (::fstat(fd, &opened) != 0)
-    fail("cannot make the working copy " + path, errno);
-  if (!S_ISREG(opened.st_mode) || opened.st_uid != ::geteuid() || opened.st_nlink > 1)
-    return Attempt::next_name;
-  if (!lock_file(fd))
-    return Attempt::next_name;
-  struct stat named {};
-  if (::lstat(path.c_str(), &named) != 0 || !same_file(opened, named))
-    return Attempt::again;  // replaced or deleted by its previous holder meanwhile
-  if (::fchmod(fd, 0600) != 0 || ::ftruncate(fd, 0) != 0)
-    fail("cannot make the working copy " + path, errno);
-  clear_nonblocking(fd);
-  fd_out = guard.release();
-  return Attempt::taken;
-}
-
 // "quarrix.tmp", or "quarrix-N.tmp" while another program holds the earlier names. An
 // empty result means the directory is not writable.
 CreatedFile create_in_directory(const std::string& directory) {
   // A copy that could not be deleted afterwards does not go there either.
-  if (::access(directory.c_str(), W_OK | X_OK) != 0)
+  if (!directory_writable(directory))
     return {};
   const std::string prefix = directory == "/" ? "/" : directory + "/";
   for (int n = 0; n < k_name_attempts; ++n) {
@@ -108,12 +34,15 @@ CreatedFile create_in_directory(const std::string& directory) {
         prefix + (n == 0 ? std::string("quarrix.tmp") : "quarrix-" + std::to_string(n) + ".tmp");
     for (int again = 0; again < 5; ++again) {
       int fd = -1;
-      const Attempt a = try_name(directory, path, fd);
-      if (a == Attempt::taken)
+      int error = 0;
+      const PrivateFileAttempt a = open_private_file(directory, path, fd, error);
+      if (a == PrivateFileAttempt::taken)
         return {fd, path};
-      if (a == Attempt::directory_not_writable)
+      if (a == PrivateFileAttempt::failed)
+        fail("cannot make the working copy " + path, error);
+      if (a == PrivateFileAttempt::directory_not_writable)
         return {};
-      if (a == Attempt::next_name)
+      if (a == PrivateFileAttempt::next_name)
         break;
     }
   }
@@ -125,10 +54,10 @@ CreatedFile create_in_temporary_directory() {
   const std::string directory = absolute_path(
       from_environment != nullptr && *from_environment != '\0' ? from_environment : "/tmp");
   std::string pattern = (directory == "/" ? "" : directory) + "/quarrix-XXXXXX.tmp";
-  const int fd = ::mkostemps(pattern.data(), 4, O_CLOEXEC);
+  int error = 0;
+  const int fd = make_unique_file(pattern, error);
   if (fd < 0)
-    fail("cannot make the working copy in " + directory, errno);
-  lock_file(fd);
+    fail("cannot make the working copy in " + directory, error);
   return {fd, pattern};
 }
 

@@ -1,6 +1,8 @@
 #include "platform/file_system.h"
 
 #include <errno.h>
+#include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -32,6 +34,15 @@ std::string absolute_path(const std::string& path) {
     start = end + 1;
   }
   return result.empty() ? "/" : result;
+}
+
+bool is_regular_file(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool same_name_ignoring_case(const std::string& a, const std::string& b) {
+  return ::strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
 std::string parent_directory(const std::string& path) {

@@ -13,6 +13,12 @@ std::string absolute_path(const std::string& path);
 // The directory part of an absolute path: "/a/b" gives "/a", "/b" gives "/".
 std::string parent_directory(const std::string& path);
 
+// True when `path` leads (through links) to a regular file.
+bool is_regular_file(const std::string& path);
+
+// True when the two names differ at most in the case of their letters.
+bool same_name_ignoring_case(const std::string& a, const std::string& b);
+
 // A short lower-case reason for an errno value, for messages of a few words.
 std::string error_reason(int error_number);
 

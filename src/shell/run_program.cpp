@@ -1,26 +1,19 @@
 #include "shell/run_program.h"
 
-#include <dirent.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "console/text_trim.h"
+#include "file_dialog/dialog_file_system.h"
 #include "file_dialog/file_dialog.h"
+#include "platform/file_system.h"
 #include "shell/browser.h"
 #include "shell/browser_loop.h"
 
 namespace quarrix {
 
 namespace {
-
-bool is_regular_file(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 void show_file_error(ProgramState& ps) {
   auto& con = ps.console;
@@ -141,14 +134,12 @@ std::string resolve_map_argument(const std::string& argument) {
   // Names differ in case only: take the first match in the directory's own order of
   // names, sorted so the choice does not depend on the file system.
   std::string best;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (const dirent* e = ::readdir(d)) {
-      const std::string candidate = e->d_name;
-      if (::strcasecmp(candidate.c_str(), name.c_str()) == 0 &&
-          is_regular_file((dir / candidate).string()) && (best.empty() || candidate < best))
-        best = candidate;
-    }
-    ::closedir(d);
+  std::vector<DirEntry> entries;
+  HostFileSystem().list_directory(dir.string(), entries);  // a failure leaves no match
+  for (const DirEntry& e : entries) {
+    if (same_name_ignoring_case(e.name, name) && is_regular_file((dir / e.name).string()) &&
+        (best.empty() || e.name < best))
+      best = e.name;
   }
   return best.empty() ? std::string{} : (dir / best).lexically_normal().string();
 }
@@ -192,10 +183,9 @@ std::string starting_map(const std::string& map_argument) {
     return {};
   std::string path = resolve_map_argument(map_argument);
   if (!path.empty()) {
-    const auto dir = std::filesystem::path(path).parent_path();
-    if (::chdir(dir.c_str()) != 0) {
-      // Staying in the old directory only changes where the dialog opens.
-    }
+    // A failure leaves the old directory current, which only changes where the dialog
+    // opens.
+    HostFileSystem().change_dir(std::filesystem::path(path).parent_path().string());
   }
   return path;
 }

@@ -1,0 +1,114 @@
+#include "platform/private_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace quarrix {
+
+namespace {
+
+void clear_nonblocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0)
+    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+// Takes the lock without waiting. False only when another program holds it; a file
+// system without locks is used unlocked.
+bool lock_file(int fd) {
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR)
+      continue;
+    return errno != EWOULDBLOCK;
+  }
+  return true;
+}
+
+// Closes a descriptor on every way out unless it was handed on.
+struct DescriptorGuard {
+  int fd;
+  ~DescriptorGuard() {
+    if (fd >= 0)
+      ::close(fd);
+  }
+  int release() { return std::exchange(fd, -1); }
+};
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+bool directory_writable(const std::string& directory) {
+  return ::access(directory.c_str(), W_OK | X_OK) == 0;
+}
+
+PrivateFileAttempt open_private_file(const std::string& directory,
+                                     const std::string& path,
+                                     int& fd_out,
+                                     int& error) {
+  error = 0;
+  const int fd =
+      ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    const int e = errno;
+    if (e == EACCES || e == EPERM || e == EROFS) {
+      if (e == EROFS || !directory_writable(directory))
+        return PrivateFileAttempt::directory_not_writable;
+      return PrivateFileAttempt::next_name;
+    }
+    if (e == ELOOP || e == EISDIR || e == ENXIO || e == ETXTBSY || e == EWOULDBLOCK)
+      return PrivateFileAttempt::next_name;
+    if (e == ENOENT)  // the name vanished between creation and open, or a dangling part
+      return PrivateFileAttempt::next_name;
+    error = e;
+    return PrivateFileAttempt::failed;
+  }
+  DescriptorGuard guard{fd};
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0) {
+    error = errno;
+    return PrivateFileAttempt::failed;
+  }
+  if (!S_ISREG(opened.st_mode) || opened.st_uid != ::geteuid() || opened.st_nlink > 1)
+    return PrivateFileAttempt::next_name;
+  if (!lock_file(fd))
+    return PrivateFileAttempt::next_name;
+  struct stat named {};
+  if (::lstat(path.c_str(), &named) != 0 || !same_file(opened, named))
+    return PrivateFileAttempt::again;  // replaced or deleted by its previous holder meanwhile
+  if (::fchmod(fd, 0600) != 0 || ::ftruncate(fd, 0) != 0) {
+    error = errno;
+    return PrivateFileAttempt::failed;
+  }
+  clear_nonblocking(fd);
+  fd_out = guard.release();
+  return PrivateFileAttempt::taken;
+}
+
+int make_unique_file(std::string& pattern, int& error) {
+  const int fd = ::mkostemps(pattern.data(), 4, O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  lock_file(fd);
+  return fd;
+}
+
+void delete_if_still_ours(int fd, const std::string& path) {
+  struct stat open_file {};
+  struct stat named {};
+  if (::fstat(fd, &open_file) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+      same_file(open_file, named))
+    ::unlink(path.c_str());
+}
+
+}  // namespace quarrix
