@@ -4,6 +4,7 @@
 
 #include "console/key_table.h"
 #include "editing/value_editor.h"
+#include "plan_view/plan_screen.h"
 #include "search/search_form.h"
 #include "shell/browser.h"
 #include "shell/check_list.h"
@@ -158,6 +159,16 @@ KeyNext show_type(ProgramState& ps, const Key& k) {
   return KeyNext::redraw;
 }
 
+// F6: the plan of the map; Enter there comes back on the object under its centre.
+KeyNext open_plan_view(ProgramState& ps, const Key&) {
+  const PlanViewEnd end = run_plan_view(ps.console, ps.doc, ps.current_type, ps.current_object);
+  if (end.chosen && end.object != ps.current_object) {
+    ps.current_object = end.object;
+    show_object(ps);
+  }
+  return KeyNext::redraw;
+}
+
 KeyNext browser_legend(ProgramState& ps, const Key&);
 
 // The browser's keys, in the order of its F2 legend. A new key is a new row: its key, its
@@ -210,6 +221,7 @@ constexpr KeyRow<ProgramState> k_browser_keys[] = {
        return KeyNext::redraw;
      },
      LegendJoin::same_group},
+    {KeyMatch::extended(scan::f6), "", open_plan_view},
 };
 
 KeyNext browser_legend(ProgramState& ps, const Key&) {
