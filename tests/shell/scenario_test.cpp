@@ -4,9 +4,10 @@
 // `keys` (a key script), `screen` (the expected final screen), optional `status`
 // (quit, fatal or script_exhausted) and `files` (lines "gone NAME", "unchanged NAME",
 // "exists NAME", "differs NAME", "bytes NAME OFFSET HEX..."), `highlight` ("ROW COL" of the
-// highlighted value), `locale` (the LC_CTYPE to run in; default C). A NAME may be written
-// in double quotes, with blanks and \xHH bytes. QUARRIX_WRITE_SCENARIOS=1 writes a missing `screen`
-// from the run, to be read and checked by hand before it is committed.
+// highlighted value), `locale` (the LC_CTYPE to run in; default C), `colours` (the colours
+// of every cell, as `colour_picture` draws them). A NAME may be written in double quotes,
+// with blanks and \xHH bytes. QUARRIX_WRITE_SCENARIOS=1 writes a missing `screen`, and an
+// empty `colours`, from the run, to be read and checked by hand before it is committed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -63,6 +64,30 @@ bool read_name(std::istream& in, std::string& name) {
     return false;
   name = unquote_name(quoted);
   return true;
+}
+
+// The screen's colours, one character a cell, rows without their trailing blanks: a
+// blank on black is a blank; on black, the foreground's hex digit; on any other
+// background its letter (A blue, B green, C cyan, D red, E magenta, F brown, G light grey).
+std::string colour_picture(const TextConsole& con) {
+  std::string out;
+  for (int r = 1; r <= 25; ++r) {
+    std::string row;
+    for (int c = 1; c <= 80; ++c) {
+      const int a = con.cell_attr(r, c);
+      const int bg = (a >> 4) & 7;
+      const bool blank = !con.grid().at(r, c).braille && con.cell_char(r, c) == ' ';
+      if (bg != 0)
+        row += static_cast<char>('A' + bg - 1);
+      else if (blank)
+        row += ' ';
+      else
+        row += "0123456789abcdef"[a & 15];
+    }
+    row.erase(row.find_last_not_of(' ') + 1);
+    out += row + "\n";
+  }
+  return out;
 }
 
 class Scenario : public ::testing::TestWithParam<std::string> {};
@@ -127,6 +152,13 @@ TEST_P(Scenario, EndsOnTheExpectedScreen) {
   }
   EXPECT_EQ(actual, file_bytes(expected_path)) << "final screen of " << GetParam();
 
+  const fs::path colours_path = dir / "colours";
+  if (fs::exists(colours_path) && fs::file_size(colours_path) == 0 &&
+      std::getenv("QUARRIX_WRITE_SCENARIOS"))
+    std::ofstream(colours_path, std::ios::binary) << colour_picture(console);
+  if (fs::exists(colours_path)) {
+    EXPECT_EQ(colour_picture(console), file_bytes(colours_path)) << "colours of " << GetParam();
+  }
   if (fs::exists(dir / "highlight")) {
     // "ROW COL": the highlighted value (light green on red) starts there, on one row.
     std::istringstream want(file_bytes(dir / "highlight"));
