@@ -29,7 +29,8 @@ std::string usage_text() {
          "  --version         show the version\n"
          "\n"
          "In the browser, F4 lists the problems of the open map as --check finds them;\n"
-         "Enter goes to the object and field of the chosen one.\n";
+         "Enter goes to the object and field of the chosen one. F6 shows the plan view:\n"
+         "the map from above, walls, sprites and the start; F1 there lists its keys.\n";
 }
 
 std::optional<CommandLine> parse_command_line(const std::vector<std::string>& args,

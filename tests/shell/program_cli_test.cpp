@@ -55,6 +55,7 @@ TEST_F(ProgramCli, HelpAndVersionPrintAndSucceed) {
   auto r = go("--help");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("--keys FILE"), std::string::npos);
+  EXPECT_NE(r.out.find("F6 shows the plan view"), std::string::npos);
   r = go("--version");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("quarrix ", 0), 0u);
