@@ -2,10 +2,13 @@
 // one at the version-8 limits, --undump of their texts, and --diff of such a map and a
 // copy with one field changed against one --dump. Each is a spawned program, timed
 // from its start to its end, interleaved with the others; medians. Also the peak memory
-// of --undump, on a real text and on one claiming a thousand million sprites.
+// of --undump, on a real text and on one claiming a thousand million sprites. Times are
+// wall-clock; the *_cpu_* ratios are of user and system time, and undump_tmpfs_over_cat
+// has --undump write its map to /dev/shm, where flushing it to disk costs nothing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,7 +20,11 @@ namespace {
 using namespace quarrix::bench;
 using namespace std::chrono_literals;
 
-const std::string k_program = QUARRIX_PROGRAM;
+// QUARRIX_BENCH_PROGRAM times another build of the program, for figures before a change.
+const std::string k_program = [] {
+  const char* other = std::getenv("QUARRIX_BENCH_PROGRAM");
+  return std::string(other != nullptr && *other != '\0' ? other : QUARRIX_PROGRAM);
+}();
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -59,6 +66,33 @@ std::optional<ChildEnd> run(const std::vector<std::string>& argv, const fs::path
   return child.wait_end(60s);
 }
 
+// User and system time of a child that has ended.
+double cpu_seconds(const ChildEnd& end) {
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return seconds(end.usage.ru_utime) + seconds(end.usage.ru_stime);
+}
+
+// A directory in memory (tmpfs), where flushing a file to disk costs nothing; none made
+// where the machine has no /dev/shm. Removed with what it holds.
+struct MemoryDir {
+  fs::path path;
+  MemoryDir() {
+    std::string pattern = "/dev/shm/quarrix-bench-XXXXXX";
+    std::error_code ec;
+    if (fs::is_directory("/dev/shm", ec) && ::mkdtemp(pattern.data()) != nullptr)
+      path = pattern;
+  }
+  ~MemoryDir() {
+    std::error_code ec;
+    if (!path.empty())
+      fs::remove_all(path, ec);
+  }
+  MemoryDir(const MemoryDir&) = delete;
+  MemoryDir& operator=(const MemoryDir&) = delete;
+};
+
 void text_modes(benchmark::State& state, const std::string& kind) {
   constexpr int k_rounds = 21;
   const TextFiles files(kind);
@@ -67,8 +101,11 @@ void text_modes(benchmark::State& state, const std::string& kind) {
     return;
   }
   const fs::path& dir = files.dir.path();
+  const MemoryDir memory_dir;
+  const fs::path& memory = memory_dir.path;
+  const std::string memory_out = memory.empty() ? "" : (memory / "OUT.MAP").string();
   for (auto _ : state) {
-    std::vector<double> cat_s, dump_s, undump_s, diff_s;
+    std::vector<double> cat_s, dump_s, undump_s, diff_s, memory_s, cat_cpu, dump_cpu, undump_cpu;
     for (int i = 0; i < k_rounds; ++i) {
       const auto cat = run({"cat", "MAP.TXT"}, dir);
       const auto dump = run({k_program, "--dump", "MAP.MAP"}, dir);
@@ -79,12 +116,24 @@ void text_modes(benchmark::State& state, const std::string& kind) {
         state.SkipWithError("a run failed or hung");
         return;
       }
+      if (!memory.empty()) {
+        const auto in_memory = run({k_program, "--undump", "--force", "MAP.TXT", memory_out}, dir);
+        if (!in_memory || in_memory->status != 0) {
+          state.SkipWithError("a run failed or hung");
+          return;
+        }
+        memory_s.push_back(in_memory->seconds);
+      }
       cat_s.push_back(cat->seconds);
       dump_s.push_back(dump->seconds);
       undump_s.push_back(undump->seconds);
       diff_s.push_back(diff->seconds);
+      cat_cpu.push_back(cpu_seconds(*cat));
+      dump_cpu.push_back(cpu_seconds(*dump));
+      undump_cpu.push_back(cpu_seconds(*undump));
     }
-    if (file_bytes(dir / "OUT.MAP") != file_bytes(dir / "MAP.MAP")) {
+    const bool memory_ok = memory.empty() || file_bytes(memory_out) == file_bytes(dir / "MAP.MAP");
+    if (file_bytes(dir / "OUT.MAP") != file_bytes(dir / "MAP.MAP") || !memory_ok) {
       state.SkipWithError("--undump did not give the map back");
       return;
     }
@@ -98,6 +147,13 @@ void text_modes(benchmark::State& state, const std::string& kind) {
     state.counters["dump_over_cat"] = dump / cat;
     state.counters["undump_over_cat"] = median(undump_s) / cat;
     state.counters["diff_over_dump"] = median(diff_s) / dump;
+    // The same in processor time (user and system), which waits for neither the disk nor
+    // other programs, and --undump with its output in memory, where the flush costs
+    // nothing.
+    state.counters["dump_cpu_over_cat"] = median(dump_cpu) / median(cat_cpu);
+    state.counters["undump_cpu_over_cat"] = median(undump_cpu) / median(cat_cpu);
+    if (!memory_s.empty())
+      state.counters["undump_tmpfs_over_cat"] = median(memory_s) / cat;
   }
 }
 BENCHMARK_CAPTURE(text_modes, largest, std::string("largest"))

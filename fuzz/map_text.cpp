@@ -38,17 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const MapTextResult built = map_of(input);
   if (built.error.empty()) {
     std::string problem;
-    const std::string text = text_of(bytes(built.map), problem);
+    const std::string text = text_of(bytes(built.bytes()), problem);
     fuzz::check(problem.empty(), "the text of a built map is not whole: " + problem);
     const MapTextResult again = map_of(text);
     fuzz::check(again.error.empty(), "the text of a built map does not read: " + again.error);
-    fuzz::check(again.map == built.map, "the text of a built map reads as another map");
+    fuzz::check(again.bytes() == built.bytes(), "the text of a built map reads as another map");
   } else {
-    fuzz::check(built.map.empty(), "a map came with an error");
+    fuzz::check(built.pieces.empty(), "a map came with an error");
     const auto lines = static_cast<std::int64_t>(std::count(input.begin(), input.end(), '\n'));
-    fuzz::check(built.line >= 0 && built.line <= lines + 1,
-                "the error is on line " + std::to_string(built.line) + " of " +
-                    std::to_string(lines + 1));
+    fuzz::check(
+        built.line >= 0 && built.line <= lines + 1,
+        "the error is on line " + std::to_string(built.line) + " of " + std::to_string(lines + 1));
   }
 
   std::string problem;
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (problem.empty()) {
     const MapTextResult back = map_of(text);
     fuzz::check(back.error.empty(), "the text of a whole map does not read: " + back.error);
-    fuzz::check(bytes(back.map) == input, "the text of a whole map reads as other bytes");
+    fuzz::check(bytes(back.bytes()) == input, "the text of a whole map reads as other bytes");
   } else {
     fuzz::check(text.empty() || text.starts_with(std::string(k_map_text_heading) + "\n"),
                 "the text of a damaged map does not start with the heading");

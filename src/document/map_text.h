@@ -7,6 +7,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,12 +63,18 @@ inline bool known_map_version(std::int64_t version) {
 std::string write_map_text(ByteSource& map, TextSink& out);
 
 struct MapTextResult {
-  std::vector<std::uint8_t> map;  // the map's bytes when `error` is empty
-  std::string error;              // what is wrong, without the line
-  std::int64_t line = 0;          // the line it is on, 0 when it is on no one line
+  // The map when `error` is empty, in pieces to be written one after the other (the
+  // header with numsectors, the sectors, numwalls, the walls, numsprites, the sprites,
+  // the trailer), held by `storage`.
+  std::vector<std::span<const std::uint8_t>> pieces;
+  std::shared_ptr<const void> storage;
+  std::string error;      // what is wrong, without the line
+  std::int64_t line = 0;  // the line it is on, 0 when it is on no one line
+
+  std::vector<std::uint8_t> bytes() const;  // the pieces joined
 };
 
-// Builds a map from text. On an error `map` is empty.
+// Builds a map from text. On an error there are no pieces.
 MapTextResult read_map_text(ByteSource& text);
 
 enum class MapDiffEnd { equal, different, error };

@@ -237,7 +237,8 @@ MapTextResult TextReader::read(ByteSource& source) {
     fail("empty, not a quarrix map text", 1);
   else if (finish())
     return std::move(result_);
-  result_.map.clear();
+  result_.pieces.clear();
+  result_.storage.reset();
   return std::move(result_);
 }
 
@@ -571,28 +572,46 @@ bool TextReader::finish() {
     }
   }
 
-  std::vector<std::uint8_t>& map = result_.map;
-  const auto put = [&map](std::int64_t value, int width) {
-    const std::size_t at = map.size();
-    map.resize(at + static_cast<std::size_t>(width));
-    store_value(map.data() + at, width, value);
+  // The records stay where they were read into; only the header and the counts are new.
+  struct Storage {
+    std::array<std::uint8_t, 22> header{};
+    std::array<std::array<std::uint8_t, 2>, 4> count{};
+    std::array<decltype(ObjectTable::bytes), 4> records;
+    std::vector<std::uint8_t> trailer;
   };
-  std::size_t size = 26 + trailer_.size();
-  for (const ObjectTable& table : tables_)
-    size += table.bytes.size();
-  map.reserve(size);
-  for (int entry = 1; entry <= k_header_values; ++entry)
-    put(header_[static_cast<std::size_t>(entry)], header_info(entry).width);
-  for (ObjectType type : k_object_types) {
-    const ObjectTable& table = tables_[static_cast<std::size_t>(type_number(type))];
-    put(static_cast<std::int64_t>(table.objects()), 2);
-    map.insert(map.end(), table.bytes.begin(), table.bytes.end());
+  const auto storage = std::make_shared<Storage>();
+  std::uint8_t* at = storage->header.data();
+  for (int entry = 1; entry <= k_header_values; ++entry) {
+    store_value(at, header_info(entry).width, header_[static_cast<std::size_t>(entry)]);
+    at += header_info(entry).width;
   }
-  map.insert(map.end(), trailer_.begin(), trailer_.end());
+  auto& pieces = result_.pieces;
+  for (ObjectType type : k_object_types) {
+    const auto t = static_cast<std::size_t>(type_number(type));
+    ObjectTable& table = tables_[t];
+    store_value(type == ObjectType::sector ? at : storage->count[t].data(), 2,
+                static_cast<std::int64_t>(table.objects()));
+    if (type == ObjectType::sector)
+      pieces.emplace_back(storage->header);
+    else
+      pieces.emplace_back(storage->count[t]);
+    storage->records[t] = std::move(table.bytes);
+    pieces.emplace_back(storage->records[t].data(), storage->records[t].size());
+  }
+  storage->trailer = std::move(trailer_);
+  pieces.emplace_back(storage->trailer);
+  result_.storage = storage;
   return true;
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> MapTextResult::bytes() const {
+  std::vector<std::uint8_t> all;
+  for (const auto piece : pieces)
+    all.insert(all.end(), piece.begin(), piece.end());
+  return all;
+}
 
 MapTextResult read_map_text(ByteSource& text) {
   return TextReader().read(text);

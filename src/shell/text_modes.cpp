@@ -122,15 +122,17 @@ std::string refused_output(const std::string& out_path, bool force) {
   return "";
 }
 
-std::string write_bytes(int fd, const std::vector<std::uint8_t>& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return error_reason(n < 0 ? errno : EIO);
-    done += static_cast<std::size_t>(n);
+std::string write_pieces(int fd, const std::vector<std::span<const std::uint8_t>>& pieces) {
+  for (const auto piece : pieces) {
+    std::size_t done = 0;
+    while (done < piece.size()) {
+      const ssize_t n = ::write(fd, piece.data() + done, piece.size() - done);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+        return error_reason(n < 0 ? errno : EIO);
+      done += static_cast<std::size_t>(n);
+    }
   }
   return "";
 }
@@ -168,7 +170,7 @@ int undump(const std::string& text_path, const std::string& out_path, bool force
     return 1;
   }
   const std::string failure =
-      write_file_safely(out_path, [&built](int fd) { return write_bytes(fd, built.map); });
+      write_file_safely(out_path, [&built](int fd) { return write_pieces(fd, built.pieces); });
   if (!failure.empty()) {
     tell(out_path + ": " + failure);
     return 1;

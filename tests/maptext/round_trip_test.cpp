@@ -52,7 +52,7 @@ TEST_F(RoundTrip, FieldsAtTheEndsOfTheirRangesAndVersionsEightAndNine) {
       EXPECT_EQ(problem, "");
       const MapTextResult back = undump_of(text);
       EXPECT_EQ(back.error, "") << "line " << back.line;
-      EXPECT_TRUE(bytes_of(back.map) == map) << "version " << version << ", end " << end;
+      EXPECT_TRUE(bytes_of(back.bytes()) == map) << "version " << version << ", end " << end;
     }
   }
 }

@@ -67,7 +67,7 @@ std::string error_of(const std::string& text) {
   const MapTextResult r = undump_of(text);
   if (r.error.empty())
     return "no error";
-  EXPECT_TRUE(r.map.empty());
+  EXPECT_TRUE(r.pieces.empty());
   return r.line > 0 ? std::to_string(r.line) + ": " + r.error : r.error;
 }
 
@@ -199,7 +199,7 @@ TEST(Undump, LinesComeInAnyOrderWithBlankLinesCommentsAndBlanks) {
   for (const auto& c : cases) {
     const MapTextResult r = undump_of(c.text);
     EXPECT_EQ(r.error, "") << c.what << ", line " << r.line;
-    EXPECT_TRUE(bytes_of(r.map) == map) << c.what;
+    EXPECT_TRUE(bytes_of(r.bytes()) == map) << c.what;
   }
 }
 
