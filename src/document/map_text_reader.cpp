@@ -45,9 +45,11 @@ std::uint64_t eight_digits(const char* p, std::size_t count) {
     std::memcpy(&v, p, 8);
     // Shifted up, the digits are led by zero bytes, which count as zeros.
     v = (v & 0x0F0F0F0F0F0F0F0FULL) << (8 * (8 - count));
-    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
-    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
-    return (v * 10000 + (v >> 32)) & 0xFFFFFFFFULL;
+    // Pairs, then fours, then all eight: each step is the earlier part times 10, 100 or
+    // 10000 plus the later part, taken with one multiplication.
+    v = ((v * (10 * 256 + 1)) >> 8) & 0x00FF00FF00FF00FFULL;
+    v = ((v * (100 * 65536 + 1)) >> 16) & 0x0000FFFF0000FFFFULL;
+    return (v * (10000 * 4294967296ULL + 1)) >> 32;
   } else {
     std::uint64_t n = 0;
     for (std::size_t i = 0; i < count; ++i)
@@ -369,8 +371,8 @@ const char* TextReader::take_dump_lines(const char* p, const char* const stop) {
       break;
     }
     p += *p == '\r' ? 2 : 1;
-    if (negative)
-      number = -number;
+    const std::int64_t sign = -static_cast<std::int64_t>(negative);  // 0 or all ones
+    number = (number ^ sign) - sign;
     if (static_cast<std::uint64_t>(number - f.low) > f.span ||
         (given != nullptr && (*given & f.bit) != 0)) {
       p = line_start;
@@ -385,10 +387,12 @@ const char* TextReader::take_dump_lines(const char* p, const char* const stop) {
           line + 1;
     *given |= f.bit;
     store_value(record + f.offset, f.width, number);
+    ++field;
+  }
+  if (line > line_) {
     last_type_ = type;
     last_index_ = index;
-    last_field_ = field;
-    ++field;
+    last_field_ = field - 1;
   }
   last_name_ = name;
   name_type_ = type;
