@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "console/key_table.h"
 #include "document/map_check.h"
 #include "shell/browser.h"
 
@@ -82,14 +83,21 @@ class CheckList {
 
   void run();
 
- private:
+  // What the keys do.
+  int selected() const { return selected_; }
   int count() const { return static_cast<int>(check_.problems.size()); }
+  void select(int index);
+  void close();
+  // Closes the box and shows the chosen problem's object and field, if it has one.
+  void go_to_selected();
+  void help();
+  ProgramState& state() { return ps_; }
+
+ private:
   void open_box();
   void draw();
   void draw_line(int row, int index);
   void draw_detail();
-  void select(int index);
-  void go_to(const CheckProblem& p);
 
   ProgramState& ps_;
   MapCheck check_;
@@ -178,10 +186,20 @@ void CheckList::select(int index) {
   draw();
 }
 
-// The browser stands on the object and field, with the selection on; the caller's loop
-// highlights the field.
-void CheckList::go_to(const CheckProblem& p) {
+void CheckList::close() {
+  restore_screen_box(ps_.console, ps_.box_record);
   ps_.console.set_colours(colour::light_grey, colour::black);
+}
+
+// The browser stands on the object and field, with the selection on; the browser's loop
+// highlights the field.
+void CheckList::go_to_selected() {
+  close();
+  if (count() == 0)
+    return;
+  const CheckProblem& p = check_.problems[static_cast<std::size_t>(selected_)];
+  if (p.place != CheckPlace::object)
+    return;
   blank_rows(ps_.console, 9, 16);
   switch_type(ps_, p.type);
   ps_.current_object = p.object;
@@ -190,55 +208,80 @@ void CheckList::go_to(const CheckProblem& p) {
   show_object(ps_);
 }
 
+// One box is kept at a time: this one goes while the help is shown.
+void CheckList::help() {
+  restore_screen_box(ps_.console, ps_.box_record);
+  show_help(ps_);
+  open_box();
+}
+
+KeyNext move_by(CheckList& c, int rows) {
+  c.select(c.selected() + rows);
+  return KeyNext::stay;
+}
+
+KeyNext check_list_legend(CheckList& c, const Key&);
+
+// The box's keys, in the order of its F2 legend (see console/key_table.h).
+constexpr KeyRow<CheckList> k_check_list_keys[] = {
+    {KeyMatch::extended(scan::up), k_up_text,
+     [](CheckList& c, const Key&) { return move_by(c, -1); }},
+    {KeyMatch::extended(scan::down), k_down_text,
+     [](CheckList& c, const Key&) { return move_by(c, 1); }, LegendJoin::same_group},
+    {KeyMatch::extended(scan::pgup), "pgup",
+     [](CheckList& c, const Key&) { return move_by(c, -k_list_rows); }},
+    {KeyMatch::extended(scan::pgdn), "pgdn",
+     [](CheckList& c, const Key&) { return move_by(c, k_list_rows); }, LegendJoin::same_group},
+    {KeyMatch::extended(scan::home), "home",
+     [](CheckList& c, const Key&) {
+       c.select(0);
+       return KeyNext::stay;
+     }},
+    {KeyMatch::extended(scan::end), "end",
+     [](CheckList& c, const Key&) {
+       c.select(c.count() - 1);
+       return KeyNext::stay;
+     },
+     LegendJoin::same_group},
+    {KeyMatch::ordinary(key::enter), "ENTER",
+     [](CheckList& c, const Key&) {
+       c.go_to_selected();
+       return KeyNext::leave;
+     }},
+    {KeyMatch::ordinary(key::esc), "ESC",
+     [](CheckList& c, const Key&) {
+       c.close();
+       return KeyNext::leave;
+     }},
+    {KeyMatch::letter('q'), "Q",
+     [](CheckList& c, const Key&) -> KeyNext {
+       c.close();
+       quit_program(c.state());
+     }},
+    {KeyMatch::extended(scan::f1), "F1",
+     [](CheckList& c, const Key&) {
+       c.help();
+       return KeyNext::stay;
+     }},
+    {KeyMatch::extended(scan::f2), "F2", check_list_legend, LegendJoin::same_group},
+};
+
+KeyNext check_list_legend(CheckList& c, const Key&) {
+  show_legend(c.state().console, key_legend<CheckList>(k_check_list_keys));
+  return KeyNext::stay;
+}
+
 void CheckList::run() {
-  TextConsole& con = ps_.console;
   open_box();
   for (;;) {
-    const Key k = con.wait_key();
+    const Key k = ps_.console.wait_key();
     // As the browser blanks its lower rows after a key, in its own colours.
-    con.set_colours(colour::light_grey, colour::black);
+    ps_.console.set_colours(colour::light_grey, colour::black);
     blank_rows(ps_.console, 23, 2);
-    if (k.is_letter('q')) {
-      restore_screen_box(ps_.console, ps_.box_record);
-      quit_program(ps_);
-    }
-    if (k.is(key::esc)) {
-      restore_screen_box(ps_.console, ps_.box_record);
-      con.set_colours(colour::light_grey, colour::black);
-      return;
-    }
-    if (k.is(key::enter)) {
-      restore_screen_box(ps_.console, ps_.box_record);
-      con.set_colours(colour::light_grey, colour::black);
-      if (count() > 0) {
-        const CheckProblem& p = check_.problems[static_cast<std::size_t>(selected_)];
-        if (p.place == CheckPlace::object)
-          go_to(p);
-      }
-      return;
-    }
-    if (!k.extended)
-      continue;
-    if (k.is_ext(scan::f1)) {
-      // One box is kept at a time: this one goes while the help is shown.
-      restore_screen_box(ps_.console, ps_.box_record);
-      show_help(ps_);
-      open_box();
-    } else if (k.is_ext(scan::f2)) {
-      show_legend(ps_.console, arrows_up_down() + "  pgup pgdn  home end  ENTER  ESC  Q  F1 F2");
-    } else if (k.is_ext(scan::up)) {
-      select(selected_ - 1);
-    } else if (k.is_ext(scan::down)) {
-      select(selected_ + 1);
-    } else if (k.is_ext(scan::pgup)) {
-      select(selected_ - k_list_rows);
-    } else if (k.is_ext(scan::pgdn)) {
-      select(selected_ + k_list_rows);
-    } else if (k.is_ext(scan::home)) {
-      select(0);
-    } else if (k.is_ext(scan::end)) {
-      select(count() - 1);
-    }
+    // Other keys do nothing.
+    if (const auto* row = find_key_row<CheckList>(k_check_list_keys, k))
+      if (row->handler(*this, k) == KeyNext::leave)
+        return;
   }
 }
 
