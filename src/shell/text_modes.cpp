@@ -1,22 +1,21 @@
 #include "shell/text_modes.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstring>
 #include <iostream>
 #include <memory>
 
 #include "document/map_document.h"
 #include "document/map_text.h"
 #include "platform/file_system.h"
+#include "platform/positioned_io.h"
 #include "platform/safe_write.h"
+#include "platform/stream_io.h"
 
 namespace quarrix {
 
 namespace {
+
+constexpr int k_standard_input = 0;
+constexpr int k_standard_output = 1;
 
 class FdSource : public ByteSource {
  public:
@@ -24,17 +23,15 @@ class FdSource : public ByteSource {
   FdSource(const FdSource&) = delete;
   FdSource& operator=(const FdSource&) = delete;
   ~FdSource() override {
-    if (fd_ > STDERR_FILENO)
-      ::close(fd_);
+    if (fd_ != k_standard_input)
+      close_descriptor(fd_);
   }
   std::size_t read(char* buffer, std::size_t count) override {
-    for (;;) {
-      const ssize_t n = ::read(fd_, buffer, count);
-      if (n >= 0)
-        return static_cast<std::size_t>(n);
-      if (errno != EINTR)
-        throw IoError(name_ + ": cannot read: " + error_reason(errno), errno);
-    }
+    int error = 0;
+    const long n = read_stream(fd_, buffer, count, error);
+    if (n < 0)
+      throw IoError(name_ + ": cannot read: " + error_reason(error), error);
+    return static_cast<std::size_t>(n);
   }
 
  private:
@@ -45,38 +42,20 @@ class FdSource : public ByteSource {
 class StandardOutput : public TextSink {
  public:
   void write(const char* data, std::size_t size) override {
-    while (size > 0) {
-      const ssize_t n = ::write(STDOUT_FILENO, data, size);
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n <= 0)
-        throw IoError("cannot write to standard output: " + error_reason(errno), errno);
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    }
+    int error = 0;
+    if (!write_stream(k_standard_output, data, size, error))
+      throw IoError("cannot write to standard output: " + error_reason(error), error);
   }
 };
 
-// A map or a text to read: "-" is standard input where `dash_is_input`. Directories,
-// devices and the like are refused before they are opened (a pipe only for maps), so
-// that opening cannot hang.
+// A map or a text to read: for a text "-" is standard input and a pipe will do.
 std::unique_ptr<FdSource> open_input(const std::string& path, bool map_only, std::string& error) {
   if (!map_only && path == "-")
-    return std::make_unique<FdSource>(STDIN_FILENO, "(standard input)");
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) {
-      error = path + ": is a directory";
-      return nullptr;
-    }
-    if (!S_ISREG(st.st_mode) && (map_only || !S_ISFIFO(st.st_mode))) {
-      error = path + ": not a plain file";
-      return nullptr;
-    }
-  }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    return std::make_unique<FdSource>(k_standard_input, "(standard input)");
+  std::string reason;
+  const int fd = open_stream(path, !map_only, reason);
   if (fd < 0) {
-    error = path + ": cannot open: " + (errno == ENOENT ? "no such file" : error_reason(errno));
+    error = path + ": " + reason;
     return nullptr;
   }
   return std::make_unique<FdSource>(fd, path);
@@ -112,27 +91,20 @@ int dump(const std::string& path) {
 std::string refused_output(const std::string& out_path, bool force) {
   if (!names_a_file(out_path))
     return ": no file name";
-  struct stat st {};
-  if (::lstat(out_path.c_str(), &st) != 0)
+  if (!path_exists(out_path))
     return "";
   if (!force)
     return " exists (--force replaces it)";
-  if (::stat(out_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+  if (is_directory(out_path))
     return ": that name is a directory";
   return "";
 }
 
 std::string write_pieces(int fd, const std::vector<std::span<const std::uint8_t>>& pieces) {
   for (const auto piece : pieces) {
-    std::size_t done = 0;
-    while (done < piece.size()) {
-      const ssize_t n = ::write(fd, piece.data() + done, piece.size() - done);
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n <= 0)
-        return error_reason(n < 0 ? errno : EIO);
-      done += static_cast<std::size_t>(n);
-    }
+    int error = 0;
+    if (!write_stream(fd, piece.data(), piece.size(), error))
+      return error_reason(error);
   }
   return "";
 }
