@@ -32,9 +32,11 @@ struct LargestMap {
   fs::path map() const { return dir.path() / "LARGEST.MAP"; }
 };
 
-// `count` keys taken in turn from `cycle`, then the quit key.
-std::deque<quarrix::ScriptKey> browse_script(const std::vector<std::string>& cycle, int count) {
-  std::string text;
+// `prefix` (not counted), then `count` keys taken in turn from `cycle`, then the quit key.
+std::deque<quarrix::ScriptKey> browse_script(const std::string& prefix,
+                                             const std::vector<std::string>& cycle,
+                                             int count) {
+  std::string text = prefix + " ";
   for (int i = 0; i < count; ++i)
     text.append(cycle[static_cast<std::size_t>(i) % cycle.size()]).append(" ");
   return quarrix::parse_key_script(text + "\"q\"");
@@ -68,7 +70,10 @@ Played play(const fs::path& map, std::deque<quarrix::ScriptKey> script) {
 // Where the keys must have left the browser, so a run that ignored them does not pass.
 using Check = bool (*)(const Played&);
 
-void browse(benchmark::State& state, const std::vector<std::string>& cycle, Check check) {
+void browse(benchmark::State& state,
+            const std::vector<std::string>& cycle,
+            Check check,
+            const std::string& prefix = "") {
   const fs::path home = fs::current_path();
   const LargestMap largest;
   if (!largest.made) {
@@ -78,8 +83,8 @@ void browse(benchmark::State& state, const std::vector<std::string>& cycle, Chec
   double key_seconds = 0;
   double open_seconds = 0;
   for (auto _ : state) {
-    const Played empty = play(largest.map(), browse_script(cycle, 0));
-    const Played keys = play(largest.map(), browse_script(cycle, k_keys));
+    const Played empty = play(largest.map(), browse_script(prefix, cycle, 0));
+    const Played keys = play(largest.map(), browse_script(prefix, cycle, k_keys));
     if (!empty.quit_cleanly || !keys.quit_cleanly) {
       state.SkipWithError("the browser did not take every key and quit");
       break;
@@ -103,6 +108,35 @@ void plus_keys(benchmark::State& state) {
   browse(state, {"\"+\""}, [](const Played& p) {
     return p.final_type == quarrix::ObjectType::sector && p.final_object == k_keys % 1024;
   });
+}
+// "+" with a field selected whose meaning row 23 spells out: a sector's ceilstat (its
+// flags), a sector's wallptr and a wall's nextwall (where they lead).
+void flag_plus_keys(benchmark::State& state) {
+  browse(
+      state, {"\"+\""},
+      [](const Played& p) {
+        return p.final_type == quarrix::ObjectType::sector && p.final_object == k_keys % 1024 &&
+               p.final_field == 5;
+      },
+      "Right Right Right Right Right");
+}
+void link_plus_keys(benchmark::State& state) {
+  browse(
+      state, {"\"+\""},
+      [](const Played& p) {
+        return p.final_type == quarrix::ObjectType::sector && p.final_object == k_keys % 1024 &&
+               p.final_field == 1;
+      },
+      "Right");
+}
+void nextwall_plus_keys(benchmark::State& state) {
+  browse(
+      state, {"\"+\""},
+      [](const Played& p) {
+        return p.final_type == quarrix::ObjectType::wall && p.final_object == k_keys % 8192 &&
+               p.final_field == 4;
+      },
+      "Alt+2 Right Right Right Right");
 }
 void type_keys(benchmark::State& state) {
   browse(state, {"Alt+2", "Alt+3", "Alt+1"},
@@ -133,6 +167,9 @@ void arrow_keys(benchmark::State& state) {
   });
 }
 BENCHMARK(plus_keys)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(flag_plus_keys)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(link_plus_keys)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(nextwall_plus_keys)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(type_keys)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(arrow_keys)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -82,6 +82,8 @@ void MapDocument::read_object(ObjectType type, int n) {
 }
 
 void MapDocument::write_object(ObjectType type, int n) {
+  if (type == ObjectType::sector)
+    sector_walls_known_ = false;
   if (last_object_.unwritten && (last_object_.type != type || last_object_.n != n))
     flush_writes();
   if (hold_writes_) {
@@ -115,11 +117,13 @@ bool MapDocument::flush_writes() {
 RecordFile& MapDocument::working_copy() {
   flush_writes();
   forget_object();
+  sector_walls_known_ = false;  // the caller may write sectors
   return working_copy_;
 }
 
 void MapDocument::discard_working_copy() {
   forget_object();
+  sector_walls_known_ = false;
   if (working_copy_.is_open() && !working_copy_path_.empty())
     delete_if_still_ours(working_copy_.fd(), working_copy_path_);
   working_copy_.close();

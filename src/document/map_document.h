@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "document/field_catalogue.h"
 #include "document/one_based_array.h"
@@ -81,6 +82,18 @@ void write_object(RecordFile& file,
 // write failed.
 bool copy_file_blocks(RecordFile& source, RecordFile& destination);
 
+// Where a sector's walls lie: its wallptr and wallnum.
+struct SectorWalls {
+  std::int32_t first = 0;
+  std::int32_t count = 0;
+};
+// The walls of every sector; `in_order` when each sector's walls begin where the
+// previous sector's end or later, as a map maker writes them.
+struct SectorWallTable {
+  std::vector<SectorWalls> sectors;
+  bool in_order = true;
+};
+
 // The open map: header, true header, the object on screen, and the working copy that
 // receives every edit. The map file itself is read when opened and written only by
 // `save_as`.
@@ -130,6 +143,11 @@ class MapDocument {
   // Writes a held-back object; false when the working copy is (now) unusable.
   bool flush_writes();
 
+  // The walls of every sector, from the working copy: read once, and again after a
+  // sector is written or the file is reached directly. A sector that cannot be read
+  // holds no walls.
+  const SectorWallTable& sector_walls();
+
  private:
   void discard_working_copy();
   void forget_object() { last_object_ = RememberedObject{}; }
@@ -143,6 +161,8 @@ class MapDocument {
   };
   RememberedObject last_object_;
   bool hold_writes_ = false;
+  SectorWallTable sector_walls_;
+  bool sector_walls_known_ = false;
 
   RecordFile map_file_;
   RecordFile working_copy_;

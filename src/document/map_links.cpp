@@ -1,6 +1,8 @@
 #include "document/map_links.h"
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 namespace quarrix {
 
@@ -71,14 +73,6 @@ bool in_range(const MapHeader& header, ObjectType type, int value) {
   return value >= 0 && value < object_count(header, type);
 }
 
-std::int32_t read_sector_field(MapDocument& doc, int sector, int field) {
-  int width = field_width(ObjectType::sector, field);
-  return read_field_value(doc.working_copy(),
-                          object_position(doc.map_header, ObjectType::sector, sector) +
-                              field_offset(ObjectType::sector, field),
-                          width, field_signed(ObjectType::sector, field));
-}
-
 }  // namespace
 
 bool is_link_field(ObjectType type, int field) {
@@ -86,12 +80,23 @@ bool is_link_field(ObjectType type, int field) {
 }
 
 int sector_of_wall(MapDocument& doc, int wall) {
-  const int sectors = object_count(doc.map_header, ObjectType::sector);
-  for (int s = 0; s < sectors; ++s) {
-    const std::int32_t first = read_sector_field(doc, s, 1);
-    const std::int32_t count = read_sector_field(doc, s, 2);
-    if (wall >= first && wall < first + count)
-      return s;
+  const SectorWallTable& table = doc.sector_walls();
+  const std::vector<SectorWalls>& sectors = table.sectors;
+  const auto holds = [wall](const SectorWalls& s) {
+    return wall >= s.first && wall < s.first + s.count;
+  };
+  if (table.in_order) {
+    // No two sectors share a wall: only the last sector beginning at or before it can
+    // hold it.
+    const auto after = std::upper_bound(sectors.begin(), sectors.end(), wall,
+                                        [](int w, const SectorWalls& s) { return w < s.first; });
+    if (after == sectors.begin() || !holds(*(after - 1)))
+      return -1;
+    return static_cast<int>(after - 1 - sectors.begin());
+  }
+  for (std::size_t s = 0; s < sectors.size(); ++s) {
+    if (holds(sectors[s]))
+      return static_cast<int>(s);
   }
   return -1;
 }

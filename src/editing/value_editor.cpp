@@ -7,6 +7,7 @@
 #include "console/glyphs.h"
 #include "console/screen_rows.h"
 #include "document/field_catalogue.h"
+#include "document/flag_names.h"
 #include "evaluator/number_text.h"
 #include "state/program_exit.h"
 #include "state/program_state.h"
@@ -266,12 +267,25 @@ class ValueEditor {
     new_value_ = v;
   }
 
+  // Row 23 names the bit under the cursor of a flag field; in a search run the row
+  // belongs to the run.
+  void show_bit_name() {
+    if (search_context() || !is_flag_field(ps_.current_type, ps_.current_field))
+      return;
+    con_.write_at(23, 4,
+                  flag_bit_text(ps_.current_type, ps_.current_field,
+                                static_cast<std::int32_t>(new_value_), 16 - bit_cursor_),
+                  colour::light_cyan, colour::black);
+    con_.set_colours(colour::light_grey, colour::black);
+  }
+
   Step binary_editing() {
     bool draw = true;
     for (;;) {
       if (draw)
         draw_binary();
       draw = true;
+      show_bit_name();
       const Key k = con_.wait_key();
       ps_.last_key = k;
       blank_messages();

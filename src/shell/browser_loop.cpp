@@ -7,6 +7,7 @@
 #include "plan_view/plan_screen.h"
 #include "search/search_form.h"
 #include "shell/browser.h"
+#include "shell/browser_links.h"
 #include "shell/check_list.h"
 #include "shell/run_program.h"
 
@@ -186,6 +187,8 @@ constexpr KeyRow<ProgramState> k_browser_keys[] = {
        jump_prompt(ps);
        return KeyNext::redraw;
      }},
+    {KeyMatch::letter('g'), "", follow_link_key},
+    {KeyMatch::ordinary(key::backspace), "", go_back_key},
     {KeyMatch::extended(scan::left), k_left_text, move_selection},
     {KeyMatch::extended(scan::right), k_right_text, move_selection, LegendJoin::same_group},
     {KeyMatch::extended(scan::up), k_up_text, move_selection, LegendJoin::same_group},
@@ -280,6 +283,7 @@ void browser_loop(ProgramState& ps) {
       highlight_field(ps);
     KeyNext next = KeyNext::stay;
     while (next == KeyNext::stay) {
+      show_field_note(ps);
       const Key k = ps.console.wait_key();
       blank_rows(ps.console, 20, 5);
       next = browser_key(ps, k);

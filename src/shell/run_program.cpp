@@ -149,6 +149,7 @@ void leave_map(ProgramState& ps) {
     ask_save_current(ps);
   ps.doc.close_map();
   ps.unsaved_changes = false;
+  ps.jump_trail.clear();
   ++ps.maps_closed;
   throw MapLeft{};
 }

@@ -20,6 +20,14 @@ enum class EditContext { browser = 1, search = 2 };
 // How the hit steps of a search run go: each with its prompt, or committed at once.
 enum class EditMode { prompt = 1, automatic = 2 };
 
+// A place in the browser: the object on screen and its selected field.
+struct BrowserPlace {
+  ObjectType type = ObjectType::sector;
+  int object = 0;
+  int field = 1;
+  bool operator==(const BrowserPlace&) const = default;
+};
+
 // Everything the screens share for the life of the program. One instance, made by the
 // program's `main` (or by a test) with the shell's screen services, handed to every
 // screen.
@@ -54,6 +62,8 @@ struct ProgramState {
   std::mt19937 random{0};       // behind "rnd"; seeded once at start-up
   // The file tree the file dialog walks; the host's own when null.
   DialogFileSystem* file_tree = nullptr;
+  // Where each G jump left from, the latest last; Backspace goes back along it.
+  std::vector<BrowserPlace> jump_trail;
 
   int object_count(ObjectType type) const { return quarrix::object_count(doc.map_header, type); }
 };

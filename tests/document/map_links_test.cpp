@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "document/map_links.h"
 #include "document_fixture.h"
@@ -113,6 +115,82 @@ TEST(FollowField, AWallOfNoSectorHasNoParent) {
   const LinkStep step = follow_field(doc, ObjectType::wall, 2, doc.object_fields, k_x);
   EXPECT_FALSE(step.ok);
   EXPECT_EQ(step.message, "wall 2 belongs to no sector");
+}
+
+// The sectors' walls are read once and again after every write of a sector, whichever
+// way it is made.
+TEST(SectorOfWall, FollowsEveryWriteOfTheSectors) {
+  TwoRooms map;
+  EXPECT_EQ(sector_of_wall(map.doc, 5), 1);
+  EXPECT_EQ(sector_of_wall(map.doc, 8), -1);
+  map.doc.read_object(ObjectType::sector, 0);
+  map.doc.object_fields[k_wallnum] = 6;  // sector 0 now reaches over walls 4 and 5
+  map.doc.write_object(ObjectType::sector, 0);
+  EXPECT_EQ(sector_of_wall(map.doc, 5), 0);
+  EXPECT_EQ(sector_of_wall(map.doc, 6), 1);
+
+  map.doc.hold_writes(true);  // a held write counts as written
+  map.doc.read_object(ObjectType::sector, 1);
+  map.doc.object_fields[k_wallnum] = 5;
+  map.doc.write_object(ObjectType::sector, 1);
+  EXPECT_EQ(sector_of_wall(map.doc, 8), 1);
+  map.doc.hold_writes(false);
+
+  int width = 2;  // straight to the file: sector 1's wallptr becomes 0
+  write_field_value(map.doc.working_copy(),
+                    object_position(map.doc.map_header, ObjectType::sector, 1), width, 0);
+  EXPECT_EQ(sector_of_wall(map.doc, 8), -1);
+  EXPECT_EQ(sector_of_wall(map.doc, 3), 0);
+}
+
+// The answer is the first sector, in order, whose walls hold the wall, however the
+// sectors lie: in order with gaps and empty sectors, overlapping, or out of order.
+TEST(SectorOfWall, IsTheFirstSectorHoldingTheWallInEveryLayout) {
+  using Layout = std::vector<std::pair<int, int>>;  // wallptr, wallnum of each sector
+  const Layout layouts[] = {
+      {{0, 4}, {4, 4}, {8, 2}},
+      {{2, 3}, {5, 0}, {5, 0}, {7, 5}, {12, 0}},
+      {{0, 0}, {0, 6}, {6, 0}, {6, 1}, {11, 2}},
+      {{0, 6}, {4, 4}, {8, 2}},
+      {{8, 4}, {0, 4}, {4, 4}},
+      {{3, 2}, {3, 2}, {0, 20}},
+  };
+  for (const Layout& layout : layouts) {
+    TempDir dir;
+    MapBuilder m(static_cast<int>(layout.size()), 16, 0);
+    for (std::size_t s = 0; s < layout.size(); ++s)
+      m.set(ObjectType::sector, static_cast<int>(s), k_wallptr, layout[s].first)
+          .set(ObjectType::sector, static_cast<int>(s), k_wallnum, layout[s].second);
+    m.write(dir.file("L.MAP"));
+    MapDocument doc;
+    doc.open_map(dir.file("L.MAP"));
+    doc.make_working_copy();
+    std::string shape;
+    for (const auto& [first, count] : layout)
+      shape += " " + std::to_string(first) + "+" + std::to_string(count);
+    for (int wall = -1; wall <= 21; ++wall) {
+      int expected = -1;
+      for (std::size_t s = 0; s < layout.size() && expected < 0; ++s)
+        if (wall >= layout[s].first && wall < layout[s].first + layout[s].second)
+          expected = static_cast<int>(s);
+      EXPECT_EQ(sector_of_wall(doc, wall), expected) << "wall " << wall << " in" << shape;
+    }
+  }
+}
+
+TEST(SectorOfWall, SectorsBeyondTheEndOfTheFileHoldNoWalls) {
+  TempDir dir;
+  MapBuilder m(2, 4, 0);
+  m.set(ObjectType::sector, 0, k_wallptr, 0).set(ObjectType::sector, 0, k_wallnum, 2);
+  m.set(ObjectType::sector, 1, k_wallptr, 2).set(ObjectType::sector, 1, k_wallnum, 2);
+  std::string bytes = m.bytes();
+  bytes.resize(22 + 40 + 20);  // the file ends inside sector 1
+  write_bytes(dir.file("CUT.MAP"), Bytes(bytes.begin(), bytes.end()));
+  MapDocument doc;
+  doc.open_map(dir.file("CUT.MAP"));
+  doc.make_working_copy();
+  EXPECT_EQ(sector_of_wall(doc, 1), 0);
+  EXPECT_EQ(sector_of_wall(doc, 2), -1);
 }
 
 struct TextRow {

@@ -1,0 +1,57 @@
+#include <algorithm>
+#include <vector>
+
+#include "document/map_document.h"
+
+namespace quarrix {
+
+namespace {
+
+// Field `field` of a sector record, little-endian as the catalogue says.
+std::int32_t sector_value(const unsigned char* record, int field) {
+  const int width = field_width(ObjectType::sector, field);
+  const unsigned char* bytes = record + field_offset(ObjectType::sector, field);
+  std::int64_t v = 0;
+  for (int i = width - 1; i >= 0; --i)
+    v = v * 256 + bytes[i];
+  if (field_signed(ObjectType::sector, field) && bytes[width - 1] >= 128)
+    v -= std::int64_t{1} << (8 * width);
+  return static_cast<std::int32_t>(v);
+}
+
+}  // namespace
+
+const SectorWallTable& MapDocument::sector_walls() {
+  if (sector_walls_known_)
+    return sector_walls_;
+  flush_writes();
+  const int sectors = object_count(map_header, ObjectType::sector);
+  std::vector<SectorWalls>& table = sector_walls_.sectors;
+  table.assign(static_cast<std::size_t>(sectors > 0 ? sectors : 0), SectorWalls{});
+  // In blocks of sectors, so a map of many sectors needs no buffer of its size.
+  constexpr int k_block = 1024;
+  const int size = record_size(ObjectType::sector);
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(k_block * size));
+  for (int s = 0; s < sectors; s += k_block) {
+    const int n = std::min(k_block, sectors - s);
+    const std::size_t got =
+        working_copy_.read_at(object_position(map_header, ObjectType::sector, s), bytes.data(),
+                              static_cast<std::size_t>(n * size));
+    const int whole = static_cast<int>(got / static_cast<std::size_t>(size));
+    for (int i = 0; i < whole; ++i) {
+      const unsigned char* record = bytes.data() + i * size;
+      table[static_cast<std::size_t>(s + i)] = {sector_value(record, 1), sector_value(record, 2)};
+    }
+    if (whole < n)
+      break;  // the rest cannot be read: it holds no walls
+  }
+  sector_walls_.in_order = true;
+  for (std::size_t s = 1; s < table.size(); ++s) {
+    if (table[s].first < table[s - 1].first + table[s - 1].count)
+      sector_walls_.in_order = false;
+  }
+  sector_walls_known_ = true;
+  return sector_walls_;
+}
+
+}  // namespace quarrix

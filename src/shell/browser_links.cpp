@@ -1,0 +1,87 @@
+#include "shell/browser_links.h"
+
+#include <string>
+
+#include "document/flag_names.h"
+#include "document/map_links.h"
+#include "shell/browser.h"
+
+namespace quarrix {
+
+namespace {
+
+constexpr int k_note_col = 4;  // under the field names
+constexpr int k_note_width = k_screen_cols - k_note_col + 1;
+
+void write_message(ProgramState& ps, int row, const std::string& text, int foreground) {
+  TextConsole& con = ps.console;
+  const int fg = con.foreground();
+  const int bg = con.background();
+  con.write_at(row, k_note_col, text.substr(0, k_note_width), foreground, colour::black);
+  con.set_colours(fg, bg);
+}
+
+BrowserPlace here(const ProgramState& ps) {
+  return {ps.current_type, ps.current_object, ps.current_field};
+}
+
+void go_to(ProgramState& ps, const BrowserPlace& place) {
+  if (place.type != ps.current_type) {
+    blank_rows(ps.console, 9, 16);  // as a change of type with Alt+1, Alt+2, Alt+3
+    switch_type(ps, place.type);
+  }
+  ps.current_object = place.object;
+  ps.current_field = place.field;
+  show_object(ps);
+}
+
+}  // namespace
+
+void show_field_note(ProgramState& ps) {
+  if (!ps.field_select_on)
+    return;
+  const ObjectType type = ps.current_type;
+  const int field = ps.current_field;
+  const ObjectFields& fields = ps.doc.object_fields;
+  std::string text;
+  if (is_flag_field(type, field))
+    text = flags_text(type, field, fields[static_cast<std::size_t>(field)], k_note_width);
+  else if (is_link_field(type, field))
+    text = link_text(ps.doc, type, fields, field);
+  if (!text.empty())
+    write_message(ps, 23, text, colour::light_cyan);
+}
+
+KeyNext follow_link_key(ProgramState& ps, const Key&) {
+  if (!ps.field_select_on) {
+    ps.field_select_on = true;
+    return KeyNext::redraw;
+  }
+  const LinkStep step = follow_field(ps.doc, ps.current_type, ps.current_object,
+                                     ps.doc.object_fields, ps.current_field);
+  if (!step.ok) {
+    write_message(ps, 22, step.message, colour::yellow);
+    return KeyNext::redraw;
+  }
+  const BrowserPlace there{step.type, step.object, step.field};
+  if (there == here(ps))
+    return KeyNext::redraw;  // a link to itself: no step to go back along
+  if (ps.jump_trail.size() == k_jump_trail_steps)
+    ps.jump_trail.erase(ps.jump_trail.begin());
+  ps.jump_trail.push_back(here(ps));
+  go_to(ps, there);
+  return KeyNext::redraw;
+}
+
+KeyNext go_back_key(ProgramState& ps, const Key&) {
+  if (ps.jump_trail.empty()) {
+    write_message(ps, 22, "nothing to go back to: the trail of G jumps is empty", colour::yellow);
+    return KeyNext::redraw;
+  }
+  const BrowserPlace back = ps.jump_trail.back();
+  ps.jump_trail.pop_back();
+  go_to(ps, back);
+  return KeyNext::redraw;
+}
+
+}  // namespace quarrix
