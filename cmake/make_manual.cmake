@@ -1,5 +1,6 @@
 # cmake -P script: the manual page from its source, then the plain-text manual from
 # the page. Fails when groff warns, so a page that lints badly never gets installed.
+cmake_minimum_required(VERSION 3.20)
 file(READ ${SOURCE} page)
 string(REPLACE "@VERSION@" "${VERSION}" page "${page}")
 file(WRITE ${PAGE} "${page}")

@@ -46,3 +46,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)
 include(CPack)
+
+# The help text is tested against the plain-text manual.
+if(TARGET test_package)
+  add_dependencies(test_package manual)
+endif()

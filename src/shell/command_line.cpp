@@ -4,12 +4,15 @@
 
 namespace quarrix {
 
+// Every option and key here is in the manual in the same words (a test holds them
+// together): change both.
 std::string usage_text() {
-  return "Usage: quarrix [options] [MAP]\n"
+  return "Usage: quarrix [--keys FILE] [--headless] [--seed N] [MAP]\n"
          "       quarrix --check MAP...\n"
          "       quarrix --dump MAP | --undump [--force] TEXT OUT | --diff A B\n"
-         "Views and edits a version-7 MAP file value by value.\n"
+         "Views, checks and edits Duke3D MAP files value by value.\n"
          "\n"
+         "Options:\n"
          "  MAP               the map to open (\".MAP\" is added to a name without \".\");\n"
          "                    without it, or when nothing matches, a file dialog asks\n"
          "  --keys FILE       play the keys of FILE first, then read the keyboard\n"
@@ -23,25 +26,32 @@ std::string usage_text() {
          "                    text, one value per line\n"
          "  --undump TEXT OUT build the map OUT from such text (TEXT \"-\": standard\n"
          "                    input); an existing OUT is replaced only with --force\n"
+         "  --force           with --undump: replace an OUT that exists\n"
          "  --diff A B        print the differences of two maps field by field; status\n"
          "                    0 when they are equal, 1 when they differ, 2 on an error\n"
          "  --help            show this text\n"
          "  --version         show the version\n"
          "\n"
          "Keys of the browser:\n"
-         "  + PgUp, - PgDn    next, previous object\n"
+         "  + PgUp            next object\n"
+         "  - PgDn            previous object\n"
          "  Alt+1 Alt+2 Alt+3 show sectors, walls, sprites\n"
-         "  arrows            show the field selection, then move it\n"
-         "  Enter             edit the selected field (Tab there: bit by bit)\n"
-         "  J                 jump to an object by its number\n"
+         "  arrows            the first shows the field selection, then they move it\n"
+         "  Enter             edit the selected field\n"
+         "  J                 jump to an object by number\n"
          "  G                 go where the selected field leads, or to the object's\n"
          "                    parent (a wall's or sprite's sector, a sector's first wall)\n"
          "  Backspace         go back along the trail of G jumps\n"
-         "  F1 help  F2 keys  F3 save  F5 search  Esc leave the map  Q quit\n"
+         "  F1                help\n"
+         "  F2                the keys of the current screen on the bottom row\n"
+         "  F3                save the map under a name you confirm\n"
+         "  F4                the problems of the open map, as --check finds them\n"
+         "  F5                search, or search and replace\n"
+         "  F6                the plan view: the map from above\n"
+         "  Esc               leave the map (asks to save changes) and choose another\n"
+         "  Q                 quit (asks to save changes)\n"
          "\n"
-         "In the browser, F4 lists the problems of the open map as --check finds them;\n"
-         "Enter goes to the object and field of the chosen one. F6 shows the plan view:\n"
-         "the map from above, walls, sprites and the start; F1 there lists its keys.\n";
+         "The manual: man quarrix, or QUARRIX.TXT (installed in share/doc/quarrix).\n";
 }
 
 std::optional<CommandLine> parse_command_line(const std::vector<std::string>& args,

@@ -126,7 +126,9 @@ TEST_F(CheckCli, HelpNamesTheCheck) {
   const Result r = check("--help");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("quarrix --check MAP..."), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("F4 lists the problems of the open map"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("F4                the problems of the open map, as --check finds them"),
+            std::string::npos)
+      << r.out;
 }
 
 }  // namespace

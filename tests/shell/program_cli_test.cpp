@@ -55,7 +55,7 @@ TEST_F(ProgramCli, HelpAndVersionPrintAndSucceed) {
   auto r = go("--help");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("--keys FILE"), std::string::npos);
-  EXPECT_NE(r.out.find("F6 shows the plan view"), std::string::npos);
+  EXPECT_NE(r.out.find("F6                the plan view: the map from above"), std::string::npos);
   for (const char* key : {"\n  G ", "\n  Backspace "})
     EXPECT_NE(r.out.find(key), std::string::npos) << "keys of the browser: " << key;
   r = go("--version");
