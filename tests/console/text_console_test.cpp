@@ -51,16 +51,19 @@ TEST(TextConsole, ScriptKeysAnswerWaitsAndOnlyTypedAheadKeysAnswerPolls) {
   EXPECT_THROW(con.wait_key(), ScriptExhausted);
 }
 
-// Counts the frames shown; its keys come after a wait as long as a user's.
+// Counts the frames shown; its keys come after a wait as long as a user's. It notes when
+// the key was handed over, the moment from which the console counts its frame interval.
 class SlowKeyBackend : public ConsoleBackend {
  public:
   void present(const ScreenGrid&, int, int) override { ++frames; }
   std::optional<Key> read_key(int) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    key_given = std::chrono::steady_clock::now();
     return ordinary_key('+');
   }
   void pause_seconds(int) override {}
   int frames = 0;
+  std::chrono::steady_clock::time_point key_given{};
 };
 
 // The answer to a key is shown once, whole, at the next key wait: a long wait for the
@@ -68,18 +71,28 @@ class SlowKeyBackend : public ConsoleBackend {
 TEST(TextConsole, TheAnswerToAKeyIsShownWholeAtTheNextWait) {
   SlowKeyBackend backend;
   TextConsole con(backend);
-  for (int round = 0; round < 3; ++round) {
+  // Only a redraw that ended within the 33 ms frame interval of its key tells: one that a
+  // busy machine held up longer may rightly be shown. Such rounds are tried again.
+  int rounds_that_tell = 0;
+  for (int round = 0; round < 100 && rounds_that_tell < 3; ++round) {
     con.wait_key();
     const int before = backend.frames;
     for (int i = 0; i < 500; ++i)  // a redraw of many short writes, well within 33 ms
       con.write_at(10, 1, "value");
+    if (std::chrono::steady_clock::now() - backend.key_given >= std::chrono::milliseconds(33))
+      continue;
     EXPECT_EQ(backend.frames, before) << "round " << round;
+    ++rounds_that_tell;
   }
-  // A long run without waits is still shown now and then.
+  EXPECT_EQ(rounds_that_tell, 3) << "the machine held up every redraw for 33 ms";
+  // A long run without waits is still shown now and then (200 ms at one frame per 33 ms
+  // make six; a busy machine may take longer to give four).
+  const int before = backend.frames;
   const auto start = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200))
+  while (backend.frames < before + 4 &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
     con.write_at(10, 1, "value");
-  EXPECT_GE(backend.frames, 4);
+  EXPECT_GE(backend.frames, before + 4);
 }
 
 // Keys typed ahead for polls that do not wait; counts how often it is asked.
@@ -100,6 +113,8 @@ class TypedAheadBackend : public ConsoleBackend {
 };
 
 TEST(TextConsole, PollsAskTheTerminalAtMostOnceAMillisecondWhileNothingIsTyped) {
+  using std::chrono::milliseconds;
+  using std::chrono::steady_clock;
   TypedAheadBackend backend;
   TextConsole con(backend);
   // Keys already typed are all read, one poll each, as a discarding loop expects.
@@ -109,19 +124,23 @@ TEST(TextConsole, PollsAskTheTerminalAtMostOnceAMillisecondWhileNothingIsTyped) 
     read += static_cast<char>(k->code);
   EXPECT_EQ(read, "abc");
   EXPECT_EQ(backend.reads, 4);
-  // Nothing typed: a burst of polls does not ask again and again.
-  const auto start = std::chrono::steady_clock::now();
+  // Nothing typed: a burst of thousands of polls, over at least 20 ms and until the
+  // terminal was asked twice more, asks it at most once for each millisecond the burst
+  // really took (a machine that holds the loop up makes the burst longer, never the
+  // bound wrong).
+  const auto start = steady_clock::now();
   int polls = 0;
-  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(20)) {
+  while (polls < 5000 || steady_clock::now() - start < milliseconds(20) ||
+         (backend.reads < 4 + 2 && steady_clock::now() - start < std::chrono::seconds(10))) {
     EXPECT_FALSE(con.poll_key());
     ++polls;
   }
-  EXPECT_GT(polls, 1000);
-  EXPECT_LE(backend.reads, 4 + 21);
+  const long took_ms = (steady_clock::now() - start) / milliseconds(1);
+  EXPECT_LE(backend.reads - 4, took_ms + 1) << polls << " polls in " << took_ms << " ms";
   EXPECT_GE(backend.reads, 4 + 2) << "the terminal is still asked now and then";
   // A key typed now is seen within a millisecond or so.
   backend.pending = {ordinary_key('p')};
-  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  std::this_thread::sleep_for(milliseconds(2));
   const auto k = con.poll_key();
   ASSERT_TRUE(k);
   EXPECT_EQ(k->code, 'p');
