@@ -21,6 +21,11 @@
 
 namespace quarrix::testing {
 
+// How long a wait for the child's output, report or end may take before it counts as
+// never: generous, since a machine busy with other builds and tests may hold the child up
+// for seconds; a wait that succeeds ends as soon as its condition holds.
+inline constexpr std::chrono::milliseconds k_pty_wait_limit = std::chrono::seconds(30);
+
 struct PtyOptions {
   unsigned short rows = 25;
   unsigned short cols = 80;
@@ -118,12 +123,12 @@ class PtyChild {
   }
 
   bool wait_for_output(const std::string& text,
-                       std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+                       std::chrono::milliseconds limit = k_pty_wait_limit) {
     return pump_until([&] { return output_.find(text) != std::string::npos; }, limit);
   }
 
   bool wait_for_report(const std::string& line,
-                       std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+                       std::chrono::milliseconds limit = k_pty_wait_limit) {
     return pump_until([&] { return reports_.find(line + "\n") != std::string::npos; }, limit);
   }
 
@@ -132,7 +137,7 @@ class PtyChild {
     pump_until([] { return false; }, how_long);
   }
 
-  ChildEnd wait_end(std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  ChildEnd wait_end(std::chrono::milliseconds limit = k_pty_wait_limit) {
     ChildEnd end;
     const auto stop = std::chrono::steady_clock::now() + limit;
     for (;;) {

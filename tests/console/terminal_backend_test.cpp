@@ -129,12 +129,20 @@ TEST(TerminalBackend, DecodesKeysTypedIntoARealTerminal) {
   };
   PtyChild child([](int report) { return report_keys_until_x(report, ScreenGrid{}); });
   ASSERT_TRUE(child.wait_for_report("ready"));
+  // Each string is typed once the one before it was read: bytes that arrive together
+  // are one sequence to the terminal (Esc and "+" make Alt++), as with a real keyboard.
   std::string expected;
   for (const Typed& t : typed) {
     child.type(t.bytes);
-    child.idle(120ms);
-    if (*t.expected)
-      expected += std::string(t.expected) + "\n";
+    if (!*t.expected) {
+      child.idle(120ms);
+      continue;
+    }
+    expected += std::string(t.expected) + "\n";
+    EXPECT_TRUE(child.pump_until(
+        [&] { return child.reports().size() >= std::string("ready\n").size() + expected.size(); },
+        testing::k_pty_wait_limit))
+        << child.reports();
   }
   child.type("x");
   ASSERT_TRUE(child.wait_for_report("done")) << child.reports();
@@ -357,7 +365,8 @@ TEST(TerminalBackend, SignalDuringAPauseEndsIt) {
   });
   ASSERT_TRUE(child.wait_for_report("ready"));
   ::kill(child.pid(), SIGTERM);
-  EXPECT_TRUE(child.wait_for_report("caught " + std::to_string(SIGTERM), 3s)) << child.reports();
+  // Well before the 30 s the pause would last.
+  EXPECT_TRUE(child.wait_for_report("caught " + std::to_string(SIGTERM), 10s)) << child.reports();
 }
 
 TEST(TerminalBackend, HangUpEndsTheKeyWait) {
@@ -376,7 +385,7 @@ TEST(TerminalBackend, HangUpEndsTheKeyWait) {
   });
   ASSERT_TRUE(child.wait_for_report("ready"));
   child.close_master();
-  EXPECT_TRUE(child.wait_for_report("caught " + std::to_string(SIGHUP), 5s)) << child.reports();
+  EXPECT_TRUE(child.wait_for_report("caught " + std::to_string(SIGHUP))) << child.reports();
   const ChildEnd end = child.wait_end();
   ASSERT_TRUE(end.exited_in_time);
   EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << end.status;

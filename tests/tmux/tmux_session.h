@@ -19,6 +19,11 @@
 
 namespace quarrix::testing {
 
+// How long a wait for a text on the screen may take before it counts as never: generous,
+// since a busy machine may hold the program and tmux up for seconds; a wait that succeeds
+// ends as soon as the text is there.
+inline constexpr std::chrono::milliseconds k_screen_wait_limit = std::chrono::seconds(30);
+
 inline std::string shell_quote(const std::string& s) {
   std::string out = "'";
   for (char c : s) {
@@ -146,8 +151,7 @@ class TmuxSession {
   // The screen with its colour escapes.
   std::string coloured_screen() { return run_command(tmux() + " capture-pane -p -e"); }
 
-  bool wait_for(const std::string& text,
-                std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+  bool wait_for(const std::string& text, std::chrono::milliseconds limit = k_screen_wait_limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
       if (screen().find(text) != std::string::npos)
