@@ -1,18 +1,22 @@
-// A whole search-and-replace run on the largest map of the map maker, headless: Types All,
-// Values All, Elements All, Objects All, Auto Replace with use Function "elemx+1".
-// Reports the run's time, hits per second, and how many times the evaluator's own time
-// per evaluation the run takes per hit (what the run adds to the evaluation).
+// A whole search-and-replace run, headless: Types All, Values All, Elements All, Objects
+// All, Auto Replace with use Function "elemx+1", so every field of every object is a hit;
+// on the largest map of the map maker and on one at the limits of map version 8.
+// Reports the run's time, hits per second, the run against a whole process that does the
+// same work in memory (`quarrix_memory_pass`, timed in the same benchmark), and how many
+// times the evaluator's own time per evaluation the run takes per hit.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console/key_script.h"
 #include "console/memory_backend.h"
 #include "evaluator/evaluator.h"
+#include "program_child.h"
 #include "search/search_form.h"
 #include "shell/shell_screens.h"
 #include "state/program_state.h"
@@ -20,25 +24,16 @@
 namespace {
 
 namespace fs = std::filesystem;
+using quarrix::bench::Child;
+using quarrix::bench::TempDir;
 
 const char* const k_keys =
     "Space Up Space \"elemx+1\" Enter Up Up Space Down Down Down "   // and Replace, function, auto
     "Down Down Down Down Down Down Down Down Down Down Down Space "  // Types All
     "F5 Space";                                                      // run, then the report's key
 
-// The largest map, made in a fresh temporary directory.
-fs::path largest_map() {
-  std::string pattern = (fs::temp_directory_path() / "quarrix-bench-XXXXXX").string();
-  if (!::mkdtemp(pattern.data()))
-    std::abort();
-  const fs::path map = fs::path(pattern) / "LARGEST.MAP";
-  const std::string cmd = std::string(QUARRIX_MAKE_MAPS) + " largest '" + map.string() + "'";
-  if (std::system(cmd.c_str()) != 0)
-    std::abort();
-  return map;
-}
-
 constexpr int k_evaluation_rounds = 100000;
+constexpr int k_passes_per_run = 5;
 
 // The evaluator alone on the run's formula, seconds per evaluation.
 double evaluation_seconds() {
@@ -61,16 +56,38 @@ double evaluation_seconds() {
   return took.count() / k_rounds;
 }
 
-void whole_replace_run(benchmark::State& state) {
-  const fs::path source = largest_map();
-  // The evaluator is timed around every run, so both figures see the same load.
+// One whole process of the in-memory pass over `map`; negative when it failed.
+double pass_seconds(const fs::path& map) {
+  const fs::path out = map.parent_path() / "PASS.MAP";
+  Child child({QUARRIX_MEMORY_PASS, map.string(), out.string()}, {.dir = map.parent_path()});
+  const auto end = child.wait_end(std::chrono::seconds(60));
+  if (!end || end->status != 0)
+    return -1;
+  return end->seconds;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void whole_replace_run(benchmark::State& state, const char* map_kind) {
+  const TempDir dir;
+  const fs::path source = dir.path() / "SOURCE.MAP";
+  if (!dir.made() || !quarrix::bench::make_map(map_kind, source)) {
+    state.SkipWithError("the map maker failed");
+    return;
+  }
+  // The evaluator and the in-memory pass are timed around every run, so all the figures
+  // see the same load.
   double evaluation_total = evaluation_seconds();
   int evaluations_timed = 1;
+  std::vector<double> passes;
   double seconds = 0;
   std::int64_t hits = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const fs::path copy = source.parent_path() / "COPY.MAP";
+    const fs::path copy = dir.path() / "COPY.MAP";
     fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
     quarrix::MemoryBackend backend;
     quarrix::TextConsole console(backend, true);
@@ -95,23 +112,36 @@ void whole_replace_run(benchmark::State& state) {
     ps.doc.close_map();
     evaluation_total += evaluation_seconds();
     ++evaluations_timed;
+    for (int i = 0; i < k_passes_per_run; ++i) {
+      const double pass = pass_seconds(source);
+      if (pass < 0)
+        state.SkipWithError("the in-memory pass failed");
+      passes.push_back(pass);
+    }
     state.ResumeTiming();
   }
   const double runs = static_cast<double>(state.iterations());
   const double run_seconds = seconds / runs;
   const double run_hits = static_cast<double>(hits) / runs;
   const double per_evaluation = evaluation_total / evaluations_timed;
-  fs::remove_all(source.parent_path());
+  const double pass = median(passes);
   state.counters["run_s"] = run_seconds;
   state.counters["hits"] = run_hits;
   state.counters["hits_per_s"] = run_hits / run_seconds;
+  state.counters["pass_s"] = pass;
+  state.counters["run_over_pass"] = run_seconds / pass;
   state.counters["eval_us"] = per_evaluation * 1e6;
   state.counters["run_per_hit_over_eval"] = run_seconds / (run_hits * per_evaluation);
   // For counting instructions: how many runs and evaluations the figures cover.
   state.counters["runs"] = runs;
   state.counters["evaluations"] = static_cast<double>(evaluations_timed) * k_evaluation_rounds;
 }
-BENCHMARK(whole_replace_run)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(whole_replace_run, largest, "largest")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(whole_replace_run, v8limits, "v8limits")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 
