@@ -1,10 +1,13 @@
 // Every input must end as "" with a finite value or as "error" with the result left
-// alone, through each translation entry and without one.
+// alone, through each translation entry and without one; and through the two entries the
+// search run prepares, the prepared evaluation must give what the full rewriting gives,
+// for the values as they are and with every sign turned round.
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <string_view>
@@ -56,6 +59,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
   } else if (text != "error" || result != k_untouched) {
     std::abort();
+  }
+
+  if (selector % 4 != 1 && selector % 4 != 3)
+    return 0;
+  const auto names =
+      selector % 4 == 1 ? quarrix::FormulaNames::counters : quarrix::FormulaNames::replacement;
+  quarrix::PreparedFormula prepared(input, names, values.bit_mask);
+  std::mt19937 full_random(7);
+  std::mt19937 prepared_random(7);
+  const quarrix::FloatingPointHold hold;
+  for (int round = 0; round < 2; ++round) {
+    std::string full_text = input;
+    if (names == quarrix::FormulaNames::counters)
+      quarrix::translate_counter_names(full_text, values);
+    else
+      quarrix::translate_replacement_formula(full_text, input, values);
+    float full = k_untouched;
+    quarrix::evaluate_expression(full_text, full, full_random);
+    float quick = k_untouched;
+    const bool quick_ok = prepared.evaluate(values, quick, prepared_random);
+    if (quick_ok != full_text.empty() || std::memcmp(&full, &quick, sizeof full) != 0 ||
+        full_random != prepared_random)
+      std::abort();
+    for (std::size_t k = 1; k < fields.size(); ++k)
+      fields[k] = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(fields[k]));
+    values.object_number = -values.object_number;
+    values.select_counter = -values.select_counter;
+    values.found_count = -values.found_count;
   }
   return 0;
 }

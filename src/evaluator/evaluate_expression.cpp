@@ -28,31 +28,34 @@ void reduce_bracket_groups(std::string& outer, ValueTable& values) {
   }
 }
 
-// Holds the caller's floating-point flags and modes aside while the evaluator tests and
-// clears its own.
-class FloatingPointScope {
- public:
-  FloatingPointScope() { std::feholdexcept(&saved_); }
-  ~FloatingPointScope() { std::fesetenv(&saved_); }
-  FloatingPointScope(const FloatingPointScope&) = delete;
-  FloatingPointScope& operator=(const FloatingPointScope&) = delete;
-
- private:
-  std::fenv_t saved_;
-};
-
 }  // namespace
 
+namespace expression {
+
+void rewrite_expression(std::string& text, ValueTable& values, std::mt19937& random) {
+  normalise_expression(text, values, random);
+  reduce_bracket_groups(text, values);
+  reduce_expression(text, values);
+  if (values.count() == 0)
+    fault();
+}
+
+}  // namespace expression
+
+FloatingPointHold::FloatingPointHold() {
+  std::feholdexcept(&saved_);
+}
+
+FloatingPointHold::~FloatingPointHold() {
+  std::fesetenv(&saved_);
+}
+
 void evaluate_expression(std::string& expression_text, float& result, std::mt19937& random) {
-  const FloatingPointScope floating_point;
+  const FloatingPointHold floating_point;
   try {
     ValueTable values;
     std::string outer = expression_text;
-    normalise_expression(outer, values, random);
-    reduce_bracket_groups(outer, values);
-    reduce_expression(outer, values);
-    if (values.count() == 0)
-      fault();
+    rewrite_expression(outer, values, random);
     result = values.last();
     expression_text.clear();
   } catch (const EvaluationFault&) {

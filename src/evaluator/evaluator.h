@@ -1,11 +1,31 @@
 #pragma once
 
+#include <cfenv>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quarrix {
+
+namespace expression {
+struct Step;
+struct SpecialInput;
+}  // namespace expression
+
+// Holds the caller's floating-point flags and modes aside for the life of the object, in
+// the non-stop mode the evaluator tests its flags in.
+class FloatingPointHold {
+ public:
+  FloatingPointHold();
+  ~FloatingPointHold();
+  FloatingPointHold(const FloatingPointHold&) = delete;
+  FloatingPointHold& operator=(const FloatingPointHold&) = delete;
+
+ private:
+  std::fenv_t saved_;
+};
 
 // Computes the value of an arithmetic expression. On success `expression_text` becomes
 // "" and `result` holds the value; on failure the text becomes "error" and `result` keeps
@@ -32,5 +52,69 @@ void translate_special_names(std::string& text, const SpecialValues& values);
 void translate_replacement_formula(std::string& text,
                                    std::string_view formula,
                                    const SpecialValues& values);
+
+// The translation a formula goes through before it is evaluated: the counter names of
+// `translate_counter_names` (the text given as it is), or `translate_replacement_formula`.
+enum class FormulaNames { counters, replacement };
+
+// A formula evaluated again and again with changing special values, as the search run
+// does at every step and hit. Its text is translated and rewritten once for each pattern
+// of signs of the values it reads (the only thing about a value that changes the
+// rewriting; its digits become one number of their own), and each evaluation only does
+// the recorded steps with the values of the moment. The outcome is that of translating
+// the formula with `values` and calling `evaluate_expression`: the same value or the
+// same error, the same numbers drawn for "rnd", the same rounding and checks. A formula
+// whose rewriting would depend on the digits of a value (2elemx, log elemx, a value in a
+// binary number or in an element reference) is rewritten afresh every time.
+class PreparedFormula {
+ public:
+  PreparedFormula() = default;
+  // `bit_mask` is the mask text "bitmask" and "!bitmask" read; the values handed to
+  // `evaluate` must carry the same one.
+  PreparedFormula(std::string_view formula, FormulaNames names, std::string_view bit_mask);
+  ~PreparedFormula();
+  PreparedFormula(const PreparedFormula&);
+  PreparedFormula& operator=(const PreparedFormula&);
+  PreparedFormula(PreparedFormula&&) noexcept;
+  PreparedFormula& operator=(PreparedFormula&&) noexcept;
+
+  const std::string& formula() const { return formula_; }
+  FormulaNames names() const { return names_; }
+  const std::string& bit_mask() const { return bit_mask_; }
+
+  // True with the value in `result`, or false for the error result ("error"), leaving
+  // `result` alone. Called while a FloatingPointHold is alive: the flags it tests are
+  // cleared here when raised, and the flags of its arithmetic stay raised afterwards.
+  bool evaluate(const SpecialValues& values, float& result, std::mt19937& random);
+
+  // For tests: true when an evaluation with `values` does recorded steps, false when
+  // it rewrites the text afresh (the sign pattern of `values` is recorded if new; nothing
+  // is drawn). And how many sign patterns have been recorded.
+  bool replays(const SpecialValues& values);
+  std::size_t patterns_recorded() const { return variants_.size(); }
+
+ private:
+  struct Variant {
+    std::uint32_t negatives = 0;  // bit k: input k is negative
+    bool afresh = false;
+    std::vector<expression::Step> steps;
+  };
+
+  bool evaluate_afresh(const SpecialValues& values, float& result, std::mt19937& random);
+  bool mask_differs(const SpecialValues& values) const;
+  // The variant for the signs of `values` (recorded when new), with the inputs' values
+  // in `inputs`; null when the evaluation must be done afresh.
+  const Variant* variant_for(const SpecialValues& values, std::int64_t* inputs);
+  Variant record(std::uint32_t negatives) const;
+
+  std::string formula_;
+  FormulaNames names_ = FormulaNames::replacement;
+  std::string bit_mask_;
+  bool preparable_ = false;
+  bool reads_mask_ = false;
+  std::vector<expression::SpecialInput> inputs_;
+  std::vector<Variant> variants_;
+  std::string afresh_text_;
+};
 
 }  // namespace quarrix

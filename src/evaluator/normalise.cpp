@@ -9,10 +9,6 @@ namespace quarrix::expression {
 
 namespace {
 
-bool only_characters_of(const std::string& text, std::string_view allowed) {
-  return text.find_first_not_of(allowed) == std::string::npos;
-}
-
 // Binary literals introduced by `prefix`; `inverted` reads every digit flipped.
 void replace_binary_literals(std::string& text,
                              std::string_view prefix,
@@ -34,10 +30,81 @@ void replace_binary_literals(std::string& text,
       value = value * 2 + (one ? 1 : 0);
       ++run_end;
     }
-    const char marker = values.store(value);
+    // A special value's digits would go on with the run.
+    if (values.recording() && run_end < text.size() && is_placeholder(text[run_end]))
+      throw NotPreparable{};
+    const char marker = values.store_literal(value);
     text.replace(pos, run_end - pos, 1, marker);
   }
 }
+
+constexpr std::string_view k_number_chars = "0123456789.";
+
+bool is_number_char(char c) {
+  return (c >= '0' && c <= '9') || c == '.';
+}
+
+void replace_number_literals(std::string& text, ValueTable& values) {
+  std::size_t pos = text.find_first_of(k_number_chars);
+  while (pos != std::string::npos) {
+    std::size_t end = text.find_first_not_of(k_number_chars, pos);
+    if (end == std::string::npos)
+      end = text.size();
+    const char marker =
+        values.store_literal(literal_value(std::string_view(text).substr(pos, end - pos)));
+    text[pos] = marker;
+    for (std::size_t i = pos + 1; i < end; ++i)
+      text[i] = ' ';
+    pos = text.find_first_of(k_number_chars, end);
+  }
+}
+
+// The same for a recording, where each placeholder is one literal of its own (the digits
+// of a special value), provided no number or other placeholder touches it.
+void record_number_literals(std::string& text, ValueTable& values) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!is_placeholder(text[i]))
+      continue;
+    const auto joins = [](char c) { return is_number_char(c) || is_placeholder(c); };
+    if ((i > 0 && joins(text[i - 1])) || (i + 1 < text.size() && joins(text[i + 1])))
+      throw NotPreparable{};
+  }
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const char c = text[pos];
+    if (is_placeholder(c)) {
+      text[pos++] = c == k_random_placeholder ? values.store_random()
+                                              : values.store_input(c - input_placeholder(0));
+      continue;
+    }
+    if (!is_number_char(c)) {
+      ++pos;
+      continue;
+    }
+    std::size_t end = text.find_first_not_of(k_number_chars, pos);
+    if (end == std::string::npos)
+      end = text.size();
+    const char marker =
+        values.store_literal(literal_value(std::string_view(text).substr(pos, end - pos)));
+    text[pos] = marker;
+    for (std::size_t i = pos + 1; i < end; ++i)
+      text[i] = ' ';
+    pos = end;
+  }
+}
+
+bool brackets_balance(const std::string& text) {
+  long depth = 0;
+  for (const char c : text) {
+    if (c == '(')
+      ++depth;
+    else if (c == ')' && --depth < 0)
+      return false;
+  }
+  return depth == 0;
+}
+
+}  // namespace
 
 // One number in [0, 1) with exactly seven decimals, so that its text is exact.
 std::string random_number_text(std::mt19937& random) {
@@ -50,7 +117,6 @@ std::string random_number_text(std::mt19937& random) {
   return text.substr(1);
 }
 
-// The value of a run of digits and points: up to its second point; a lone point is 0.
 float literal_value(std::string_view run) {
   const std::size_t second_point = run.find('.', run.find('.') + 1);
   const std::string_view number = run.substr(0, second_point);
@@ -71,34 +137,6 @@ float literal_value(std::string_view run) {
   return value;
 }
 
-void replace_number_literals(std::string& text, ValueTable& values) {
-  constexpr std::string_view k_number_chars = "0123456789.";
-  std::size_t pos = text.find_first_of(k_number_chars);
-  while (pos != std::string::npos) {
-    std::size_t end = text.find_first_not_of(k_number_chars, pos);
-    if (end == std::string::npos)
-      end = text.size();
-    const char marker = values.store(literal_value(std::string_view(text).substr(pos, end - pos)));
-    text[pos] = marker;
-    for (std::size_t i = pos + 1; i < end; ++i)
-      text[i] = ' ';
-    pos = text.find_first_of(k_number_chars, end);
-  }
-}
-
-bool brackets_balance(const std::string& text) {
-  long depth = 0;
-  for (const char c : text) {
-    if (c == '(')
-      ++depth;
-    else if (c == ')' && --depth < 0)
-      return false;
-  }
-  return depth == 0;
-}
-
-}  // namespace
-
 void normalise_expression(std::string& text, ValueTable& values, std::mt19937& random) {
   // "acn" is the name the help screen gives the arccosine.
   static constexpr std::string_view k_names[][2] = {
@@ -117,24 +155,44 @@ void normalise_expression(std::string& text, ValueTable& values, std::mt19937& r
     else if (c == ']' || c == '}')
       c = ')';
   }
-  if (!only_characters_of(text, "0123456789.()^*/+-abcdefgilmnoprstx&"))
-    fault();
+  const bool recording = values.recording();
+  constexpr std::string_view k_allowed = "0123456789.()^*/+-abcdefgilmnoprstx&";
+  for (const char c : text)
+    if (k_allowed.find(c) == std::string_view::npos && !(recording && is_placeholder(c)))
+      fault();
 
   replace_all(text, "pi", "3.14159265358979");
   replace_binary_literals(text, "&b", false, values);
   replace_binary_literals(text, "&not", true, values);
-  if (text.find("rnd") != std::string::npos)
-    replace_all(text, "rnd", random_number_text(random));
-  for (const auto& name : k_names)
+  if (text.find("rnd") != std::string::npos) {
+    if (recording) {
+      values.note_draw();
+      replace_all(text, "rnd", std::string_view(&k_random_placeholder, 1));
+    } else {
+      replace_all(text, "rnd", random_number_text(random));
+    }
+  }
+  for (const auto& name : k_names) {
+    // "log" and the digits of a special value after it might read as "log10" or "log2".
+    if (recording && name[0] == "log10")
+      for (std::size_t at = text.find("log"); at != std::string::npos;
+           at = text.find("log", at + 1))
+        if (at + 3 < text.size() && is_placeholder(text[at + 3]))
+          throw NotPreparable{};
     replace_all(text, name[0], name[1]);
+  }
 
   for (const char c : text) {
     constexpr std::string_view k_kept = "0123456789.()^*/+-ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    if (k_kept.find(c) == std::string_view::npos && !is_value_marker(c))
+    if (k_kept.find(c) == std::string_view::npos && !is_value_marker(c) &&
+        !(recording && is_placeholder(c)))
       fault();
   }
 
-  replace_number_literals(text, values);
+  if (recording)
+    record_number_literals(text, values);
+  else
+    replace_number_literals(text, values);
   absorb_signs(text, values);
   if (!brackets_balance(text))
     fault();

@@ -14,9 +14,7 @@ void reduce_two_operand_level(std::string& text, ValueTable& values, std::string
        pos = text.find_first_of(operators)) {
     if (pos == 0 || pos + 1 == text.size())
       fault();
-    const float left = values.at(text[pos - 1]);
-    const float right = values.at(text[pos + 1]);
-    const char marker = values.store(apply_operator(text[pos], left, right));
+    const char marker = values.store_operation(text[pos], text[pos - 1], text[pos + 1]);
     text.replace(pos - 1, 3, 1, marker);
     absorb_signs(text, values);
   }
@@ -28,7 +26,7 @@ void reduce_functions(std::string& text, ValueTable& values) {
        pos = text.find_first_of(k_function_letters)) {
     if (pos + 1 == text.size() || !is_value_marker(text[pos + 1]))
       fault();
-    const char marker = values.store(apply_function(text[pos], values.at(text[pos + 1])));
+    const char marker = values.store_function(text[pos], text[pos + 1]);
     text.replace(pos, 2, 1, marker);
     absorb_signs(text, values);
   }
@@ -43,9 +41,7 @@ void reduce_sums(std::string& text, ValueTable& values) {
       ++pos;
       continue;
     }
-    const long double sum =
-        static_cast<long double>(values.at(text[pos - 1])) + values.at(text[pos]);
-    const char marker = values.store(sum);
+    const char marker = values.store_sum(text[pos - 1], text[pos]);
     text.replace(pos - 1, 2, 1, marker);
     absorb_signs(text, values);
     pos = 1;

@@ -8,6 +8,10 @@ namespace quarrix::expression {
 char ValueTable::store(long double value) {
   if (count_ == k_slot_limit)
     fault();
+  if (recording_ != nullptr) {
+    ++count_;
+    return static_cast<char>(127 + count_);
+  }
   const auto rounded = static_cast<float>(value);
   // Underflow and inexact results pass; everything else that went wrong on the way
   // here shows in the flags or in the rounded value.
@@ -23,6 +27,70 @@ float& ValueTable::at(char marker) {
   if (slot < 1 || slot > count_)
     fault();
   return slots_[static_cast<std::size_t>(slot)];
+}
+
+void ValueTable::note(Step step) {
+  recording_->push_back(step);
+}
+
+char ValueTable::store_literal(long double value) {
+  if (recording_ != nullptr)
+    note({.kind = Step::Kind::literal, .value = value});
+  return store(value);
+}
+
+char ValueTable::store_function(char letter, char argument) {
+  if (recording_ != nullptr) {
+    at(argument);
+    note({.kind = Step::Kind::function, .op = letter, .a = argument});
+    return store(0);
+  }
+  return store(apply_function(letter, at(argument)));
+}
+
+char ValueTable::store_operation(char op, char left, char right) {
+  if (recording_ != nullptr) {
+    at(left);
+    at(right);
+    note({.kind = Step::Kind::operation, .op = op, .a = left, .b = right});
+    return store(0);
+  }
+  const float left_value = at(left);
+  const float right_value = at(right);
+  return store(apply_operator(op, left_value, right_value));
+}
+
+char ValueTable::store_sum(char left, char right) {
+  if (recording_ != nullptr) {
+    at(left);
+    at(right);
+    note({.kind = Step::Kind::sum, .a = left, .b = right});
+    return store(0);
+  }
+  const float left_value = at(left);
+  return store(static_cast<long double>(left_value) + at(right));
+}
+
+char ValueTable::store_input(int input) {
+  note({.kind = Step::Kind::input, .input = static_cast<std::uint8_t>(input)});
+  return store(0);
+}
+
+char ValueTable::store_random() {
+  note({.kind = Step::Kind::random});
+  return store(0);
+}
+
+void ValueTable::note_draw() {
+  note({.kind = Step::Kind::draw});
+}
+
+void ValueTable::negate(char marker) {
+  float& v = at(marker);
+  if (recording_ != nullptr)
+    note({.kind = Step::Kind::negate, .a = marker});
+  else
+    v = -v;
 }
 
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
@@ -73,10 +141,8 @@ void absorb_signs(std::string& text, ValueTable& values) {
     const char next = i + 1 < n ? text[i + 1] : ' ';
     if (next == '*' || next == '/' || next == '^')
       continue;
-    if (text[i - 1] == '-') {
-      float& v = values.at(text[i]);
-      v = -v;
-    }
+    if (text[i - 1] == '-')
+      values.negate(text[i]);
     text[i - 1] = ' ';
   }
   remove_blanks(text);

@@ -1,0 +1,187 @@
+#include <algorithm>
+#include <cfenv>
+
+#include "evaluator/evaluator.h"
+#include "evaluator/expression_work.h"
+#include "evaluator/special_names.h"
+
+namespace quarrix {
+
+namespace {
+
+using namespace expression;
+
+constexpr int k_fault_flags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+// Beyond this many sign patterns a formula's further patterns are rewritten afresh.
+constexpr std::size_t k_variant_limit = 64;
+
+// The literal that the digits of a value's text read as: the nearest single-precision
+// number to the whole number, as the decimal reading gives it.
+float literal_of_digits(std::int64_t v) {
+  const std::uint64_t magnitude =
+      v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  return static_cast<float>(magnitude);
+}
+
+// The recorded steps done with the values of the moment, through the same value table
+// as a live evaluation, so every store rounds and checks as it does there.
+bool replay(const std::vector<Step>& steps,
+            const float* inputs,
+            std::mt19937& random,
+            float& result) {
+  try {
+    ValueTable values;
+    float random_value = 0;
+    for (const Step& step : steps) {
+      switch (step.kind) {
+        case Step::Kind::literal:
+          values.store_literal(step.value);
+          break;
+        case Step::Kind::input:
+          values.store_literal(inputs[step.input]);
+          break;
+        case Step::Kind::random:
+          values.store_literal(random_value);
+          break;
+        case Step::Kind::draw:
+          random_value = literal_value(random_number_text(random));
+          break;
+        case Step::Kind::function:
+          values.store_function(step.op, step.a);
+          break;
+        case Step::Kind::operation:
+          values.store_operation(step.op, step.a, step.b);
+          break;
+        case Step::Kind::sum:
+          values.store_sum(step.a, step.b);
+          break;
+        case Step::Kind::negate:
+          values.negate(step.a);
+          break;
+        case Step::Kind::fault:
+          return false;
+      }
+    }
+    result = values.last();
+    return true;
+  } catch (const EvaluationFault&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+PreparedFormula::PreparedFormula(std::string_view formula,
+                                 FormulaNames names,
+                                 std::string_view bit_mask)
+    : formula_(formula), names_(names), bit_mask_(bit_mask) {
+  // Control characters would be taken for placeholders.
+  preparable_ = std::none_of(formula_.begin(), formula_.end(),
+                             [](char c) { return static_cast<unsigned char>(c) < 32; });
+  if (!preparable_)
+    return;
+  PlaceholderNames placeholders;
+  placeholders.bit_mask = bit_mask_;
+  std::string text;
+  try {
+    translate_with_placeholders(text, formula_, names_, placeholders);
+  } catch (const NotPreparable&) {
+    preparable_ = false;
+    return;
+  }
+  inputs_ = std::move(placeholders.inputs);
+  reads_mask_ = placeholders.read_mask;
+}
+
+PreparedFormula::~PreparedFormula() = default;
+PreparedFormula::PreparedFormula(const PreparedFormula&) = default;
+PreparedFormula& PreparedFormula::operator=(const PreparedFormula&) = default;
+PreparedFormula::PreparedFormula(PreparedFormula&&) noexcept = default;
+PreparedFormula& PreparedFormula::operator=(PreparedFormula&&) noexcept = default;
+
+bool PreparedFormula::mask_differs(const SpecialValues& values) const {
+  return reads_mask_ && values.bit_mask != bit_mask_;
+}
+
+PreparedFormula::Variant PreparedFormula::record(std::uint32_t negatives) const {
+  Variant variant;
+  variant.negatives = negatives;
+  PlaceholderNames placeholders;
+  placeholders.negatives = negatives;
+  placeholders.bit_mask = bit_mask_;
+  std::string text;
+  try {
+    translate_with_placeholders(text, formula_, names_, placeholders);
+    if (placeholders.inputs != inputs_)
+      throw NotPreparable{};
+    const FloatingPointHold floating_point;
+    ValueTable values(variant.steps);
+    std::mt19937 no_draws;  // a recording notes where "rnd" draws, and draws nothing
+    try {
+      rewrite_expression(text, values, no_draws);
+    } catch (const EvaluationFault&) {
+      variant.steps.push_back({.kind = Step::Kind::fault});
+    }
+    // Reading the formula's own numbers raised a flag: a live evaluation would fault at
+    // a later store, which the recorded numbers would not repeat.
+    if (std::fetestexcept(k_fault_flags))
+      throw NotPreparable{};
+  } catch (const NotPreparable&) {
+    variant.afresh = true;
+    variant.steps.clear();
+  }
+  return variant;
+}
+
+const PreparedFormula::Variant* PreparedFormula::variant_for(const SpecialValues& values,
+                                                             std::int64_t* inputs) {
+  if (!preparable_ || mask_differs(values))
+    return nullptr;
+  std::uint32_t negatives = 0;
+  for (std::size_t k = 0; k < inputs_.size(); ++k) {
+    inputs[k] = special_input_value(values, inputs_[k]);
+    if (inputs[k] < 0)
+      negatives |= std::uint32_t{1} << k;
+  }
+  for (const Variant& v : variants_)
+    if (v.negatives == negatives)
+      return v.afresh ? nullptr : &v;
+  if (variants_.size() == k_variant_limit)
+    return nullptr;
+  variants_.push_back(record(negatives));
+  return variants_.back().afresh ? nullptr : &variants_.back();
+}
+
+bool PreparedFormula::evaluate(const SpecialValues& values, float& result, std::mt19937& random) {
+  std::int64_t inputs[k_input_limit];
+  const Variant* variant = variant_for(values, inputs);
+  if (variant == nullptr)
+    return evaluate_afresh(values, result, random);
+  float literals[k_input_limit];
+  for (std::size_t k = 0; k < inputs_.size(); ++k)
+    literals[k] = literal_of_digits(inputs[k]);
+  // A live evaluation starts with no flags raised.
+  if (std::fetestexcept(k_fault_flags))
+    std::feclearexcept(k_fault_flags);
+  return replay(variant->steps, literals, random, result);
+}
+
+bool PreparedFormula::evaluate_afresh(const SpecialValues& values,
+                                      float& result,
+                                      std::mt19937& random) {
+  if (names_ == FormulaNames::counters) {
+    afresh_text_ = formula_;
+    translate_counter_names(afresh_text_, values);
+  } else {
+    translate_replacement_formula(afresh_text_, formula_, values);
+  }
+  evaluate_expression(afresh_text_, result, random);
+  return afresh_text_.empty();
+}
+
+bool PreparedFormula::replays(const SpecialValues& values) {
+  std::int64_t inputs[k_input_limit];
+  return variant_for(values, inputs) != nullptr;
+}
+
+}  // namespace quarrix

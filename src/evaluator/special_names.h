@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "evaluator/evaluator.h"
+
+// The special names of the search's formulas and how a translation writes them.
+namespace quarrix::expression {
+
+enum class SpecialName : std::uint8_t { elemx, element, object, select, tfound, found };
+
+// One value a translated formula reads: a special name, with its field for an element
+// reference.
+struct SpecialInput {
+  SpecialName name = SpecialName::elemx;
+  std::uint8_t field = 0;
+  bool operator==(const SpecialInput&) const = default;
+};
+
+std::int64_t special_input_value(const SpecialValues& values, SpecialInput input);
+
+// What a translation writes for each special name: the value's text, or for a recording
+// a placeholder (see expression_work.h).
+struct PlaceholderNames {
+  std::uint32_t negatives = 0;       // bit k: input k is written with a minus sign
+  std::string_view bit_mask;         // written as text, as a live translation does
+  std::vector<SpecialInput> inputs;  // in the order the translation met them
+  bool read_mask = false;
+};
+
+// `translate_counter_names` or `translate_replacement_formula` of `formula` into `text`,
+// with the special values as placeholders. Throws NotPreparable when a placeholder
+// would stand inside an element reference, or when a formula reads too many values.
+void translate_with_placeholders(std::string& text,
+                                 std::string_view formula,
+                                 FormulaNames names,
+                                 PlaceholderNames& placeholders);
+
+}  // namespace quarrix::expression
