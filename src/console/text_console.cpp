@@ -1,6 +1,8 @@
 #include "console/text_console.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "console/braille.h"
 #include "console/cp437.h"
@@ -36,6 +38,7 @@ std::uint8_t TextConsole::attribute() const {
 }
 
 void TextConsole::scroll_up() {
+  draw_late_now();
   for (int r = 1; r < k_screen_rows; ++r)
     for (int c = 1; c <= k_screen_cols; ++c)
       grid_.at(r, c) = grid_.at(r + 1, c);
@@ -92,10 +95,16 @@ void TextConsole::clear() {
 
 void TextConsole::blank(int row, int col, int count) {
   move(row, col);
-  const Cell blank_cell{' ', attribute()};
-  put_cells(
-      static_cast<std::size_t>(std::max(count, 0)),
-      [blank_cell](Cell* out, std::size_t, std::size_t n) { std::fill_n(out, n, blank_cell); });
+  // Eight cells at a time: an automatic search run blanks two rows at every hit.
+  std::array<Cell, 8> eight;
+  eight.fill(Cell{' ', attribute()});
+  put_cells(static_cast<std::size_t>(std::max(count, 0)),
+            [&eight](Cell* out, std::size_t, std::size_t n) {
+              std::size_t i = 0;
+              for (; i + eight.size() <= n; i += eight.size())
+                std::memcpy(out + i, eight.data(), sizeof eight);
+              std::fill_n(out + i, n - i, eight[0]);
+            });
 }
 
 void TextConsole::write_cells(int row, int col, std::span<const Cell> cells) {
@@ -121,19 +130,49 @@ int TextConsole::cursor_row() const {
   return row_ > k_screen_rows ? k_screen_rows : row_;
 }
 
-void TextConsole::flush() {
+void TextConsole::present() {
+  draw_late_now();
   backend_.present(grid_, cursor_row(), col_);
+}
+
+void TextConsole::flush() {
+  present();
   last_present_ = std::chrono::steady_clock::now();
 }
 
+void TextConsole::set_late_drawing(std::function<void()> draw) {
+  late_drawing_ = std::move(draw);
+  late_due_ = false;
+}
+
+void TextConsole::draw_late_now() {
+  if (!late_due_ || drawing_late_ || !late_drawing_)
+    return;
+  late_due_ = false;
+  drawing_late_ = true;
+  const int row = row_, col = col_, foreground = foreground_, background = background_;
+  try {
+    late_drawing_();
+  } catch (...) {
+    drawing_late_ = false;
+    throw;
+  }
+  drawing_late_ = false;
+  row_ = row;
+  col_ = col;
+  foreground_ = foreground;
+  background_ = background;
+}
+
 void TextConsole::present_throttled() {
-  // Reading the clock on every write costs more than the writes themselves.
-  if (++writes_since_clock_ < 64)
+  // Reading the clock on every write costs more than the writes themselves; and a late
+  // drawing is not shown half made.
+  if (++writes_since_clock_ < 64 || drawing_late_)
     return;
   writes_since_clock_ = 0;
   const auto now = std::chrono::steady_clock::now();
   if (now - last_present_ >= k_present_interval) {
-    backend_.present(grid_, cursor_row(), col_);
+    present();
     last_present_ = now;
   }
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -70,6 +71,15 @@ class TextConsole {
   // The picture moved as one: the terminal is cleared and drawn whole at the next update.
   void repaint_whole() { backend_.repaint_whole(); }
 
+  // A screen that changes faster than anyone can look (the search run's automatic hits)
+  // may put a drawing off: it sets `draw` once, and marks it due after each change
+  // instead of drawing. The console makes a due drawing before the grid is shown or
+  // scrolled, and at `draw_late_now`; cursor and colours stay as they were. An empty
+  // function ends it.
+  void set_late_drawing(std::function<void()> draw);
+  void mark_late_drawing_due() { late_due_ = true; }
+  void draw_late_now();
+
   void queue_script(std::deque<ScriptKey> keys);
   bool script_empty() const { return script_.empty(); }
   bool headless() const { return headless_; }
@@ -88,6 +98,7 @@ class TextConsole {
   template <class RowWriter>
   void put_cells(std::size_t count, RowWriter write_row);
   void present_throttled();
+  void present();
 
   ConsoleBackend& backend_;
   bool headless_;
@@ -101,6 +112,9 @@ class TextConsole {
   int writes_since_clock_ = 0;
   std::chrono::steady_clock::time_point last_poll_{};
   bool last_poll_found_nothing_ = false;
+  std::function<void()> late_drawing_;
+  bool late_due_ = false;
+  bool drawing_late_ = false;
 };
 
 }  // namespace quarrix

@@ -68,7 +68,7 @@ enum class FormulaNames { counters, replacement };
 // binary number or in an element reference) is rewritten afresh every time.
 class PreparedFormula {
  public:
-  PreparedFormula() = default;
+  PreparedFormula();
   // `bit_mask` is the mask text "bitmask" and "!bitmask" read; the values handed to
   // `evaluate` must carry the same one.
   PreparedFormula(std::string_view formula, FormulaNames names, std::string_view bit_mask);
@@ -102,9 +102,10 @@ class PreparedFormula {
 
   bool evaluate_afresh(const SpecialValues& values, float& result, std::mt19937& random);
   bool mask_differs(const SpecialValues& values) const;
-  // The variant for the signs of `values` (recorded when new), with the inputs' values
-  // in `inputs`; null when the evaluation must be done afresh.
-  const Variant* variant_for(const SpecialValues& values, std::int64_t* inputs);
+  // The variant for the signs of `values` (recorded when new), with the literals that
+  // the inputs' digits read as in `literals`; null when the evaluation must be done
+  // afresh.
+  const Variant* variant_for(const SpecialValues& values, float* literals);
   Variant record(std::uint32_t negatives) const;
 
   std::string formula_;
@@ -114,6 +115,7 @@ class PreparedFormula {
   bool reads_mask_ = false;
   std::vector<expression::SpecialInput> inputs_;
   std::vector<Variant> variants_;
+  std::size_t last_variant_ = 0;  // the pattern of the latest evaluation
   std::string afresh_text_;
 };
 

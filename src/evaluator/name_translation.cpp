@@ -15,13 +15,7 @@ using expression::replace_all;
 using expression::SpecialInput;
 using expression::SpecialName;
 
-constexpr int k_max_field = 23;
-
-std::int32_t field_value(const SpecialValues& values, int field) {
-  if (values.fields == nullptr || field < 1 || field > values.field_count || field > k_max_field)
-    return 0;
-  return values.fields[field - 1];
-}
+using expression::k_max_field;
 
 // The number written in an element reference: leading blanks skipped, then digits and
 // at most one point; no digits read as 0.
@@ -145,24 +139,6 @@ void translate_special(std::string& text, const Names& n) {
 }  // namespace
 
 namespace expression {
-
-std::int64_t special_input_value(const SpecialValues& values, SpecialInput input) {
-  switch (input.name) {
-    case SpecialName::elemx:
-      return field_value(values, values.field_number);
-    case SpecialName::element:
-      return field_value(values, input.field);
-    case SpecialName::object:
-      return values.object_number;
-    case SpecialName::select:
-      return values.select_counter;
-    case SpecialName::tfound:
-      return values.found_count;
-    case SpecialName::found:
-      return values.field_number;
-  }
-  return 0;
-}
 
 void translate_with_placeholders(std::string& text,
                                  std::string_view formula,

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <array>
 #include <cfenv>
+#include <cmath>
 
 #include "evaluator/evaluator.h"
 #include "evaluator/expression_work.h"
@@ -23,50 +25,71 @@ float literal_of_digits(std::int64_t v) {
   return static_cast<float>(magnitude);
 }
 
-// The recorded steps done with the values of the moment, through the same value table
-// as a live evaluation, so every store rounds and checks as it does there.
+// The recorded steps done with the values of the moment. Each result is rounded and
+// checked as a live evaluation's value table does when it stores it, except that the
+// flags are tested once, at the end: a flag can only be raised by an operation whose
+// result is stored (or that faults), and a stored result that raised one is either not
+// finite (caught at once, as live) or makes the evaluation fail at its next store, so
+// testing at the end gives the same outcome; and no store happens before the one draw
+// of "rnd" but those of the formula's own binary numbers, whose values are known.
 bool replay(const std::vector<Step>& steps,
             const float* inputs,
             std::mt19937& random,
             float& result) {
+  std::array<float, k_slot_limit + 1> slots;
+  int count = 0;
+  const auto store = [&slots, &count](long double value) {
+    const auto rounded = static_cast<float>(value);
+    if (!std::isfinite(rounded))
+      return false;
+    slots[static_cast<std::size_t>(++count)] = rounded;
+    return true;
+  };
+  const auto slot = [&slots](char marker) -> float& {
+    return slots[static_cast<std::size_t>(static_cast<unsigned char>(marker) - 127)];
+  };
+  float random_value = 0;
   try {
-    ValueTable values;
-    float random_value = 0;
     for (const Step& step : steps) {
+      bool stored = true;
       switch (step.kind) {
         case Step::Kind::literal:
-          values.store_literal(step.value);
+          stored = store(step.value);
           break;
         case Step::Kind::input:
-          values.store_literal(inputs[step.input]);
+          stored = store(inputs[step.input]);
           break;
         case Step::Kind::random:
-          values.store_literal(random_value);
+          stored = store(random_value);
           break;
         case Step::Kind::draw:
           random_value = literal_value(random_number_text(random));
           break;
         case Step::Kind::function:
-          values.store_function(step.op, step.a);
+          stored = store(apply_function(step.op, slot(step.a)));
           break;
         case Step::Kind::operation:
-          values.store_operation(step.op, step.a, step.b);
+          stored = store(apply_operator(step.op, slot(step.a), slot(step.b)));
           break;
         case Step::Kind::sum:
-          values.store_sum(step.a, step.b);
+          stored = store(static_cast<long double>(slot(step.a)) + slot(step.b));
           break;
         case Step::Kind::negate:
-          values.negate(step.a);
+          slot(step.a) = -slot(step.a);
           break;
         case Step::Kind::fault:
           return false;
       }
+      if (!stored)
+        return false;
     }
-    result = values.last();
-    return true;
   } catch (const EvaluationFault&) {
     return false;
   }
+  if (std::fetestexcept(k_fault_flags))
+    return false;
+  result = slots[static_cast<std::size_t>(count)];
+  return true;
 }
 
 }  // namespace
@@ -93,6 +116,7 @@ PreparedFormula::PreparedFormula(std::string_view formula,
   reads_mask_ = placeholders.read_mask;
 }
 
+PreparedFormula::PreparedFormula() = default;
 PreparedFormula::~PreparedFormula() = default;
 PreparedFormula::PreparedFormula(const PreparedFormula&) = default;
 PreparedFormula& PreparedFormula::operator=(const PreparedFormula&) = default;
@@ -134,32 +158,34 @@ PreparedFormula::Variant PreparedFormula::record(std::uint32_t negatives) const 
 }
 
 const PreparedFormula::Variant* PreparedFormula::variant_for(const SpecialValues& values,
-                                                             std::int64_t* inputs) {
+                                                             float* literals) {
   if (!preparable_ || mask_differs(values))
     return nullptr;
   std::uint32_t negatives = 0;
   for (std::size_t k = 0; k < inputs_.size(); ++k) {
-    inputs[k] = special_input_value(values, inputs_[k]);
-    if (inputs[k] < 0)
-      negatives |= std::uint32_t{1} << k;
+    const std::int64_t v = special_input_value(values, inputs_[k]);
+    negatives |= static_cast<std::uint32_t>(v < 0) << k;
+    literals[k] = literal_of_digits(v);
   }
-  for (const Variant& v : variants_)
-    if (v.negatives == negatives)
-      return v.afresh ? nullptr : &v;
-  if (variants_.size() == k_variant_limit)
-    return nullptr;
-  variants_.push_back(record(negatives));
-  return variants_.back().afresh ? nullptr : &variants_.back();
+  if (last_variant_ >= variants_.size() || variants_[last_variant_].negatives != negatives) {
+    last_variant_ = 0;
+    while (last_variant_ < variants_.size() && variants_[last_variant_].negatives != negatives)
+      ++last_variant_;
+    if (last_variant_ == variants_.size()) {
+      if (variants_.size() == k_variant_limit)
+        return nullptr;
+      variants_.push_back(record(negatives));
+    }
+  }
+  const Variant& variant = variants_[last_variant_];
+  return variant.afresh ? nullptr : &variant;
 }
 
 bool PreparedFormula::evaluate(const SpecialValues& values, float& result, std::mt19937& random) {
-  std::int64_t inputs[k_input_limit];
-  const Variant* variant = variant_for(values, inputs);
+  float literals[k_input_limit];
+  const Variant* variant = variant_for(values, literals);
   if (variant == nullptr)
     return evaluate_afresh(values, result, random);
-  float literals[k_input_limit];
-  for (std::size_t k = 0; k < inputs_.size(); ++k)
-    literals[k] = literal_of_digits(inputs[k]);
   // A live evaluation starts with no flags raised.
   if (std::fetestexcept(k_fault_flags))
     std::feclearexcept(k_fault_flags);
@@ -180,8 +206,8 @@ bool PreparedFormula::evaluate_afresh(const SpecialValues& values,
 }
 
 bool PreparedFormula::replays(const SpecialValues& values) {
-  std::int64_t inputs[k_input_limit];
-  return variant_for(values, inputs) != nullptr;
+  float literals[k_input_limit];
+  return variant_for(values, literals) != nullptr;
 }
 
 }  // namespace quarrix

@@ -20,7 +20,32 @@ struct SpecialInput {
   bool operator==(const SpecialInput&) const = default;
 };
 
-std::int64_t special_input_value(const SpecialValues& values, SpecialInput input);
+constexpr int k_max_field = 23;
+
+// Field `field` of the current object; 0 for a field the object does not have.
+inline std::int32_t field_value(const SpecialValues& values, int field) {
+  if (values.fields == nullptr || field < 1 || field > values.field_count || field > k_max_field)
+    return 0;
+  return values.fields[field - 1];
+}
+
+inline std::int64_t special_input_value(const SpecialValues& values, SpecialInput input) {
+  switch (input.name) {
+    case SpecialName::elemx:
+      return field_value(values, values.field_number);
+    case SpecialName::element:
+      return field_value(values, input.field);
+    case SpecialName::object:
+      return values.object_number;
+    case SpecialName::select:
+      return values.select_counter;
+    case SpecialName::tfound:
+      return values.found_count;
+    case SpecialName::found:
+      return values.field_number;
+  }
+  return 0;
+}
 
 // What a translation writes for each special name: the value's text, or for a recording
 // a placeholder (see expression_work.h).

@@ -33,17 +33,21 @@ void ValueTable::note(Step step) {
   recording_->push_back(step);
 }
 
+// A recording notes a step once the step has passed every check of the text, so that a
+// recorded step never needs a check of its own.
 char ValueTable::store_literal(long double value) {
+  const char marker = store(value);
   if (recording_ != nullptr)
     note({.kind = Step::Kind::literal, .value = value});
-  return store(value);
+  return marker;
 }
 
 char ValueTable::store_function(char letter, char argument) {
   if (recording_ != nullptr) {
     at(argument);
+    const char marker = store(0);
     note({.kind = Step::Kind::function, .op = letter, .a = argument});
-    return store(0);
+    return marker;
   }
   return store(apply_function(letter, at(argument)));
 }
@@ -52,8 +56,9 @@ char ValueTable::store_operation(char op, char left, char right) {
   if (recording_ != nullptr) {
     at(left);
     at(right);
+    const char marker = store(0);
     note({.kind = Step::Kind::operation, .op = op, .a = left, .b = right});
-    return store(0);
+    return marker;
   }
   const float left_value = at(left);
   const float right_value = at(right);
@@ -64,21 +69,24 @@ char ValueTable::store_sum(char left, char right) {
   if (recording_ != nullptr) {
     at(left);
     at(right);
+    const char marker = store(0);
     note({.kind = Step::Kind::sum, .a = left, .b = right});
-    return store(0);
+    return marker;
   }
   const float left_value = at(left);
   return store(static_cast<long double>(left_value) + at(right));
 }
 
 char ValueTable::store_input(int input) {
+  const char marker = store(0);
   note({.kind = Step::Kind::input, .input = static_cast<std::uint8_t>(input)});
-  return store(0);
+  return marker;
 }
 
 char ValueTable::store_random() {
+  const char marker = store(0);
   note({.kind = Step::Kind::random});
-  return store(0);
+  return marker;
 }
 
 void ValueTable::note_draw() {

@@ -18,6 +18,14 @@ bool evaluate_text(ProgramState& ps, float& result) {
   return true;
 }
 
+// As translating the formula into the shared expression text and evaluating it leave
+// the text and the result.
+bool evaluate_prepared(ProgramState& ps, PreparedFormula& formula, float& result) {
+  const bool ok = formula.evaluate(special_values(ps), result, ps.random);
+  ps.expression_text.assign(ok ? "" : "error");
+  return ok;
+}
+
 }  // namespace
 
 SpecialValues special_values(const ProgramState& ps) {
@@ -50,13 +58,30 @@ bool check_replacement_function(ProgramState& ps, const std::string& text) {
   return evaluate_text(ps, result);
 }
 
+void prepare_run_formulas(ProgramState& ps) {
+  SearchRun& r = ps.run;
+  const SearchSettings& s = ps.search;
+  r.select_formula = PreparedFormula(lower_case(s.select_function), FormulaNames::counters, "");
+  r.replacement_formula =
+      PreparedFormula(s.replacement_function, FormulaNames::replacement, s.bit_mask);
+  r.formulas_prepared = true;
+}
+
+void release_run_formulas(ProgramState& ps) {
+  ps.run.formulas_prepared = false;
+}
+
 bool evaluate_select_function(ProgramState& ps, float& result) {
+  if (ps.run.formulas_prepared)
+    return evaluate_prepared(ps, ps.run.select_formula, result);
   ps.expression_text = lower_case(ps.search.select_function);
   translate_counter_names(ps.expression_text, special_values(ps));
   return evaluate_text(ps, result);
 }
 
 bool evaluate_replacement_function(ProgramState& ps, float& result) {
+  if (ps.run.formulas_prepared)
+    return evaluate_prepared(ps, ps.run.replacement_formula, result);
   translate_replacement_formula(ps.expression_text, ps.search.replacement_function,
                                 special_values(ps));
   return evaluate_text(ps, result);

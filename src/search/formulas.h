@@ -15,7 +15,13 @@ SpecialValues special_values(const ProgramState& ps);
 bool check_select_function(ProgramState& ps, const std::string& text);
 bool check_replacement_function(ProgramState& ps, const std::string& text);
 
-// The run's evaluations; false when the evaluator reported "error".
+// The run's formulas made ready once for all its evaluations (see PreparedFormula), at
+// its start, and let go at its end; the run holds the floating-point state meanwhile.
+void prepare_run_formulas(ProgramState& ps);
+void release_run_formulas(ProgramState& ps);
+
+// The run's evaluations; false when the evaluator reported "error". Outside a run the
+// formula is translated and evaluated afresh.
 bool evaluate_select_function(ProgramState& ps, float& result);
 bool evaluate_replacement_function(ProgramState& ps, float& result);
 

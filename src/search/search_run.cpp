@@ -8,6 +8,7 @@
 #include "document/field_catalogue.h"
 #include "editing/value_editor.h"
 #include "search/formulas.h"
+#include "search/late_hit_view.h"
 #include "state/program_state.h"
 
 namespace quarrix {
@@ -60,7 +61,7 @@ void read_visited(ProgramState& ps, ObjectType type, int n) {
     throw IoError("an object could not be read from the working copy", 0);
 }
 
-bool take_hit(ProgramState& ps, int field) {
+bool take_hit(ProgramState& ps, LateHitView& view, int field) {
   SearchSettings& s = ps.search;
   SearchRun& r = ps.run;
   ps.current_field = field;
@@ -71,8 +72,7 @@ bool take_hit(ProgramState& ps, int field) {
       s.found_list[++s.found_list_count] = ps.current_object;
     r.last_hit_object = ps.current_object;
   }
-  ps.screens.show_object(ps);
-  ps.screens.highlight_field(ps);
+  view.show_hit();
   return run_hit_step(ps);
 }
 
@@ -81,6 +81,18 @@ void flush_object(ProgramState& ps) {
   if (!ps.doc.flush_writes())
     end_after_failed_write(ps);
 }
+
+// The run's formulas are prepared for it alone.
+class RunFormulas {
+ public:
+  explicit RunFormulas(ProgramState& ps) : ps_(ps) { prepare_run_formulas(ps_); }
+  RunFormulas(const RunFormulas&) = delete;
+  RunFormulas& operator=(const RunFormulas&) = delete;
+  ~RunFormulas() { release_run_formulas(ps_); }
+
+ private:
+  ProgramState& ps_;
+};
 
 // Writes held during a run reach the working copy however the run ends.
 class HeldWrites {
@@ -94,13 +106,14 @@ class HeldWrites {
   MapDocument& doc_;
 };
 
-Walk visit(ProgramState& ps, ObjectType type, int n) {
+Walk visit(ProgramState& ps, LateHitView& view, ObjectType type, int n) {
   const SearchSettings& s = ps.search;
   ps.current_object = n;
   read_visited(ps, type, n);
   const bool specific = s.marked(flag::elements_specific);
   const bool bits = s.marked(flag::select_bits) && s.bit_pattern.size() == 16;
-  for (int f = 1; f <= field_count(type); ++f) {
+  const int fields = field_count(type);
+  for (int f = 1; f <= fields; ++f) {
     tick_indicator(ps);
     if (specific && !s.field_selection[f])
       continue;
@@ -109,7 +122,7 @@ Walk visit(ProgramState& ps, ObjectType type, int n) {
       continue;
     if (bits && !bits_match(s.bit_pattern, v))
       continue;
-    if (take_hit(ps, f)) {
+    if (take_hit(ps, view, f)) {
       flush_object(ps);
       return Walk::cancelled;
     }
@@ -128,7 +141,7 @@ Walk endless_loop_stop(ProgramState& ps) {
   return Walk::aborted;
 }
 
-Walk walk_by_function(ProgramState& ps, ObjectType type, int count) {
+Walk walk_by_function(ProgramState& ps, LateHitView& view, ObjectType type, int count) {
   const SearchSettings& s = ps.search;
   SearchRun& r = ps.run;
   const bool range = s.marked(flag::objects_range);
@@ -151,17 +164,17 @@ Walk walk_by_function(ProgramState& ps, ObjectType type, int count) {
     const long long n = nearest_integer(result);
     if (n < 0 || n >= count)
       continue;
-    if (const Walk w = visit(ps, type, static_cast<int>(n)); w != Walk::go_on)
+    if (const Walk w = visit(ps, view, type, static_cast<int>(n)); w != Walk::go_on)
       return w;
   }
 }
 
-Walk walk_type(ProgramState& ps, ObjectType type) {
+Walk walk_type(ProgramState& ps, LateHitView& view, ObjectType type) {
   const SearchSettings& s = ps.search;
   SearchRun& r = ps.run;
   const int count = ps.object_count(type);
   if (s.marked(flag::objects_function))
-    return walk_by_function(ps, type, count);
+    return walk_by_function(ps, view, type, count);
   if (s.marked(flag::objects_specific)) {
     for (;;) {
       if (++r.select_counter > s.object_list_count)
@@ -169,7 +182,7 @@ Walk walk_type(ProgramState& ps, ObjectType type) {
       const int n = s.object_list[r.select_counter];
       if (n < 0 || n >= count)
         continue;  // names no object of this type: passed over, never read
-      if (const Walk w = visit(ps, type, n); w != Walk::go_on)
+      if (const Walk w = visit(ps, view, type, n); w != Walk::go_on)
         return w;
     }
   }
@@ -180,13 +193,13 @@ Walk walk_type(ProgramState& ps, ObjectType type) {
     ++r.select_counter;
     if (n < 0 || n >= count)
       continue;
-    if (const Walk w = visit(ps, type, n); w != Walk::go_on)
+    if (const Walk w = visit(ps, view, type, n); w != Walk::go_on)
       return w;
   }
   return Walk::go_on;
 }
 
-Walk walk_all_types(ProgramState& ps) {
+Walk walk_all_types(ProgramState& ps, LateHitView& view) {
   TextConsole& con = ps.console;
   for (const ObjectType type : k_object_types) {
     if (ps.object_count(type) == 0)
@@ -194,9 +207,10 @@ Walk walk_all_types(ProgramState& ps) {
     ps.current_type = type;
     if (ps.current_field > field_count(type))
       ps.current_field = 1;
+    view.draw_now();
     con.set_colours(colour::light_grey, colour::black);
     con.blank(9, 1, 800);
-    if (const Walk w = walk_type(ps, type); w != Walk::go_on)
+    if (const Walk w = walk_type(ps, view, type); w != Walk::go_on)
       return w;
   }
   return Walk::go_on;
@@ -250,7 +264,12 @@ void run_search(ProgramState& ps) {
   Walk w = Walk::go_on;
   {
     HeldWrites held(ps.doc);
-    w = ps.search.marked(flag::types_all) ? walk_all_types(ps) : walk_type(ps, ps.current_type);
+    // The evaluations of the run share one hold of the caller's floating-point state.
+    const FloatingPointHold floating_point;
+    const RunFormulas formulas(ps);
+    LateHitView view(ps);
+    w = ps.search.marked(flag::types_all) ? walk_all_types(ps, view)
+                                          : walk_type(ps, view, ps.current_type);
   }
   ps.run.run_status = w == Walk::go_on       ? "Finished"
                       : w == Walk::cancelled ? "Cancelled"

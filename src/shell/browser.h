@@ -20,6 +20,12 @@ void show_current_path(ProgramState& ps);
 void show_map_info(ProgramState& ps);
 void show_object(ProgramState& ps);
 void highlight_field(ProgramState& ps);
+// What show_object and highlight_field draw, for an object and values given rather than
+// read: the search run draws a hit late, when the screen is about to be shown.
+void draw_object(ProgramState& ps, ObjectType type, int object, const ObjectFields& fields);
+void highlight_value(ProgramState& ps, int field, std::int32_t value);
+// The colours and cursor that highlight_value leaves, with nothing drawn.
+void leave_as_highlighted(ProgramState& ps, int field, std::int32_t value);
 void unhighlight_field(ProgramState& ps);
 // Screen column of the value of field k (1-based) and its row.
 int field_value_column(int field);

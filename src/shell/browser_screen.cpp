@@ -55,6 +55,35 @@ int name_cell(int field) {
   return (field_row(field) - 1) * k_screen_cols + grid_column(field - 1) - 1;
 }
 
+// Row 9: the type and number of the object shown.
+void draw_object_header(ProgramState& ps, ObjectType type, int object) {
+  auto& con = ps.console;
+  con.set_colours(colour::light_cyan, colour::black);
+  con.move(9, 2);
+  con.write(type_name_upper(type));
+  con.write(" Number");
+  con.write(screen_number_text(object));
+  con.write(":       ");
+  con.set_colours(colour::light_grey, colour::black);
+}
+
+void draw_object_fields(ProgramState& ps, ObjectType type, const ObjectFields& fields) {
+  auto& con = ps.console;
+  con.write_cells(k_fields_first_row, 1, fields_layout(type));
+  const int count = field_count(type);
+  for (int k = 1; k <= count; ++k) {
+    const int row = field_row(k);
+    const int col = grid_column(k - 1);
+    con.write_at(row, col + 15, screen_number_text(fields[k]));
+    // A value of twelve characters reaches the next name, which is drawn over it again.
+    const int end = (con.cursor_row() - 1) * k_screen_cols + con.cursor_col() - 1;
+    if (k < count && end > name_cell(k + 1)) {
+      con.write_at(field_row(k + 1), grid_column(k), field_name(type, k + 1));
+      con.write_at(field_row(k + 1), grid_column(k) + 12, " = ");
+    }
+  }
+}
+
 }  // namespace
 
 int field_row(int field) {
@@ -100,43 +129,44 @@ void show_map_info(ProgramState& ps) {
 }
 
 void show_object(ProgramState& ps) {
-  auto& con = ps.console;
-  const ObjectType type = ps.current_type;
-  con.set_colours(colour::light_cyan, colour::black);
-  con.move(9, 2);
-  con.write(type_name_upper(type));
-  con.write(" Number");
-  con.write(screen_number_text(ps.current_object));
-  con.write(":       ");
-  con.set_colours(colour::light_grey, colour::black);
+  draw_object_header(ps, ps.current_type, ps.current_object);
   // A working copy that failed before is not read again: the program ends here.
   if (!ps.doc.copy_usable())
     throw IoError("the working copy can no longer be read", 0);
-  ps.doc.read_object(type, ps.current_object);
-  con.write_cells(k_fields_first_row, 1, fields_layout(type));
-  const int count = field_count(type);
-  for (int k = 1; k <= count; ++k) {
-    const int row = field_row(k);
-    const int col = grid_column(k - 1);
-    con.write_at(row, col + 15, screen_number_text(ps.doc.object_fields[k]));
-    // A value of twelve characters reaches the next name, which is drawn over it again.
-    const int end = (con.cursor_row() - 1) * k_screen_cols + con.cursor_col() - 1;
-    if (k < count && end > name_cell(k + 1)) {
-      con.write_at(field_row(k + 1), grid_column(k), field_name(type, k + 1));
-      con.write_at(field_row(k + 1), grid_column(k) + 12, " = ");
-    }
-  }
+  ps.doc.read_object(ps.current_type, ps.current_object);
+  draw_object_fields(ps, ps.current_type, ps.doc.object_fields);
+}
+
+void draw_object(ProgramState& ps, ObjectType type, int object, const ObjectFields& fields) {
+  draw_object_header(ps, type, object);
+  draw_object_fields(ps, type, fields);
 }
 
 void highlight_field(ProgramState& ps) {
+  highlight_value(ps, ps.current_field,
+                  ps.doc.object_fields[ps.current_field]);
+}
+
+void highlight_value(ProgramState& ps, int field, std::int32_t value) {
   auto& con = ps.console;
-  const int row = field_row(ps.current_field);
-  const int col = field_value_column(ps.current_field);
+  const int row = field_row(field);
+  const int col = field_value_column(field);
   con.set_colours(colour::light_grey, colour::black);
   con.blank(row, col, 10);
-  con.write_at(row, col, screen_number_text(ps.doc.object_fields[ps.current_field]),
-               colour::light_green, colour::red);
+  con.write_at(row, col, screen_number_text(value), colour::light_green, colour::red);
   con.set_colours(colour::light_grey, colour::black);
+}
+
+void leave_as_highlighted(ProgramState& ps, int field, std::int32_t value) {
+  // The value's text is its sign position, its digits and one blank.
+  std::uint32_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  int length = 3;
+  for (; magnitude >= 10; magnitude /= 10)
+    ++length;
+  const int cell = (field_row(field) - 1) * k_screen_cols + field_value_column(field) - 1 + length;
+  ps.console.set_colours(colour::light_grey, colour::black);
+  ps.console.move(cell / k_screen_cols + 1, cell % k_screen_cols + 1);
 }
 
 void unhighlight_field(ProgramState& ps) {

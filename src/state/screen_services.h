@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+
+#include "document/field_catalogue.h"
+#include "document/map_document.h"
 #include "state/program_exit.h"
 
 namespace quarrix {
@@ -25,6 +29,15 @@ class ScreenServices {
   virtual void show_object(ProgramState& ps) = 0;
   // The value of current_field in the colours of the selection.
   virtual void highlight_field(ProgramState& ps) = 0;
+  // What show_object and highlight_field draw, for an object and values given rather
+  // than read, and the colours and cursor that highlight_field leaves, without drawing:
+  // the search run draws an automatic hit late, when the screen is about to be shown.
+  virtual void draw_object(ProgramState& ps,
+                           ObjectType type,
+                           int object,
+                           const ObjectFields& fields) = 0;
+  virtual void highlight_value(ProgramState& ps, int field, std::int32_t value) = 0;
+  virtual void leave_as_highlighted(ProgramState& ps, int field, std::int32_t value) = 0;
 
  protected:
   ~ScreenServices() = default;

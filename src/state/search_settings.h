@@ -7,6 +7,7 @@
 #include "document/field_catalogue.h"
 #include "document/one_based_array.h"
 #include "line_editors/editor_variables.h"
+#include "evaluator/evaluator.h"
 
 namespace quarrix {
 
@@ -116,6 +117,11 @@ struct SearchRun {
   std::int64_t proposed_value = 0;
   int indicator_counter = 0;
   bool indicator_shown = false;  // carries over from run to run
+
+  // The run's two formulas, made ready for its evaluations when it starts.
+  bool formulas_prepared = false;
+  PreparedFormula replacement_formula;
+  PreparedFormula select_formula;
 };
 
 }  // namespace quarrix
