@@ -95,15 +95,15 @@ void TextConsole::clear() {
 
 void TextConsole::blank(int row, int col, int count) {
   move(row, col);
-  // Eight cells at a time: an automatic search run blanks two rows at every hit.
-  std::array<Cell, 8> eight;
-  eight.fill(Cell{' ', attribute()});
+  // Sixteen cells at a time: an automatic search run blanks two rows at every hit.
+  std::array<Cell, 16> run;
+  run.fill(Cell{' ', attribute()});
   put_cells(static_cast<std::size_t>(std::max(count, 0)),
-            [&eight](Cell* out, std::size_t, std::size_t n) {
+            [&run](Cell* out, std::size_t, std::size_t n) {
               std::size_t i = 0;
-              for (; i + eight.size() <= n; i += eight.size())
-                std::memcpy(out + i, eight.data(), sizeof eight);
-              std::fill_n(out + i, n - i, eight[0]);
+              for (; i + run.size() <= n; i += run.size())
+                std::memcpy(out + i, run.data(), sizeof run);
+              std::fill_n(out + i, n - i, run[0]);
             });
 }
 

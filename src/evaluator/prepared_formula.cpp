@@ -2,6 +2,7 @@
 #include <array>
 #include <cfenv>
 #include <cmath>
+#include <limits>
 
 #include "evaluator/evaluator.h"
 #include "evaluator/expression_work.h"
@@ -20,9 +21,9 @@ constexpr std::size_t k_variant_limit = 64;
 // The literal that the digits of a value's text read as: the nearest single-precision
 // number to the whole number, as the decimal reading gives it.
 float literal_of_digits(std::int64_t v) {
-  const std::uint64_t magnitude =
-      v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-  return static_cast<float>(magnitude);
+  if (v == std::numeric_limits<std::int64_t>::min())
+    return 0x1p63f;  // its magnitude, exactly
+  return static_cast<float>(v < 0 ? -v : v);
 }
 
 // The recorded steps done with the values of the moment. Each result is rounded and

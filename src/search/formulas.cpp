@@ -22,7 +22,10 @@ bool evaluate_text(ProgramState& ps, float& result) {
 // the text and the result.
 bool evaluate_prepared(ProgramState& ps, PreparedFormula& formula, float& result) {
   const bool ok = formula.evaluate(special_values(ps), result, ps.random);
-  ps.expression_text.assign(ok ? "" : "error");
+  if (ok)
+    ps.expression_text.clear();
+  else
+    ps.expression_text = "error";
   return ok;
 }
 

@@ -1,0 +1,181 @@
+// An automatic hit is drawn late, and must then look exactly as drawing it at the hit
+// did: the same cells, and the cursor and colours that the drawing leaves.
+#include <gtest/gtest.h>
+
+#include "editing/value_editor.h"
+#include "evaluator/number_text.h"
+#include "run_keys.h"
+#include "search/late_hit_view.h"
+#include "support/failing_writes.h"
+
+namespace quarrix {
+namespace {
+
+struct ConsoleState {
+  ScreenGrid grid;
+  int row = 0;
+  int col = 0;
+  int foreground = 0;
+  int background = 0;
+};
+
+ConsoleState state_of(const TextConsole& con) {
+  return {con.grid(), con.cursor_row(), con.cursor_col(), con.foreground(), con.background()};
+}
+
+void expect_same_cursor_and_colours(const ConsoleState& got, const ConsoleState& want) {
+  EXPECT_EQ(got.row, want.row);
+  EXPECT_EQ(got.col, want.col);
+  EXPECT_EQ(got.foreground, want.foreground);
+  EXPECT_EQ(got.background, want.background);
+}
+
+struct HitRow {
+  int type;
+  int object;
+  int field;
+  std::int32_t value;
+};
+
+class LateHitViewTest : public SearchTest {
+ protected:
+  void SetUp() override { open("sample"); }
+
+  // The screen as the previous hit's step leaves it: something else on it, and colours
+  // and a cursor that the drawing changes.
+  void unsettle() {
+    con.set_colours(colour::white, colour::blue);
+    con.clear();
+    con.set_colours(colour::yellow, colour::blue);
+    con.move(25, 80);
+  }
+};
+
+TEST_F(LateHitViewTest, DrawsWhatDrawingAtTheHitDraws) {
+  const HitRow rows[] = {
+      {k_sector, 0, 1, 0},
+      {k_sector, 1, 3, -2147483647 - 1},  // twelve characters, on into the next row
+      {k_sector, 2, 4, 2147483647},
+      {k_sector, 3, 23, -1},
+      {k_wall, 0, 1, -123456},
+      {k_wall, 19, 17, 7},
+      {k_sprite, 0, 3, -2000000000},  // third column again
+      {k_sprite, 7, 23, -32768},
+      {k_sprite, 4, 21, 12345},
+  };
+  for (const HitRow& row : rows) {
+    SCOPED_TRACE(::testing::Message() << "type " << row.type << " object " << row.object
+                                      << " field " << row.field << " value " << row.value);
+    set_field(row.type, row.object, row.field, row.value);
+    ps.current_type = row.type;
+    ps.current_object = row.object;
+    ps.current_field = row.field;
+    ps.doc.read_object(row.type, row.object);
+    ASSERT_EQ(ps.doc.object_fields[static_cast<std::size_t>(row.field)], row.value);
+    const ObjectFields at_hit = ps.doc.object_fields;
+
+    unsettle();
+    ps.edit_mode = 1;  // a prompting hit is drawn at once, as every hit used to be
+    {
+      LateHitView view(ps);
+      view.show_hit();
+    }
+    const ConsoleState drawn = state_of(con);
+
+    unsettle();
+    const ConsoleState before = state_of(con);
+    ps.edit_mode = 2;
+    LateHitView view(ps);
+    view.show_hit();
+    expect_same_cursor_and_colours(state_of(con), drawn);
+    EXPECT_EQ(con.grid(), before.grid) << "drawn at the hit";
+
+    // The hit is committed, and the run reads the next object, before the screen is
+    // shown.
+    ps.doc.object_fields[static_cast<std::size_t>(row.field)] = ~row.value;
+    ps.doc.read_object(row.type, (row.object + 1) % ps.object_count(row.type));
+    con.set_colours(colour::light_red, colour::black);
+    con.move(20, 5);
+    con.flush();
+    EXPECT_EQ(con.grid(), drawn.grid) << "not as the hit showed it";
+    EXPECT_EQ(con.foreground(), colour::light_red) << "the late drawing kept its colours";
+    EXPECT_EQ(con.cursor_row(), 20);
+    EXPECT_EQ(con.cursor_col(), 5);
+    ps.doc.object_fields = at_hit;
+  }
+}
+
+TEST_F(LateHitViewTest, ADueDrawingIsMadeBeforeTheScreenScrollsAndWhenTheRunEnds) {
+  ps.current_type = k_wall;
+  ps.current_object = 3;
+  ps.current_field = 5;
+  ps.doc.read_object(k_wall, 3);
+  con.set_colours(colour::light_grey, colour::black);
+  con.clear();
+  ps.edit_mode = 1;
+  {
+    LateHitView view(ps);
+    view.show_hit();
+  }
+  const ScreenGrid drawn = con.grid();
+
+  con.set_colours(colour::light_grey, colour::black);
+  con.clear();
+  ps.edit_mode = 2;
+  {
+    LateHitView view(ps);
+    view.show_hit();
+    con.move(25, 1);
+    con.end_line();  // scrolls the screen up one row
+    ScreenGrid scrolled = drawn;
+    for (int r = 1; r < k_screen_rows; ++r)
+      for (int c = 1; c <= k_screen_cols; ++c)
+        scrolled.at(r, c) = drawn.at(r + 1, c);
+    for (int c = 1; c <= k_screen_cols; ++c)
+      EXPECT_EQ(con.grid().at(k_screen_rows, c).ch, ' ');
+    for (int r = 1; r < k_screen_rows; ++r)
+      for (int c = 1; c <= k_screen_cols; ++c)
+        ASSERT_EQ(con.grid().at(r, c), scrolled.at(r, c)) << "row " << r << " col " << c;
+  }
+
+  con.set_colours(colour::light_grey, colour::black);
+  con.clear();
+  {
+    LateHitView view(ps);
+    view.show_hit();
+  }
+  EXPECT_EQ(con.grid(), drawn) << "the end of the run draws what is due";
+}
+
+// The screen a failed write leaves: the first wall as its last hit drew it, every field
+// before the last already replaced (where its range allows), the last one highlighted
+// with its value before.
+TEST_F(LateHitViewTest, AFailedWriteDuringAnAutomaticRunLeavesTheLastHitOnTheScreen) {
+  ps.current_type = k_wall;
+  ps.search.object_range_last = ps.object_count(k_wall) - 1;
+  ps.doc.read_object(k_wall, 0);
+  const ObjectFields before = ps.doc.object_fields;
+  ASSERT_TRUE(make_working_copy_writes_fail(ps.doc));
+  con.queue_script(parse_key_script(replace_function_auto("elemx+1") + "F5"));
+  EXPECT_THROW(open_search_form(ps), ProgramQuit);
+  EXPECT_EQ(row(22), " *** ERROR - program execution terminated ***");
+
+  const int last = field_count(k_wall);
+  EXPECT_EQ(row(9), " WALL Number 0 :");
+  for (int k = 1; k <= last; ++k) {
+    const std::int32_t old_value = before[static_cast<std::size_t>(k)];
+    const FieldRange range = field_range(field_width(k_wall, k), field_signed(k_wall, k));
+    const bool replaced = k < last && std::int64_t{old_value} + 1 <= range.highest;
+    const std::int32_t shown = replaced ? old_value + 1 : old_value;
+    const int col = field_value_column(k);
+    const std::string text = std::string(screen_number_text(shown));
+    EXPECT_EQ(cells(field_row(k), col, static_cast<int>(text.size())), text) << "field " << k;
+    EXPECT_EQ(foreground(field_row(k), col), k == last ? colour::light_green : colour::light_grey)
+        << "field " << k;
+    EXPECT_EQ(background(field_row(k), col), k == last ? colour::red : colour::black)
+        << "field " << k;
+  }
+}
+
+}  // namespace
+}  // namespace quarrix
