@@ -39,7 +39,7 @@ constexpr int k_passes_per_run = 5;
 double evaluation_seconds() {
   std::array<std::int32_t, 24> fields{};
   quarrix::SpecialValues values;
-  values.fields = fields.data();
+  values.fields = fields.data() + 1;  // field k at fields[k]
   values.field_count = 23;
   std::mt19937 random(1);
   std::string text;

@@ -143,8 +143,7 @@ void draw_object(ProgramState& ps, ObjectType type, int object, const ObjectFiel
 }
 
 void highlight_field(ProgramState& ps) {
-  highlight_value(ps, ps.current_field,
-                  ps.doc.object_fields[ps.current_field]);
+  highlight_value(ps, ps.current_field, ps.doc.object_fields[ps.current_field]);
 }
 
 void highlight_value(ProgramState& ps, int field, std::int32_t value) {

@@ -55,7 +55,7 @@ struct ValueSet {
   ValueSet(std::mt19937_64& draw, std::string_view mask) {
     for (std::size_t k = 1; k < fields.size(); ++k)
       fields[k] = static_cast<std::int32_t>(draw_value(draw, false));
-    values.fields = fields.data();
+    values.fields = fields.data() + 1;  // field k at fields[k]
     values.field_count = draw() % 2 ? 23 : 17;
     values.field_number = static_cast<int>(draw() % 25);  // 0 and 24 name no field
     values.object_number = static_cast<int>(draw_value(draw, false));
@@ -277,7 +277,7 @@ TEST(PreparedFormula, OnlyFormulasWhoseDigitsStandApartAreReplayed) {
   for (std::size_t k = 1; k < fields.size(); ++k)
     fields[k] = static_cast<std::int32_t>(10 * k + 5);
   SpecialValues values;
-  values.fields = fields.data();
+  values.fields = fields.data() + 1;  // field k at fields[k]
   values.field_count = 23;
   values.field_number = 4;
   values.object_number = 12;
@@ -300,7 +300,7 @@ TEST(PreparedFormula, OnlyFormulasWhoseDigitsStandApartAreReplayed) {
 TEST(PreparedFormula, OneRecordingForEachSignPattern) {
   std::array<std::int32_t, 24> fields{};
   SpecialValues values;
-  values.fields = fields.data();
+  values.fields = fields.data() + 1;  // field k at fields[k]
   values.field_count = 23;
   values.field_number = 1;
   PreparedFormula prepared("elemx*elem(2)", FormulaNames::replacement, "");
@@ -326,7 +326,7 @@ TEST(PreparedFormula, FaultFlagsRaisedBeforeTheEvaluationDoNotCount) {
   std::array<std::int32_t, 24> fields{};
   fields[1] = 41;
   SpecialValues values;
-  values.fields = fields.data();
+  values.fields = fields.data() + 1;  // field k at fields[k]
   values.field_count = 23;
   values.field_number = 1;
   PreparedFormula prepared("elemx+1", FormulaNames::replacement, "");

@@ -31,7 +31,7 @@ void expect_same_cursor_and_colours(const ConsoleState& got, const ConsoleState&
 }
 
 struct HitRow {
-  int type;
+  ObjectType type;
   int object;
   int field;
   std::int32_t value;
@@ -53,29 +53,30 @@ class LateHitViewTest : public SearchTest {
 
 TEST_F(LateHitViewTest, DrawsWhatDrawingAtTheHitDraws) {
   const HitRow rows[] = {
-      {k_sector, 0, 1, 0},
-      {k_sector, 1, 3, -2147483647 - 1},  // twelve characters, on into the next row
-      {k_sector, 2, 4, 2147483647},
-      {k_sector, 3, 23, -1},
-      {k_wall, 0, 1, -123456},
-      {k_wall, 19, 17, 7},
-      {k_sprite, 0, 3, -2000000000},  // third column again
-      {k_sprite, 7, 23, -32768},
-      {k_sprite, 4, 21, 12345},
+      {ObjectType::sector, 0, 1, 0},
+      {ObjectType::sector, 1, 3, -2147483647 - 1},  // twelve characters, on into the next row
+      {ObjectType::sector, 2, 4, 2147483647},
+      {ObjectType::sector, 3, 23, -1},
+      {ObjectType::wall, 0, 1, -123456},
+      {ObjectType::wall, 19, 17, 7},
+      {ObjectType::sprite, 0, 3, -2000000000},  // third column again
+      {ObjectType::sprite, 7, 23, -32768},
+      {ObjectType::sprite, 4, 21, 12345},
   };
   for (const HitRow& row : rows) {
-    SCOPED_TRACE(::testing::Message() << "type " << row.type << " object " << row.object
-                                      << " field " << row.field << " value " << row.value);
+    SCOPED_TRACE(::testing::Message()
+                 << "type " << type_number(row.type) << " object " << row.object << " field "
+                 << row.field << " value " << row.value);
     set_field(row.type, row.object, row.field, row.value);
     ps.current_type = row.type;
     ps.current_object = row.object;
     ps.current_field = row.field;
     ps.doc.read_object(row.type, row.object);
-    ASSERT_EQ(ps.doc.object_fields[static_cast<std::size_t>(row.field)], row.value);
+    ASSERT_EQ(ps.doc.object_fields[row.field], row.value);
     const ObjectFields at_hit = ps.doc.object_fields;
 
     unsettle();
-    ps.edit_mode = 1;  // a prompting hit is drawn at once, as every hit used to be
+    ps.edit_mode = EditMode::prompt;  // a prompting hit is drawn at once, as every hit used to be
     {
       LateHitView view(ps);
       view.show_hit();
@@ -84,7 +85,7 @@ TEST_F(LateHitViewTest, DrawsWhatDrawingAtTheHitDraws) {
 
     unsettle();
     const ConsoleState before = state_of(con);
-    ps.edit_mode = 2;
+    ps.edit_mode = EditMode::automatic;
     LateHitView view(ps);
     view.show_hit();
     expect_same_cursor_and_colours(state_of(con), drawn);
@@ -92,7 +93,7 @@ TEST_F(LateHitViewTest, DrawsWhatDrawingAtTheHitDraws) {
 
     // The hit is committed, and the run reads the next object, before the screen is
     // shown.
-    ps.doc.object_fields[static_cast<std::size_t>(row.field)] = ~row.value;
+    ps.doc.object_fields[row.field] = ~row.value;
     ps.doc.read_object(row.type, (row.object + 1) % ps.object_count(row.type));
     con.set_colours(colour::light_red, colour::black);
     con.move(20, 5);
@@ -106,13 +107,13 @@ TEST_F(LateHitViewTest, DrawsWhatDrawingAtTheHitDraws) {
 }
 
 TEST_F(LateHitViewTest, ADueDrawingIsMadeBeforeTheScreenScrollsAndWhenTheRunEnds) {
-  ps.current_type = k_wall;
+  ps.current_type = ObjectType::wall;
   ps.current_object = 3;
   ps.current_field = 5;
-  ps.doc.read_object(k_wall, 3);
+  ps.doc.read_object(ObjectType::wall, 3);
   con.set_colours(colour::light_grey, colour::black);
   con.clear();
-  ps.edit_mode = 1;
+  ps.edit_mode = EditMode::prompt;
   {
     LateHitView view(ps);
     view.show_hit();
@@ -121,7 +122,7 @@ TEST_F(LateHitViewTest, ADueDrawingIsMadeBeforeTheScreenScrollsAndWhenTheRunEnds
 
   con.set_colours(colour::light_grey, colour::black);
   con.clear();
-  ps.edit_mode = 2;
+  ps.edit_mode = EditMode::automatic;
   {
     LateHitView view(ps);
     view.show_hit();
@@ -151,20 +152,21 @@ TEST_F(LateHitViewTest, ADueDrawingIsMadeBeforeTheScreenScrollsAndWhenTheRunEnds
 // before the last already replaced (where its range allows), the last one highlighted
 // with its value before.
 TEST_F(LateHitViewTest, AFailedWriteDuringAnAutomaticRunLeavesTheLastHitOnTheScreen) {
-  ps.current_type = k_wall;
-  ps.search.object_range_last = ps.object_count(k_wall) - 1;
-  ps.doc.read_object(k_wall, 0);
+  ps.current_type = ObjectType::wall;
+  ps.search.object_range_last = ps.object_count(ObjectType::wall) - 1;
+  ps.doc.read_object(ObjectType::wall, 0);
   const ObjectFields before = ps.doc.object_fields;
   ASSERT_TRUE(make_working_copy_writes_fail(ps.doc));
   con.queue_script(parse_key_script(replace_function_auto("elemx+1") + "F5"));
-  EXPECT_THROW(open_search_form(ps), ProgramQuit);
+  EXPECT_THROW(open_search_form(ps), ProgramFatal);
   EXPECT_EQ(row(22), " *** ERROR - program execution terminated ***");
 
-  const int last = field_count(k_wall);
+  const int last = field_count(ObjectType::wall);
   EXPECT_EQ(row(9), " WALL Number 0 :");
   for (int k = 1; k <= last; ++k) {
-    const std::int32_t old_value = before[static_cast<std::size_t>(k)];
-    const FieldRange range = field_range(field_width(k_wall, k), field_signed(k_wall, k));
+    const std::int32_t old_value = before[k];
+    const FieldRange range =
+        field_range(field_width(ObjectType::wall, k), field_signed(ObjectType::wall, k));
     const bool replaced = k < last && std::int64_t{old_value} + 1 <= range.highest;
     const std::int32_t shown = replaced ? old_value + 1 : old_value;
     const int col = field_value_column(k);
