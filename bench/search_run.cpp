@@ -2,8 +2,10 @@
 // All, Auto Replace with use Function "elemx+1", so every field of every object is a hit;
 // on the largest map of the map maker and on one at the limits of map version 8.
 // Reports the run's time, hits per second, the run against a whole process that does the
-// same work in memory (`quarrix_memory_pass`, timed in the same benchmark), and how many
-// times the evaluator's own time per evaluation the run takes per hit.
+// same work in memory (`quarrix_memory_pass`, timed in the same benchmark), the part of
+// the run that its reads and writes of the working copy take by themselves (one read and
+// one write per object, as the held-writes rules have it), and how many times the
+// evaluator's own time per evaluation the run takes per hit.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -66,6 +68,27 @@ double pass_seconds(const fs::path& map) {
   return end->seconds;
 }
 
+// What the held-writes rules leave of the run when nothing is evaluated or drawn: every
+// object of `map` read and written back once through the document, seconds.
+double io_floor_seconds(const fs::path& map) {
+  quarrix::MapDocument doc;
+  doc.open_map(map.string());
+  doc.make_working_copy();
+  const auto start = std::chrono::steady_clock::now();
+  doc.hold_writes(true);
+  for (const quarrix::ObjectType type : quarrix::k_object_types)
+    for (int n = 0; n < quarrix::object_count(doc.map_header, type); ++n) {
+      doc.read_object(type, n);
+      doc.write_object(type, n);
+      if (!doc.flush_writes())
+        return -1;
+    }
+  doc.hold_writes(false);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  doc.close_map();
+  return took.count();
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -83,6 +106,7 @@ void whole_replace_run(benchmark::State& state, const char* map_kind) {
   double evaluation_total = evaluation_seconds();
   int evaluations_timed = 1;
   std::vector<double> passes;
+  std::vector<double> io_floors;
   double seconds = 0;
   std::int64_t hits = 0;
   for (auto _ : state) {
@@ -118,6 +142,11 @@ void whole_replace_run(benchmark::State& state, const char* map_kind) {
         state.SkipWithError("the in-memory pass failed");
       passes.push_back(pass);
     }
+    fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
+    const double io_floor = io_floor_seconds(copy);
+    if (io_floor < 0)
+      state.SkipWithError("a write of the working copy failed");
+    io_floors.push_back(io_floor);
     state.ResumeTiming();
   }
   const double runs = static_cast<double>(state.iterations());
@@ -130,6 +159,10 @@ void whole_replace_run(benchmark::State& state, const char* map_kind) {
   state.counters["hits_per_s"] = run_hits / run_seconds;
   state.counters["pass_s"] = pass;
   state.counters["run_over_pass"] = run_seconds / pass;
+  const double io_floor = median(io_floors);
+  state.counters["io_floor_s"] = io_floor;
+  state.counters["io_floor_over_pass"] = io_floor / pass;
+  state.counters["run_less_io_over_pass"] = (run_seconds - io_floor) / pass;
   state.counters["eval_us"] = per_evaluation * 1e6;
   state.counters["run_per_hit_over_eval"] = run_seconds / (run_hits * per_evaluation);
   // For counting instructions: how many runs and evaluations the figures cover.

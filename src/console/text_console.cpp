@@ -1,8 +1,6 @@
 #include "console/text_console.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 
 #include "console/braille.h"
 #include "console/cp437.h"
@@ -95,16 +93,14 @@ void TextConsole::clear() {
 
 void TextConsole::blank(int row, int col, int count) {
   move(row, col);
-  // Sixteen cells at a time: an automatic search run blanks two rows at every hit.
-  std::array<Cell, 16> run;
-  run.fill(Cell{' ', attribute()});
-  put_cells(static_cast<std::size_t>(std::max(count, 0)),
-            [&run](Cell* out, std::size_t, std::size_t n) {
-              std::size_t i = 0;
-              for (; i + run.size() <= n; i += run.size())
-                std::memcpy(out + i, run.data(), sizeof run);
-              std::fill_n(out + i, n - i, run[0]);
-            });
+  // Copied from a row of blanks kept for the latest colours: an automatic search run
+  // blanks two rows at every hit.
+  const std::uint8_t attr = attribute();
+  if (attr != blank_row_[0].attr)
+    blank_row_.fill(Cell{' ', attr});
+  put_cells(
+      static_cast<std::size_t>(std::max(count, 0)),
+      [this](Cell* out, std::size_t, std::size_t n) { std::copy_n(blank_row_.begin(), n, out); });
 }
 
 void TextConsole::write_cells(int row, int col, std::span<const Cell> cells) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -112,6 +113,7 @@ class TextConsole {
   int writes_since_clock_ = 0;
   std::chrono::steady_clock::time_point last_poll_{};
   bool last_poll_found_nothing_ = false;
+  std::array<Cell, k_screen_cols> blank_row_{};  // blanks in the colours last blanked in
   std::function<void()> late_drawing_;
   bool late_due_ = false;
   bool drawing_late_ = false;
