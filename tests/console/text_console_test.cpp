@@ -28,6 +28,39 @@ TEST(TextConsole, WritesWrapToNextRowAndScrollBelowLastRow) {
   EXPECT_EQ(con.cell_char(1, 1), 'c');
 }
 
+TEST(TextConsole, BlanksTakeTheColoursOfTheirMomentAndWrapLikeWrites) {
+  MemoryBackend backend;
+  TextConsole con(backend, true);
+  con.write_at(3, 1, std::string(160, 'x'));
+  const struct {
+    int foreground, background, row, col, count;
+  } blanks[] = {
+      {14, 0, 3, 75, 10}, {4, 1, 4, 1, 3}, {14, 0, 5, 1, 2}, {4, 0, 4, 70, 0}, {7, 0, 4, 10, 2}};
+  for (const auto& b : blanks) {
+    con.set_colours(b.foreground, b.background);
+    con.blank(b.row, b.col, b.count);
+  }
+  const auto attr = [](int f, int b) { return static_cast<std::uint8_t>(f + 16 * b); };
+  // Row 3 from column 75 on, and on into row 4 up to column 4, in yellow on black.
+  for (int c = 75; c <= 80; ++c)
+    EXPECT_EQ(con.cell_attr(3, c), attr(14, 0)) << c;
+  EXPECT_EQ(con.cell_char(3, 74), 'x');
+  EXPECT_EQ(con.cell_attr(4, 4), attr(14, 0));
+  // Then red on blue over the first three cells of row 4, whatever blank came before.
+  for (int c = 1; c <= 3; ++c) {
+    EXPECT_EQ(con.cell_char(4, c), ' ');
+    EXPECT_EQ(con.cell_attr(4, c), attr(4, 1)) << c;
+  }
+  EXPECT_EQ(con.cell_attr(5, 1), attr(14, 0)) << "yellow again after the red";
+  EXPECT_EQ(con.cell_attr(5, 2), attr(14, 0));
+  EXPECT_EQ(con.cell_char(4, 70), 'x') << "no blank of no cells";
+  EXPECT_EQ(con.cell_attr(4, 10), attr(7, 0));
+  EXPECT_EQ(con.cell_attr(4, 11), attr(7, 0));
+  EXPECT_EQ(con.cell_char(4, 12), 'x');
+  EXPECT_EQ(con.cursor_row(), 4);
+  EXPECT_EQ(con.cursor_col(), 12);
+}
+
 TEST(TextConsole, RefusesPositionsAndColoursOutsideTheScreen) {
   MemoryBackend backend;
   TextConsole con(backend, true);
