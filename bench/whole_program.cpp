@@ -279,22 +279,34 @@ void search_run_terminal(benchmark::State& state) {
     return;
   }
   const std::string original = file_bytes(maps.map("largest"));
+  // The whole process takes well under a tenth of a second: the runs are interleaved,
+  // terminal between two headless, and the medians are compared.
+  constexpr int k_rounds = 7;
   for (auto _ : state) {
-    const auto run = [&](bool on_pty) -> std::optional<ChildEnd> {
+    std::vector<double> headless, terminal;
+    double bytes = 0;
+    const auto run = [&](bool on_pty) -> bool {
       std::vector<std::string> argv = {k_program, "--keys", "RUN.KEYS", "LARGEST.MAP"};
       if (!on_pty)
         argv.insert(argv.begin() + 1, "--headless");
       Child child(argv, {.dir = maps.dir.path(), .on_pty = on_pty});
-      auto end = child.wait_end(300s);
-      if (end && on_pty)
-        state.counters["terminal_bytes"] = static_cast<double>(child.take_output());
-      return end;
+      const auto end = child.wait_end(300s);
+      if (!end || end->status != 0)
+        return false;
+      if (on_pty) {
+        bytes += static_cast<double>(child.take_output());
+        terminal.push_back(end->seconds);
+      } else {
+        headless.push_back(end->seconds);
+      }
+      return true;
     };
-    const auto before = run(false);
-    const auto terminal = run(true);
-    const auto after = run(false);
-    for (const auto& end : {before, terminal, after})
-      if (!end || end->status != 0) {
+    if (!run(false)) {
+      state.SkipWithError("a run did not end as scripted");
+      return;
+    }
+    for (int i = 0; i < k_rounds; ++i)
+      if (!run(true) || !run(false)) {
         state.SkipWithError("a run did not end as scripted");
         return;
       }
@@ -302,10 +314,14 @@ void search_run_terminal(benchmark::State& state) {
       state.SkipWithError("the map changed although nothing was saved");
       return;
     }
-    const double headless = (before->seconds + after->seconds) / 2;
-    state.counters["headless_s"] = headless;
-    state.counters["terminal_s"] = terminal->seconds;
-    state.counters["terminal_over_headless"] = terminal->seconds / headless;
+    const auto median = [](std::vector<double> v) {
+      std::sort(v.begin(), v.end());
+      return v[v.size() / 2];
+    };
+    state.counters["terminal_bytes"] = bytes / k_rounds;
+    state.counters["headless_s"] = median(headless);
+    state.counters["terminal_s"] = median(terminal);
+    state.counters["terminal_over_headless"] = median(terminal) / median(headless);
   }
 }
 BENCHMARK(search_run_terminal)->Unit(benchmark::kMillisecond)->Iterations(1);
