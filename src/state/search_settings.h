@@ -6,8 +6,8 @@
 
 #include "document/field_catalogue.h"
 #include "document/one_based_array.h"
-#include "line_editors/editor_variables.h"
 #include "evaluator/evaluator.h"
+#include "line_editors/editor_variables.h"
 
 namespace quarrix {
 
