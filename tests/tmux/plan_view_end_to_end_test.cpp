@@ -144,6 +144,7 @@ TEST(PlanViewLookAlikes, WithoutBrailleTheWallsAreDrawnInAscii) {
   for (const unsigned char c : screen)
     EXPECT_LT(c, 0x80) << "not ASCII: " << screen;
   t.keys("Escape");
+  ASSERT_TRUE(t.wait_for("Basic MAP information:")) << t.screen();
   t.keys("q");
   EXPECT_TRUE(t.wait_for("EXIT=0")) << t.screen();
 }

@@ -65,6 +65,7 @@ TEST_F(TerminalTypes, FunctionKeysActWhenTheTerminalTypeDoesNotMatch) {
   t.keys("F5");
   EXPECT_TRUE(t.wait_for("SEARCH:")) << t.screen();
   t.keys("Escape");
+  ASSERT_TRUE(t.wait_gone("SEARCH:")) << t.screen();
   t.keys("q");
   EXPECT_TRUE(t.wait_for("EXIT=0")) << t.screen();
 }
@@ -87,6 +88,7 @@ TEST_F(TerminalTypes, HomeAndEndActWhenTheTerminalTypeDoesNotMatch) {
   t.keys("BSpace");
   EXPECT_TRUE(t.wait_for("/MAP.MA_")) << t.screen();
   t.keys("Escape");
+  ASSERT_TRUE(t.wait_gone("Save MAP file as :")) << t.screen();
   t.keys("q");
   EXPECT_TRUE(t.wait_for("EXIT=0")) << t.screen();
 }

@@ -162,6 +162,19 @@ class TmuxSession {
     }
   }
 
+  // Waits until `text` is off the screen: the key that takes it away was read. A key sent
+  // after a lone Escape before that may reach the program with it, as Alt+key.
+  bool wait_gone(const std::string& text, std::chrono::milliseconds limit = k_screen_wait_limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      if (screen().find(text) == std::string::npos)
+        return true;
+      if (std::chrono::steady_clock::now() >= end)
+        return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+
   pid_t program_pid() const {
     std::ifstream in(dir_ / "program.pid");
     pid_t pid = 0;
