@@ -23,6 +23,7 @@
 #include "console/braille.h"
 #include "console/cp437.h"
 #include "console/key_decoder.h"
+#include "console/text_fit.h"
 #include "platform/signals.h"
 
 namespace quarrix {
@@ -341,7 +342,10 @@ struct TerminalBackend::Screen {
     clearok(curscr, TRUE);
     drawn_valid = false;
     if (too_small) {
-      mvwaddnstr(stdscr, 0, 0, k_small_terminal_notice, COLS);
+      // Wrapped onto the rows it needs, so that a narrow terminal still shows it whole.
+      const auto lines = wrap_text(k_small_terminal_notice, static_cast<std::size_t>(COLS));
+      for (int r = 0; r < LINES && r < static_cast<int>(lines.size()); ++r)
+        mvwaddnstr(stdscr, r, 0, lines[static_cast<std::size_t>(r)].c_str(), COLS);
       wrefresh(stdscr);
     } else if (has_grid) {
       paint();

@@ -13,7 +13,8 @@ struct TerminalError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Shown alone on the first row while the terminal is smaller than the screen.
+// Shown alone from the first row, wrapped to the terminal's width, while the terminal is
+// smaller than the screen.
 constexpr const char* k_small_terminal_notice =
     "QUARRIX needs a terminal of at least 80 x 24 - please enlarge it";
 

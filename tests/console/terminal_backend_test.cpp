@@ -291,8 +291,10 @@ TEST(TerminalBackend, SmallTerminalShowsTheNoticeUntilEnlargedThenRepaints) {
   PtyChild child([](int report) { return report_keys_until_x(report, grid_with("HELLO")); },
                  options);
   ASSERT_TRUE(child.wait_for_report("ready"));
-  // Only the part that fits the 60 columns.
-  EXPECT_TRUE(child.wait_for_output(std::string(k_small_terminal_notice).substr(0, 60)));
+  // Wrapped at a blank onto the next row: nothing of it is lost.
+  EXPECT_TRUE(child.wait_for_output("QUARRIX needs a terminal of at least 80 x 24 - please"))
+      << child.screen_output();
+  EXPECT_TRUE(child.wait_for_output("enlarge it")) << child.screen_output();
   EXPECT_EQ(child.screen_output().find("HELLO"), std::string::npos);
   child.type("a");  // unseen screen: the key must not act
   child.idle(200ms);

@@ -98,6 +98,10 @@ TEST_F(TerminalEndToEnd, SmallTerminalShowsTheNoticeThenTheScreenWhenEnlarged) {
   ASSERT_TRUE(t.made_map());
   ASSERT_TRUE(t.start(60, 20));
   ASSERT_TRUE(t.wait_for("QUARRIX needs a terminal of at least 80 x 24")) << t.screen();
+  // Narrower than the notice: it goes on at the next row, whole.
+  EXPECT_EQ(t.screen().substr(0, t.screen().find('\n', t.screen().find('\n') + 1)),
+            "QUARRIX needs a terminal of at least 80 x 24 - please\nenlarge it")
+      << t.screen();
   EXPECT_EQ(t.screen().find("Q  U  A  R  R  I  X"), std::string::npos);
   t.resize(80, 25);
   EXPECT_TRUE(t.wait_for(k_title)) << t.screen();
