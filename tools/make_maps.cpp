@@ -14,6 +14,7 @@
 //   quarrix_make_maps nosectors OUT   0 sectors, one loop of 4 walls, 2 sprites
 //   quarrix_make_maps nosprites OUT   the sample's rooms without sprites and trailer
 //   quarrix_make_maps version6 OUT    the sample with mapversion 6
+//   quarrix_make_maps version8 OUT    the sample with mapversion 8 (version9: 9)
 //   quarrix_make_maps bigversion OUT  the sample with mapversion 4294967295
 //   quarrix_make_maps truncated OUT   numsectors 10, the file ends inside sector 3
 //   quarrix_make_maps short21 OUT     the sample's first 21 bytes
@@ -440,7 +441,7 @@ bool make_cut(const std::string& what, Bytes& bytes) {
 int usage() {
   std::cerr << "usage: quarrix_make_maps "
                "sample|largest|v8limits|trailer|noobjects|nosectors|nosprites|version6|"
-               "bigversion|truncated|short21|empty OUT\n"
+               "version8|version9|bigversion|truncated|short21|empty OUT\n"
                "       quarrix_make_maps over-limits8|too-many-sectors|too-many-sprites|\n"
                "           orphan-walls|two-walls|bad-wallptr|bad-wallnum|zero-wallnum|overlap|\n"
                "           bad-point2|open-loop|bad-nextwall|bad-nextsector|half-link|\n"
@@ -484,9 +485,10 @@ int main(int argc, char** argv) {
     bytes = no_sectors().bytes();
   } else if (what == "nosprites") {
     bytes = sample_rooms().bytes();
-  } else if (what == "version6" || what == "bigversion") {
+  } else if (what == "version6" || what == "version8" || what == "version9" ||
+             what == "bigversion") {
     Map m = sample();
-    m.version = what == "version6" ? 6 : 4294967295LL;
+    m.version = what == "bigversion" ? 4294967295LL : what[7] - '0';
     bytes = m.bytes();
   } else if (what == "truncated") {
     bytes = truncated().bytes();

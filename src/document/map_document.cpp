@@ -58,7 +58,37 @@ void MapDocument::open_map(const std::string& path) {
   close_map();
   map_file_ = std::move(file);
   map_path = absolute;
+  map_size_ = st.st_size;
+  std::array<unsigned char, 4> version{};
+  stored_version_.reset();
+  if (map_file_.read_at(1, version.data(), version.size()) == version.size())
+    stored_version_ = static_cast<std::uint32_t>(version[0] | version[1] << 8 | version[2] << 16 |
+                                                 static_cast<std::uint32_t>(version[3]) << 24);
   read_map_header(map_file_, map_header);
+}
+
+int MapDocument::fields_present(ObjectType type, int n) const {
+  const int count = field_count(type);
+  // Only the objects the header counts can be cut off; another number is no object.
+  if (map_size_ < 0 || n < 0 || n >= object_count(map_header, type))
+    return count;
+  const std::int64_t available = map_size_ - (object_position(map_header, type, n) - 1);
+  if (available >= record_size(type))
+    return count;
+  int present = 0;
+  while (present < count &&
+         field_offset(type, present + 1) + field_width(type, present + 1) <= available)
+    ++present;
+  return present;
+}
+
+int MapDocument::objects_cut_off(ObjectType type) const {
+  const int count = object_count(map_header, type);
+  if (map_size_ < 0 || count <= 0)
+    return 0;
+  const std::int64_t available = map_size_ - (object_position(map_header, type, 0) - 1);
+  const std::int64_t whole = available <= 0 ? 0 : available / record_size(type);
+  return whole >= count ? 0 : count - static_cast<int>(whole);
 }
 
 void MapDocument::close_map() {
@@ -67,6 +97,12 @@ void MapDocument::close_map() {
 }
 
 void MapDocument::read_object(ObjectType type, int n) {
+  if (const int present = fields_present(type, n); present < field_count(type)) {
+    flush_writes();
+    forget_object();
+    read_object_start(working_copy_, map_header, type, n, present, object_fields);
+    return;
+  }
   const RememberedObject& last = last_object_;
   if (hold_writes_ && last.valid && last.type == type && last.n == n && working_copy_.usable()) {
     const int count = field_count(type);
@@ -82,6 +118,11 @@ void MapDocument::read_object(ObjectType type, int n) {
 }
 
 void MapDocument::write_object(ObjectType type, int n) {
+  if (!object_complete(type, n)) {
+    working_copy_.mark_unusable();
+    forget_object();
+    return;
+  }
   if (type == ObjectType::sector)
     sector_walls_known_ = false;
   if (last_object_.unwritten && (last_object_.type != type || last_object_.n != n))

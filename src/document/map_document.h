@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -78,6 +79,14 @@ void write_object(RecordFile& file,
                   ObjectType type,
                   int n,
                   const ObjectFields& fields);
+// The first `present` fields of object n (the rest become 0): an object that the end of
+// the map cuts. A short read marks the file unusable.
+void read_object_start(RecordFile& file,
+                       const MapHeader& header,
+                       ObjectType type,
+                       int n,
+                       int present,
+                       ObjectFields& fields);
 // Copies every byte of the source to the same place in the destination; false when a
 // write failed.
 bool copy_file_blocks(RecordFile& source, RecordFile& destination);
@@ -131,9 +140,25 @@ class MapDocument {
   // for the user ("Cannot save: ..."); on failure nothing on disk has changed.
   std::string save_as(const std::string& target);
 
-  // Record operations on the working copy for the current map.
+  // Record operations on the working copy for the current map. An object that the end
+  // of the map cuts is read as far as it goes and is never written: nothing is added
+  // past the map's end.
   void read_object(ObjectType type, int n);
   void write_object(ObjectType type, int n);
+
+  // The map may end before its header's counts say. These count from the size the map
+  // had when it was opened, so a working copy cut short behind the program's back still
+  // fails at the next read.
+  std::int64_t map_size() const { return map_size_; }
+  // How many of object n's fields, from the first, lie wholly inside the map.
+  int fields_present(ObjectType type, int n) const;
+  bool object_complete(ObjectType type, int n) const {
+    return fields_present(type, n) == field_count(type);
+  }
+  // Objects of the type that the end of the map cuts, in part or whole.
+  int objects_cut_off(ObjectType type) const;
+  // The first four bytes of the map as an unsigned number, when it has them.
+  std::optional<std::uint32_t> stored_version() const { return stored_version_; }
 
   // While writes are held, a written object stays in memory until another object is
   // read or written, the file is reached directly, or `flush_writes` is called, and the
@@ -164,6 +189,8 @@ class MapDocument {
   SectorWallTable sector_walls_;
   bool sector_walls_known_ = false;
 
+  std::int64_t map_size_ = -1;
+  std::optional<std::uint32_t> stored_version_;
   RecordFile map_file_;
   RecordFile working_copy_;
   std::string working_copy_path_;

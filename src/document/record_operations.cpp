@@ -124,6 +124,33 @@ void read_object(RecordFile& file,
   }
 }
 
+void read_object_start(RecordFile& file,
+                       const MapHeader& header,
+                       ObjectType type,
+                       int n,
+                       int present,
+                       ObjectFields& fields) {
+  if (!valid_type(type) || n < 0 || present < 0 || present > field_count(type)) {
+    file.mark_unusable();
+    return;
+  }
+  std::array<unsigned char, 44> record{};
+  const int bytes =
+      present == field_count(type) ? record_size(type) : field_offset(type, present + 1);
+  if (bytes > 0 &&
+      file.read_at(object_position(header, type, n), record.data(),
+                   static_cast<std::size_t>(bytes)) != static_cast<std::size_t>(bytes)) {
+    file.mark_unusable();
+    return;
+  }
+  for (int k = 1; k <= field_count(type); ++k) {
+    const FieldInfo& info = field_info(type, k);
+    fields[k] = 0;
+    if (k <= present)
+      decode_value(record.data() + field_offset(type, k), info.width, info.is_signed, fields[k]);
+  }
+}
+
 void write_object(RecordFile& file,
                   const MapHeader& header,
                   ObjectType type,

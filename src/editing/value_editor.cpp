@@ -415,6 +415,14 @@ void end_after_failed_write(ProgramState& ps) {
 }
 
 EditOutcome edit_field(ProgramState& ps) {
+  // An object that the end of the map cuts has nothing to write to.
+  if (!ps.doc.object_complete(ps.current_type, ps.current_object)) {
+    ps.console.write_at(22, 1,
+                        std::string(" * This ") + std::string(type_name_lower(ps.current_type)) +
+                            " is cut off by the end of the map: it cannot be edited.",
+                        colour::yellow, colour::black);
+    return EditOutcome::back_to_browser;
+  }
   ps.edit_context = EditContext::browser;
   ValueEditor editor(ps, ps.doc.object_fields[ps.current_field]);
   return editor.run() == EditorEnd::start_search ? EditOutcome::start_search

@@ -107,6 +107,9 @@ class HeldWrites {
 };
 
 Walk visit(ProgramState& ps, LateHitView& view, ObjectType type, int n) {
+  // An object that the end of the map cuts is passed over: it cannot be changed.
+  if (!ps.doc.object_complete(type, n))
+    return Walk::go_on;
   const SearchSettings& s = ps.search;
   ps.current_object = n;
   read_visited(ps, type, n);

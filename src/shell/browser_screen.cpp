@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "console/host_text.h"
 #include "console/text_fit.h"
@@ -67,11 +68,16 @@ void draw_object_header(ProgramState& ps, ObjectType type, int object) {
   con.set_colours(colour::light_grey, colour::black);
 }
 
-void draw_object_fields(ProgramState& ps, ObjectType type, const ObjectFields& fields) {
+// Fields from present + 1 on lie past the end of a map that ends too soon: they have no
+// value to show.
+void draw_object_fields(ProgramState& ps,
+                        ObjectType type,
+                        const ObjectFields& fields,
+                        int present) {
   auto& con = ps.console;
   con.write_cells(k_fields_first_row, 1, fields_layout(type));
   const int count = field_count(type);
-  for (int k = 1; k <= count; ++k) {
+  for (int k = 1; k <= present; ++k) {
     const int row = field_row(k);
     const int col = grid_column(k - 1);
     con.write_at(row, col + 15, screen_number_text(fields[k]));
@@ -134,26 +140,43 @@ void show_object(ProgramState& ps) {
   if (!ps.doc.copy_usable())
     throw IoError("the working copy can no longer be read", 0);
   ps.doc.read_object(ps.current_type, ps.current_object);
-  draw_object_fields(ps, ps.current_type, ps.doc.object_fields);
+  draw_object_fields(ps, ps.current_type, ps.doc.object_fields,
+                     ps.doc.fields_present(ps.current_type, ps.current_object));
 }
 
 void draw_object(ProgramState& ps, ObjectType type, int object, const ObjectFields& fields) {
   draw_object_header(ps, type, object);
-  draw_object_fields(ps, type, fields);
+  draw_object_fields(ps, type, fields, ps.doc.fields_present(type, object));
 }
 
-void highlight_field(ProgramState& ps) {
-  highlight_value(ps, ps.current_field, ps.doc.object_fields[ps.current_field]);
+namespace {
+
+// The current field's value as the screen shows it; a field past the end of the map has
+// none, and its highlight is a blank of a zero's width.
+std::string current_value_text(const ProgramState& ps) {
+  if (ps.current_field > ps.doc.fields_present(ps.current_type, ps.current_object))
+    return "   ";
+  return std::string(std::string_view(screen_number_text(ps.doc.object_fields[ps.current_field])));
 }
 
-void highlight_value(ProgramState& ps, int field, std::int32_t value) {
+void highlight_text(ProgramState& ps, int field, std::string_view text) {
   auto& con = ps.console;
   const int row = field_row(field);
   const int col = field_value_column(field);
   con.set_colours(colour::light_grey, colour::black);
   con.blank(row, col, 10);
-  con.write_at(row, col, screen_number_text(value), colour::light_green, colour::red);
+  con.write_at(row, col, text, colour::light_green, colour::red);
   con.set_colours(colour::light_grey, colour::black);
+}
+
+}  // namespace
+
+void highlight_field(ProgramState& ps) {
+  highlight_text(ps, ps.current_field, current_value_text(ps));
+}
+
+void highlight_value(ProgramState& ps, int field, std::int32_t value) {
+  highlight_text(ps, field, screen_number_text(value));
 }
 
 void leave_as_highlighted(ProgramState& ps, int field, std::int32_t value) {
@@ -171,8 +194,7 @@ void leave_as_highlighted(ProgramState& ps, int field, std::int32_t value) {
 void unhighlight_field(ProgramState& ps) {
   auto& con = ps.console;
   con.write_at(field_row(ps.current_field), field_value_column(ps.current_field),
-               screen_number_text(ps.doc.object_fields[ps.current_field]), colour::light_grey,
-               colour::black);
+               current_value_text(ps), colour::light_grey, colour::black);
 }
 
 }  // namespace quarrix

@@ -10,6 +10,7 @@
 #include "platform/file_system.h"
 #include "shell/browser.h"
 #include "shell/browser_loop.h"
+#include "shell/open_messages.h"
 
 namespace quarrix {
 
@@ -93,26 +94,27 @@ void open_map(ProgramState& ps, const std::string& path) {
   draw_cleared_screen(ps);
   if (!problem.empty()) {
     // A file that cannot be read as a map is no map: say why and ask for another.
-    con.write_at(2, 1, " Current File = ", colour::light_cyan, colour::black);
-    con.write_at(2, 17, path, colour::light_grey, colour::black);
-    con.write_at(12, 21, "*  Cannot open this file as a MAP:", colour::yellow, colour::black);
-    con.write_at(13, 24, problem.substr(0, 56), colour::yellow, colour::black);
+    show_open_problem(ps, path, problem);
     con.wait_key();
     leave_map(ps);
   }
   show_current_file(ps);
   if (ps.doc.map_header[1] != 7) {
     con.write_at(12, 21, "*  Wrong file or wrong MAP version !!", colour::yellow, colour::black);
+    show_version_hint(ps);
     const Key k = con.wait_key();
     if (!k.is_ext(scan::alt_o))
       leave_map(ps);
-    con.set_colours(colour::light_grey, colour::black);
-    con.blank(12, 1, 80);
+    blank_version_message(ps);
   }
+  // A map too short to be copied ends through the fatal path: its message gets a row of
+  // its own, where the other open failures say theirs, not the end of the path's.
+  con.move(12, 21);
   ps.doc.make_working_copy();
   ps.work_copy_exists = true;
   show_map_info(ps);
   choose_position(ps);
+  show_cut_off_notice(ps);
   browser_loop(ps);
 }
 

@@ -149,21 +149,86 @@ TEST(WorkingCopy, ReceivesReadsAndEditsInsteadOfTheMap) {
   EXPECT_EQ(read_bytes(dir.file("SAMPLE.MAP")), map);
 }
 
+// The record operation itself: a read past the end of the file marks it unusable, and
+// the fields after the one that failed keep their values.
 TEST(WorkingCopy, ObjectBeyondATruncatedFileMakesItUnusable) {
   TempDir dir;
   ASSERT_TRUE(make_map("truncated", dir.file("T.MAP")));
   MapDocument doc;
   doc.open_map(dir.file("T.MAP"));
   doc.make_working_copy();
-  doc.read_object(ObjectType::sector, 2);
-  EXPECT_TRUE(doc.working_copy().usable());
-  doc.object_fields.fill(55);
-  doc.read_object(ObjectType::sector, 3);
+  ObjectFields fields{};
+  fields.fill(55);
+  quarrix::read_object(doc.working_copy(), doc.map_header, ObjectType::sector, 3, fields);
   EXPECT_FALSE(doc.working_copy().usable());
-  EXPECT_EQ(doc.object_fields[1], 16) << "wallptr: the 17 bytes present are read";
-  EXPECT_EQ(doc.object_fields[6], 2) << "floorstat";
-  EXPECT_EQ(doc.object_fields[7], 0) << "ceilpicnum at offset 16 lacks its second byte";
-  EXPECT_EQ(doc.object_fields[8], 55);
+  EXPECT_EQ(fields[1], 16) << "wallptr: the 17 bytes present are read";
+  EXPECT_EQ(fields[6], 2) << "floorstat";
+  EXPECT_EQ(fields[7], 0) << "ceilpicnum at offset 16 lacks its second byte";
+  EXPECT_EQ(fields[8], 55);
+}
+
+// A map that ends before its header's counts: the document reads an object that the end
+// cuts as far as it goes, its missing fields 0, and the working copy stays usable; the
+// object is never written, so nothing is added past the end.
+TEST(WorkingCopy, ObjectsCutByTheMapsEndAreReadAsFarAsTheyGo) {
+  struct Row {
+    const char* map;
+    ObjectType type;
+    int object;
+    int present;  // fields wholly inside the map
+    int cut_off;  // objects of the type cut, in part or whole
+  };
+  const Row rows[] = {
+      {"truncated", ObjectType::sector, 2, 23, 7},
+      {"truncated", ObjectType::sector, 3, 6, 7},  // 17 bytes: ceilpicnum lacks a byte
+      {"truncated", ObjectType::sector, 9, 0, 7},
+      {"cut-walls", ObjectType::wall, 6, 17, 13},
+      {"cut-walls", ObjectType::wall, 7, 3, 13},  // 10 bytes: x, y, point2
+      {"cut-walls", ObjectType::wall, 19, 0, 13},
+      {"cut-walls", ObjectType::sector, 3, 23, 0},
+      {"cut-sprites", ObjectType::sprite, 4, 23, 3},
+      {"cut-sprites", ObjectType::sprite, 5, 9, 3},  // 20 bytes: up to filler
+      {"cut-sprites", ObjectType::sprite, 7, 0, 3},
+      {"cut-sprites", ObjectType::wall, 19, 17, 0},
+      {"sample", ObjectType::sprite, 7, 23, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.map) + " object " + std::to_string(r.object));
+    TempDir dir;
+    ASSERT_TRUE(make_map(r.map, dir.file("M.MAP")));
+    MapDocument doc;
+    doc.open_map(dir.file("M.MAP"));
+    doc.make_working_copy();
+    EXPECT_EQ(doc.fields_present(r.type, r.object), r.present);
+    EXPECT_EQ(doc.object_complete(r.type, r.object), r.present == field_count(r.type));
+    EXPECT_EQ(doc.objects_cut_off(r.type), r.cut_off);
+    doc.object_fields.fill(55);
+    doc.read_object(r.type, r.object);
+    ASSERT_TRUE(doc.working_copy().usable());
+    for (int k = r.present + 1; k <= field_count(r.type); ++k)
+      EXPECT_EQ(doc.object_fields[k], 0) << "field " << k;
+    if (r.present > 0 && r.present < field_count(r.type)) {
+      EXPECT_NE(doc.object_fields[1], 55) << "the fields present are read";
+      // Writing it would add bytes past the end: refused, and the copy keeps its length.
+      const auto size = std::filesystem::file_size(doc.working_copy_path());
+      doc.write_object(r.type, r.object);
+      EXPECT_FALSE(doc.working_copy().usable());
+      EXPECT_EQ(std::filesystem::file_size(doc.working_copy_path()), size);
+    }
+  }
+}
+
+// Cut short behind the program's back, the working copy still fails at the next read of
+// an object the map held whole.
+TEST(WorkingCopy, ACopyCutShortAfterOpeningStillFails) {
+  TempDir dir;
+  ASSERT_TRUE(make_map("cut-sprites", dir.file("M.MAP")));
+  MapDocument doc;
+  doc.open_map(dir.file("M.MAP"));
+  doc.make_working_copy();
+  std::filesystem::resize_file(doc.working_copy_path(), 500);
+  doc.read_object(ObjectType::sprite, 5);  // the part the map holds is gone too
+  EXPECT_FALSE(doc.working_copy().usable());
 }
 
 TEST(WorkingCopy, MapShorterThanItsHeaderIsAnErrorAndLeavesNoFile) {

@@ -2,12 +2,13 @@
 // console: `map` (lines of map maker arguments, the last word the file made in a fresh
 // directory), optional `args` (the command line's map; default the first map made),
 // `keys` (a key script), `screen` (the expected final screen), optional `status`
-// (quit, fatal or script_exhausted) and `files` (lines "gone NAME", "unchanged NAME",
-// "exists NAME", "differs NAME", "bytes NAME OFFSET HEX..."), `highlight` ("ROW COL" of the
-// highlighted value), `locale` (the LC_CTYPE to run in; default C), `colours` (the colours
-// of every cell, as `colour_picture` draws them). A NAME may be written in double quotes,
-// with blanks and \xHH bytes. QUARRIX_WRITE_SCENARIOS=1 writes a missing `screen`, and an
-// empty `colours`, from the run, to be read and checked by hand before it is committed.
+// (quit, fatal or script_exhausted), `files` (lines "gone NAME", "unchanged NAME",
+// "exists NAME", "differs NAME", "bytes NAME OFFSET HEX...", "like NAME MADE OFFSET
+// HEX..."), `highlight` ("ROW COL" of the highlighted value), `locale` (the LC_CTYPE to
+// run in; default C), `colours` (the colours of every cell, as `colour_picture` draws
+// them). A NAME may be written in double quotes, with blanks and \xHH bytes.
+// QUARRIX_WRITE_SCENARIOS=1 writes a missing `screen`, and an empty `colours`, from the
+// run, to be read and checked by hand before it is committed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -194,6 +195,24 @@ TEST_P(Scenario, EndsOnTheExpectedScreen) {
           EXPECT_EQ(static_cast<unsigned char>(content[offset]), byte)
               << name << " at offset " << offset;
         }
+      } else if (what == "like") {
+        // "like NAME MADE OFFSET HEX...": NAME holds, byte for byte and no byte more, the
+        // map MADE as it was made with these bytes at OFFSET (from 0).
+        std::string made_name;
+        std::size_t offset = 0;
+        std::string hex_line;
+        ASSERT_TRUE(read_name(checks, made_name)) << name;
+        checks >> offset;
+        std::getline(checks, hex_line);
+        std::string expected = original[made_name];
+        std::istringstream hex(hex_line);
+        for (unsigned byte = 0; hex >> std::hex >> byte; ++offset) {
+          ASSERT_LT(offset, expected.size()) << name;
+          expected[offset] = static_cast<char>(byte);
+        }
+        const std::string content = file_bytes(p);
+        EXPECT_EQ(content.size(), expected.size()) << name;
+        EXPECT_TRUE(content == expected) << name << " differs from " << made_name << " edited";
       } else if (what == "gone")
         EXPECT_FALSE(fs::exists(p)) << name;
       else if (what == "exists")
