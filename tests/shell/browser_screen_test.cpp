@@ -143,5 +143,24 @@ TEST_F(BrowserScreen, NextKeyBlanksTheLegend) {
   EXPECT_EQ(con.row_text(24), "");
 }
 
+// A path longer than the row after " Current File = " keeps its start and its file name,
+// with "..." between, and never runs on into the next row.
+TEST_F(BrowserScreen, ALongPathIsShortenedInItsMiddle) {
+  const std::string folders =
+      std::string(40, 'a') + "/" + std::string(40, 'b') + "/" + std::string(40, 'c');
+  std::filesystem::create_directories(tmp.path() / folders);
+  std::filesystem::copy_file(tmp.path() / "KNOWN.MAP", tmp.path() / folders / "DEEP.MAP");
+  con.queue_script(parse_key_script(""));
+  ProgramState ps(con, shell_screens());
+  EXPECT_EQ(run_program(ps, (tmp.path() / folders / "DEEP.MAP").string()),
+            ProgramEnd::script_exhausted);
+  const std::string row = con.row_text(2);
+  EXPECT_EQ(row.size(), 80u) << row;
+  EXPECT_EQ(row.substr(0, 21), " Current File = /tmp/") << row;
+  EXPECT_NE(row.find("..."), std::string::npos) << row;
+  EXPECT_EQ(row.substr(row.size() - 13), "cccc/DEEP.MAP") << row;
+  EXPECT_EQ(con.row_text(3), "");
+}
+
 }  // namespace
 }  // namespace quarrix
