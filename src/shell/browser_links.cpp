@@ -38,7 +38,9 @@ void go_to(ProgramState& ps, const BrowserPlace& place) {
 }  // namespace
 
 void show_field_note(ProgramState& ps) {
-  if (!ps.field_select_on)
+  // A field past the end of a map that ends too soon has no value to speak of.
+  if (!ps.field_select_on ||
+      ps.current_field > ps.doc.fields_present(ps.current_type, ps.current_object))
     return;
   const ObjectType type = ps.current_type;
   const int field = ps.current_field;
@@ -55,6 +57,11 @@ void show_field_note(ProgramState& ps) {
 KeyNext follow_link_key(ProgramState& ps, const Key&) {
   if (!ps.field_select_on) {
     ps.field_select_on = true;
+    return KeyNext::redraw;
+  }
+  if (ps.current_field > ps.doc.fields_present(ps.current_type, ps.current_object)) {
+    write_message(ps, 22, "nothing to follow: the field lies past the end of the map",
+                  colour::yellow);
     return KeyNext::redraw;
   }
   const LinkStep step = follow_field(ps.doc, ps.current_type, ps.current_object,
