@@ -20,6 +20,7 @@ struct Key {
 };
 
 namespace key {
+constexpr int ctrl_r = 18;
 constexpr int backspace = 8;
 constexpr int tab = 9;
 constexpr int enter = 13;

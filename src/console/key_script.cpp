@@ -44,6 +44,9 @@ std::optional<Key> key_from_name(std::string_view name) {
       return extended_key(scan::f1 + n - 1);
     return std::nullopt;
   }
+  if (name.size() == 6 && name.substr(0, 5) == "Ctrl+" &&
+      std::isalpha(static_cast<unsigned char>(name[5])))
+    return ordinary_key(std::toupper(static_cast<unsigned char>(name[5])) - 'A' + 1);
   if (name.size() == 5 && name.substr(0, 4) == "Alt+") {
     const int sc = alt_scan_code(name[4]);
     if (sc != 0)

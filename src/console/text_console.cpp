@@ -127,6 +127,9 @@ int TextConsole::cursor_row() const {
 }
 
 void TextConsole::present() {
+  // What is about to be shown is put in safety before the late drawing shows it.
+  if (before_present_)
+    before_present_();
   draw_late_now();
   backend_.present(grid_, cursor_row(), col_);
 }
@@ -205,6 +208,8 @@ Key TextConsole::wait_key() {
   if (headless_)
     throw ScriptExhausted{};
   for (;;) {
+    if (before_blocking_)
+      before_blocking_();
     if (auto k = backend_.read_key(-1)) {
       // The screen was up to date when the wait began: the answer to this key is shown
       // whole at the next wait, not half drawn because the wait was long.

@@ -71,6 +71,12 @@ class TextConsole {
   void flush();
   // The picture moved as one: the terminal is cleared and drawn whole at the next update.
   void repaint_whole() { backend_.repaint_whole(); }
+  // Runs just before the screen is brought to the device, whatever brings it there: what
+  // is about to be shown can be put in safety first.
+  void set_before_present(std::function<void()> hook) { before_present_ = std::move(hook); }
+  // Runs when a key wait is about to ask the device for a key (never for the keys of a
+  // script): what can wait for an idle moment is done then.
+  void set_before_blocking(std::function<void()> hook) { before_blocking_ = std::move(hook); }
 
   // A screen that changes faster than anyone can look (the search run's automatic hits)
   // may put a drawing off: it sets `draw` once, and marks it due after each change
@@ -103,6 +109,8 @@ class TextConsole {
 
   ConsoleBackend& backend_;
   bool headless_;
+  std::function<void()> before_present_;
+  std::function<void()> before_blocking_;
   ScreenGrid grid_;
   int row_ = 1;
   int col_ = 1;

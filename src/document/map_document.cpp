@@ -91,9 +91,9 @@ int MapDocument::objects_cut_off(ObjectType type) const {
   return whole >= count ? 0 : count - static_cast<int>(whole);
 }
 
-void MapDocument::close_map() {
+void MapDocument::close_map(JournalFate fate) {
   map_file_.close();
-  discard_working_copy();
+  discard_working_copy(fate);
 }
 
 void MapDocument::read_object(ObjectType type, int n) {
@@ -162,9 +162,18 @@ RecordFile& MapDocument::working_copy() {
   return working_copy_;
 }
 
-void MapDocument::discard_working_copy() {
+void MapDocument::discard_working_copy(JournalFate fate) {
   forget_object();
   sector_walls_known_ = false;
+  if (fate == JournalFate::keep_if_unsaved && has_unsaved_changes() && journal_.is_open()) {
+    journal_.write();
+    journal_.close();
+  } else {
+    journal_.remove();
+  }
+  history_ = ChangeHistory{};
+  step_open_ = false;
+  identity_ = {};
   if (working_copy_.is_open() && !working_copy_path_.empty())
     delete_if_still_ours(working_copy_.fd(), working_copy_path_);
   working_copy_.close();

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "document/change_history.h"
 #include "document/field_catalogue.h"
+#include "document/journal.h"
 #include "document/one_based_array.h"
 
 namespace quarrix {
@@ -103,9 +105,29 @@ struct SectorWallTable {
   bool in_order = true;
 };
 
+// A journal left beside the working copy by an earlier run that ended without cleaning
+// up, as it stands against the map just opened.
+struct LeftEdits {
+  enum class Verdict {
+    recoverable,         // for this map as it is: `values` fields would change
+    nothing_to_recover,  // for this map, but it changes no value of it
+    damaged,             // cannot be read whole (it may belong to any map)
+    map_changed,         // for this map's path, but the map is not as it was
+  };
+  Verdict verdict = Verdict::damaged;
+  std::string name;  // its file name, beside the working copy
+  std::size_t values = 0;
+  std::int64_t first_time = 0;  // when the first and the latest of its edits were made
+  std::int64_t last_time = 0;
+  std::string problem;  // why, when damaged
+
+  LeftJournal journal;
+  std::size_t base = 0;  // the event at which the map on disk stands
+};
+
 // The open map: header, true header, the object on screen, and the working copy that
 // receives every edit. The map file itself is read when opened and written only by
-// `save_as`.
+// `save_as`. The change history and the journal live here too, below every screen.
 class MapDocument {
  public:
   MapDocument() = default;
@@ -122,10 +144,14 @@ class MapDocument {
   // keep the rules of `read_map_header`). Throws IoError when it cannot be opened or is
   // not a regular file. Once it is open, the previous map is closed as by `close_map`.
   void open_map(const std::string& path);
-  // Makes the working copy of the open map and closes the map file. Throws IoError.
+  // Makes the working copy of the open map and its journal, and closes the map file.
+  // Throws IoError.
   void make_working_copy();
-  // Closes every file and deletes the working copy this program made, if any.
-  void close_map();
+  enum class JournalFate { remove, keep_if_unsaved };
+  // Closes every file and deletes the working copy this program made, if any, and its
+  // journal: always, or only when it holds nothing that is not saved (an end by a
+  // signal, where the edits are to be recovered by the next run).
+  void close_map(JournalFate fate = JournalFate::remove);
 
   // Direct access to the working copy: a held-back object is written first, and objects
   // are read from the file again afterwards.
@@ -160,6 +186,43 @@ class MapDocument {
   // The first four bytes of the map as an unsigned number, when it has them.
   std::optional<std::uint32_t> stored_version() const { return stored_version_; }
 
+  // Sets a field of the object in `object_fields`, which must be object n of the type,
+  // and writes the object: the change goes into the history and the journal (written
+  // before this returns, unless a step of several changes is open). A journal that
+  // cannot be written makes the working copy unusable, as a failed write does.
+  void commit_field(ObjectType type, int n, int field, std::int32_t value);
+  // The changes between these two form one step (a search run).
+  void begin_step(StepKind kind);
+  void end_step();
+  // The latest step undone (or the latest undone step redone) through the working
+  // copy, and the journal told first. Returns the step, or nothing when there is none;
+  // `copy_usable` is false afterwards when a write failed.
+  std::optional<ChangeHistory::Step> undo();
+  std::optional<ChangeHistory::Step> redo();
+  const ChangeHistory& history() const { return history_; }
+  // The working copy differs from the map as last saved or opened.
+  bool has_unsaved_changes() const { return !history_.at_clean(); }
+  // Gathered journal records to the file; called before anything is shown. False when
+  // they could not be written just now (the working copy is unusable from then on).
+  bool write_journal();
+  // The journal brought to the disk itself, for a power loss; called when the program
+  // is idle, waiting for a key. False when that failed (the working copy is unusable
+  // from then on).
+  bool sync_journal();
+  const std::string& journal_path() const { return journal_.path(); }
+  // The map as opened, as the journal identifies it.
+  const journal::MapIdentity& identity() const { return identity_; }
+
+  // Journals of earlier runs beside the working copy that concern this map (or cannot
+  // be read), each held locked until it is recovered, deleted or kept aside.
+  std::vector<LeftEdits> find_left_edits();
+  // Replays a recoverable journal into the working copy as unsaved changes; its
+  // history becomes this map's and it becomes this map's journal. Throws IoError.
+  void recover(LeftEdits& left);
+  void delete_left_edits(LeftEdits& left);
+  // Renames it aside; the new name, or "" when it had to stay where it was.
+  std::string keep_left_edits_aside(LeftEdits& left);
+
   // While writes are held, a written object stays in memory until another object is
   // read or written, the file is reached directly, or `flush_writes` is called, and the
   // object last read or written is read again from memory: a run that changes every
@@ -174,8 +237,13 @@ class MapDocument {
   const SectorWallTable& sector_walls();
 
  private:
-  void discard_working_copy();
+  void discard_working_copy(JournalFate fate = JournalFate::remove);
   void forget_object() { last_object_ = RememberedObject{}; }
+  journal::MapIdentity read_identity(const std::string& path);
+  void note_saved();
+  void journal_failed();
+  void apply_step(const ChangeHistory::Step& step, bool backwards);
+  void analyse(LeftEdits& left);
 
   struct RememberedObject {
     bool valid = false;
@@ -194,6 +262,11 @@ class MapDocument {
   RecordFile map_file_;
   RecordFile working_copy_;
   std::string working_copy_path_;
+
+  ChangeHistory history_;
+  Journal journal_;
+  journal::MapIdentity identity_;
+  bool step_open_ = false;
 };
 
 }  // namespace quarrix

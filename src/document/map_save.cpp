@@ -27,6 +27,11 @@ std::string MapDocument::save_as(const std::string& target) {
   if (::fstat(working_copy_.fd(), &own) == 0 && ::stat(target.c_str(), &named) == 0 &&
       own.st_dev == named.st_dev && own.st_ino == named.st_ino)
     return cannot_save("that is the working copy");
+  struct stat journal {};
+  if (journal_.is_open() && ::fstat(journal_.fd(), &journal) == 0 &&
+      ::stat(target.c_str(), &named) == 0 && journal.st_dev == named.st_dev &&
+      journal.st_ino == named.st_ino)
+    return cannot_save("that is the journal of the edits");
 
   const std::string reason = write_file_safely(target, [this](int fd) -> std::string {
     if (!flush_writes())
@@ -45,6 +50,7 @@ std::string MapDocument::save_as(const std::string& target) {
   if (!reason.empty())
     return cannot_save(reason);
   map_path = absolute_path(target);
+  note_saved();
   return "";
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "document/map_document.h"
 #include "platform/file_system.h"
@@ -97,6 +98,18 @@ void MapDocument::make_working_copy() {
     const int e = working_copy_.last_error() != 0 ? working_copy_.last_error() : EIO;
     discard_working_copy();
     fail("cannot write the working copy " + created.path, e);
+  }
+
+  try {
+    identity_ = read_identity(map_path);
+    std::vector<std::uint8_t> opened;
+    journal::append_record(
+        opened, journal::RecordKind::opened,
+        journal::identity_payload(static_cast<std::int64_t>(std::time(nullptr)), identity_));
+    journal_ = Journal::create(parent_directory(created.path), opened);
+  } catch (const IoError&) {
+    discard_working_copy();
+    throw;
   }
 }
 

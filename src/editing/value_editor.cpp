@@ -361,8 +361,8 @@ class ValueEditor {
       show_range_message(range);
       return Step::redraw;
     }
-    ps_.doc.object_fields[ps_.current_field] = static_cast<std::int32_t>(new_value_);
-    ps_.doc.write_object(ps_.current_type, ps_.current_object);
+    ps_.doc.commit_field(ps_.current_type, ps_.current_object, ps_.current_field,
+                         static_cast<std::int32_t>(new_value_));
     con_.set_colours(colour::yellow, colour::black);
     con_.blank(19, 1, 2 * k_screen_cols);
     if (!ps_.doc.copy_usable())

@@ -106,6 +106,18 @@ class HeldWrites {
   MapDocument& doc_;
 };
 
+// The run's changes are one step of the history, however the run ends.
+class RunStep {
+ public:
+  explicit RunStep(MapDocument& doc) : doc_(doc) { doc_.begin_step(StepKind::search_run); }
+  RunStep(const RunStep&) = delete;
+  RunStep& operator=(const RunStep&) = delete;
+  ~RunStep() { doc_.end_step(); }
+
+ private:
+  MapDocument& doc_;
+};
+
 Walk visit(ProgramState& ps, LateHitView& view, ObjectType type, int n) {
   // An object that the end of the map cuts is passed over: it cannot be changed.
   if (!ps.doc.object_complete(type, n))
@@ -267,6 +279,7 @@ void run_search(ProgramState& ps) {
   Walk w = Walk::go_on;
   {
     HeldWrites held(ps.doc);
+    RunStep step(ps.doc);
     // The evaluations of the run share one hold of the caller's floating-point state.
     const FloatingPointHold floating_point;
     const RunFormulas formulas(ps);
@@ -274,6 +287,9 @@ void run_search(ProgramState& ps) {
     w = ps.search.marked(flag::types_all) ? walk_all_types(ps, view)
                                           : walk_type(ps, view, ps.current_type);
   }
+  // The last of the run's writes (working copy and journal) are made as it ends.
+  if (!ps.doc.copy_usable())
+    end_after_failed_write(ps);
   ps.run.run_status = w == Walk::go_on       ? "Finished"
                       : w == Walk::cancelled ? "Cancelled"
                                              : "Aborted";

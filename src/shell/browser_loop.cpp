@@ -10,6 +10,7 @@
 #include "shell/browser_links.h"
 #include "shell/check_list.h"
 #include "shell/run_program.h"
+#include "shell/undo_redo.h"
 
 namespace quarrix {
 
@@ -225,6 +226,16 @@ constexpr KeyRow<ProgramState> k_browser_keys[] = {
      },
      LegendJoin::same_group},
     {KeyMatch::extended(scan::f6), "", open_plan_view},
+    {KeyMatch::letter('u'), "",
+     [](ProgramState& ps, const Key&) {
+       undo_key(ps);
+       return KeyNext::redraw;
+     }},
+    {KeyMatch::ordinary(key::ctrl_r), "",
+     [](ProgramState& ps, const Key&) {
+       redo_key(ps);
+       return KeyNext::redraw;
+     }},
 };
 
 KeyNext browser_legend(ProgramState& ps, const Key&) {

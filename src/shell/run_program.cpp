@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "console/text_trim.h"
+#include "editing/value_editor.h"
 #include "file_dialog/dialog_file_system.h"
 #include "file_dialog/file_dialog.h"
 #include "platform/file_system.h"
 #include "shell/browser.h"
 #include "shell/browser_loop.h"
 #include "shell/open_messages.h"
+#include "shell/undo_redo.h"
 
 namespace quarrix {
 
@@ -113,6 +115,7 @@ void open_map(ProgramState& ps, const std::string& path) {
   ps.doc.make_working_copy();
   ps.work_copy_exists = true;
   show_map_info(ps);
+  offer_left_edits(ps);
   choose_position(ps);
   show_cut_off_notice(ps);
   browser_loop(ps);
@@ -219,10 +222,36 @@ class ClosesMap {
   }
 }
 
+// Whatever reaches the terminal is in the journal first, and the journal reaches the disk
+// itself while the program waits for the user.
+class JournalBeforeShowing {
+ public:
+  explicit JournalBeforeShowing(ProgramState& ps) : ps_(ps) {
+    ps_.console.set_before_present([this] {
+      if (!ps_.doc.write_journal())
+        end_after_failed_write(ps_);
+    });
+    ps_.console.set_before_blocking([this] {
+      if (!ps_.doc.sync_journal())
+        end_after_failed_write(ps_);
+    });
+  }
+  JournalBeforeShowing(const JournalBeforeShowing&) = delete;
+  JournalBeforeShowing& operator=(const JournalBeforeShowing&) = delete;
+  ~JournalBeforeShowing() {
+    ps_.console.set_before_present(nullptr);
+    ps_.console.set_before_blocking(nullptr);
+  }
+
+ private:
+  ProgramState& ps_;
+};
+
 }  // namespace
 
 ProgramEnd run_program(ProgramState& ps, const std::string& map_argument) {
   const ClosesMap closes(ps.doc);
+  const JournalBeforeShowing journal_before_showing(ps);
   try {
     // Any other failure ends through the fatal error path; the key that its message
     // waits for may still end the program another way (keys spent, a signal).
@@ -237,6 +266,10 @@ ProgramEnd run_program(ProgramState& ps, const std::string& map_argument) {
     return ProgramEnd::fatal;
   } catch (const ScriptExhausted&) {
     return ProgramEnd::script_exhausted;
+  } catch (const SignalReceived&) {
+    // The terminal may be gone with the edits on it: the journal stays for the next run.
+    ps.doc.close_map(MapDocument::JournalFate::keep_if_unsaved);
+    throw;
   }
 }
 

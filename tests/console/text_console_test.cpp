@@ -84,6 +84,52 @@ TEST(TextConsole, ScriptKeysAnswerWaitsAndOnlyTypedAheadKeysAnswerPolls) {
   EXPECT_THROW(con.wait_key(), ScriptExhausted);
 }
 
+// Hands out its keys and notes the order of events.
+class LoggingBackend : public ConsoleBackend {
+ public:
+  void present(const ScreenGrid&, int, int) override { log += "show "; }
+  std::optional<Key> read_key(int) override {
+    log += "read ";
+    const Key k = keys.front();
+    keys.pop_front();
+    return k;
+  }
+  void pause_seconds(int) override {}
+  std::deque<Key> keys;
+  std::string log;
+};
+
+// What must be saved before the user sees something is done before every present;
+// what can wait for an idle moment before the device is asked for a key, never for the
+// keys of a script.
+TEST(TextConsole, HooksRunBeforeShowingAndBeforeAskingForAKey) {
+  LoggingBackend backend;
+  TextConsole con(backend, false);
+  con.set_before_present([&] { backend.log += "save "; });
+  con.set_before_blocking([&] { backend.log += "idle "; });
+  backend.keys = {ordinary_key('a'), ordinary_key('b')};
+  EXPECT_EQ(con.wait_key(), ordinary_key('a'));
+  con.queue_script(parse_key_script("c"));
+  EXPECT_EQ(con.wait_key(), ordinary_key('c'));
+  EXPECT_EQ(backend.log, "save show idle read save show ");
+  con.set_before_blocking(nullptr);
+  EXPECT_EQ(con.wait_key(), ordinary_key('b'));
+  EXPECT_EQ(backend.log, "save show idle read save show save show read ");
+}
+
+// A drawing put off (an automatic hit's object) is made after what must be saved first,
+// and both before the grid reaches the device.
+TEST(TextConsole, LateDrawingComesAfterTheSaveAndBeforeTheShow) {
+  LoggingBackend backend;
+  TextConsole con(backend, false);
+  con.set_before_present([&] { backend.log += "save "; });
+  con.set_late_drawing([&] { backend.log += "draw "; });
+  con.mark_late_drawing_due();
+  con.flush();
+  con.flush();
+  EXPECT_EQ(backend.log, "save draw show save show ");
+}
+
 // Counts the frames shown; its keys come after a wait as long as a user's. It notes when
 // the key was handed over, the moment from which the console counts its frame interval.
 class SlowKeyBackend : public ConsoleBackend {
@@ -224,6 +270,21 @@ TEST(KeyScript, ASinglePrintableCharacterIsAKeyOfItsOwn) {
   EXPECT_EQ(keys[3].key, ordinary_key(key::esc));
   EXPECT_THROW(parse_key_script("Pq"), KeyScriptError);
   EXPECT_THROW(parse_key_script("\xC3\xA9"), KeyScriptError);
+}
+
+// Control keys are key names too (Ctrl+R redoes).
+TEST(KeyScript, ControlKeysAreNames) {
+  const struct {
+    const char* name;
+    std::optional<Key> key;
+  } cases[] = {
+      {"Ctrl+R", ordinary_key(18)}, {"Ctrl+r", ordinary_key(18)}, {"Ctrl+A", ordinary_key(1)},
+      {"Ctrl+Z", ordinary_key(26)}, {"Ctrl+1", std::nullopt},     {"Ctrl+", std::nullopt},
+      {"Ctrl+RR", std::nullopt},    {"U", ordinary_key('U')},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(key_from_name(c.name), c.key) << c.name;
+  EXPECT_EQ(ordinary_key(key::ctrl_r), *key_from_name("Ctrl+R"));
 }
 
 }  // namespace

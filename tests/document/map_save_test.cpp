@@ -45,7 +45,8 @@ TEST(SaveAs, ReplacesTheMapWithTheWorkingCopyAndTheTrueHeader) {
   EXPECT_EQ(Bytes(expected.end() - 6, expected.end()), Bytes(s.map.end() - 6, s.map.end()))
       << "the trailer is carried along";
   EXPECT_EQ(s.doc.map_path, s.dir.file("SAMPLE.MAP"));
-  EXPECT_EQ(names_in(s.dir.path()), (std::vector<std::string>{"SAMPLE.MAP", "quarrix.tmp"}));
+  EXPECT_EQ(names_in(s.dir.path()),
+            (std::vector<std::string>{"SAMPLE.MAP", "quarrix.jnl", "quarrix.tmp"}));
 
   // The working copy goes on receiving edits; the saved map does not.
   s.doc.object_fields[3] = 0;
@@ -194,7 +195,7 @@ TEST(SaveAs, FileSizeLimitPartWayLeavesTheOldMap) {
     EXPECT_EQ(report, "Cannot save: file too large") << "ignored " << ignore_signal;
     EXPECT_EQ(read_bytes(s.dir.file("OLD.MAP")), old) << "ignored " << ignore_signal;
     EXPECT_EQ(names_in(s.dir.path()),
-              (std::vector<std::string>{"OLD.MAP", "SAMPLE.MAP", "quarrix.tmp"}))
+              (std::vector<std::string>{"OLD.MAP", "SAMPLE.MAP", "quarrix.jnl", "quarrix.tmp"}))
         << "ignored " << ignore_signal;
   }
 }

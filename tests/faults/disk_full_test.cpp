@@ -111,5 +111,68 @@ TEST(DiskFull, SaveThatCannotBeWrittenKeepsTheOldFileAndTheEdits) {
   }
 }
 
+// The journal cannot grow while a map is edited (its disk full, or the file-size limit
+// reached): the edit or the run ends the program the way a failed write of the working
+// copy does; the map is as it was and neither the working copy nor the journal is left.
+TEST(DiskFull, JournalThatCannotGrowEndsTheProgramAsAFailedWriteDoes) {
+  // A replace of every field of every wall: about 4 KB of journal, more than the page
+  // that a full disk still gives the journal's first records.
+  const std::string run = "Alt+2 F5 Space Up Space \"elemx+1\" Enter Up Up Space F5";
+  const struct {
+    const char* what;
+    Fault fault;
+    std::string keys;
+  } cases[] = {
+      {"disk full, a search run", Fault::disk_full, run},
+      {"file-size limit, a search run", Fault::size_limit, run},
+      {"file-size limit, one edit", Fault::size_limit, edit_keys("5")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch;
+    fs::path dir = scratch.path();
+    std::unique_ptr<SmallDisk> disk;
+    if (c.fault == Fault::disk_full) {
+      dir = scratch / "disk";
+      disk = std::make_unique<SmallDisk>(dir);
+      if (!disk->mounted()) {
+        std::cout << "no tmpfs mount allowed here: the disk-full row is skipped\n";
+        continue;
+      }
+    }
+    const fs::path map = dir / "MAP.MAP";
+    ASSERT_TRUE(make_map("sample", map));
+    const Bytes original = file_bytes(map);
+    std::unique_ptr<FileSizeLimit> limit;
+    bool filled = false;
+    // The working copy and the journal's first records are made; then the room goes.
+    const auto take_the_room = [&](ProgramState& ps) {
+      if (disk) {
+        filled = disk->fill();
+        return;
+      }
+      struct stat st {};
+      ::stat(ps.doc.journal_path().c_str(), &st);
+      // One edit: the journal as it is; a run: above the working copy, which must stay
+      // writable wherever the run writes.
+      const auto at = c.keys == run ? static_cast<rlim_t>(original.size() + 300)
+                                    : static_cast<rlim_t>(st.st_size);
+      limit = std::make_unique<FileSizeLimit>(at);
+    };
+    const Played p = play(map.string(), {take_the_room, c.keys, "Space \"q\""});
+    limit.reset();
+    if (disk) {
+      EXPECT_TRUE(filled);
+    }
+    EXPECT_EQ(p.end, ProgramEnd::fatal) << p.screen;
+    EXPECT_TRUE(has_text_anywhere(p.screen, " *** ERROR - program execution terminated ***"))
+        << p.screen;
+    EXPECT_EQ(file_bytes(map), original);
+    const auto names =
+        disk ? std::vector<std::string>{"MAP.MAP", "filler"} : std::vector<std::string>{"MAP.MAP"};
+    EXPECT_EQ(names_in(dir), names);
+  }
+}
+
 }  // namespace
 }  // namespace quarrix::faults

@@ -155,5 +155,47 @@ TEST(Tampering, LinkPlantedAtTheWorkingCopyNameIsNeverFollowed) {
   }
 }
 
+// A symbolic link at the journal's name is never followed: not to write this program's
+// journal, and not to read a left journal at opening, even one that would fit the map.
+TEST(Tampering, LinkPlantedAtTheJournalNameIsNeverFollowed) {
+  for (const char* target : {"victim", "MAP.MAP", "absent", "elsewhere/left.jnl"}) {
+    SCOPED_TRACE(target);
+    Scratch scratch;
+    const fs::path map = scratch / "MAP.MAP";
+    ASSERT_TRUE(make_map("sample", map));
+    const Bytes original = file_bytes(map);
+    // A genuine left journal of this map, moved out of the way.
+    fs::create_directory(scratch / "elsewhere");
+    Bytes left;
+    play(map.string(),
+         {edit_keys("7"), [&](ProgramState& ps) { left = file_bytes(ps.doc.journal_path()); },
+          "\"q\" \"n\""});
+    ASSERT_FALSE(left.empty());
+    write_file(scratch / "elsewhere/left.jnl", left);
+    const Bytes victim(3000, 'v');
+    write_file(scratch / "victim", victim);
+    ::chmod((scratch / "victim").c_str(), 0644);
+    fs::create_symlink(target, scratch / "quarrix.jnl");
+
+    std::string journal;
+    const Played p = play(
+        map.string(), {edit_keys("5"), [&](ProgramState& ps) { journal = ps.doc.journal_path(); },
+                       "F3 Enter \"q\""});
+    EXPECT_EQ(p.end, ProgramEnd::quit) << p.screen;
+    EXPECT_EQ(p.keys_left, 0u) << "no recovery was offered";
+    EXPECT_EQ(journal, (scratch / "quarrix-1.jnl").string());
+    EXPECT_EQ(file_bytes(map), with_wallptr(original, 5));
+    EXPECT_EQ(file_bytes(scratch / "victim"), victim);
+    struct stat st {};
+    ASSERT_EQ(::stat((scratch / "victim").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(file_bytes(scratch / "elsewhere/left.jnl"), left);
+    EXPECT_EQ(fs::read_symlink(scratch / "quarrix.jnl"), fs::path(target));
+    EXPECT_FALSE(fs::exists(scratch / "absent"));
+    EXPECT_EQ(names_in(scratch.path()),
+              (std::vector<std::string>{"MAP.MAP", "elsewhere", "quarrix.jnl", "victim"}));
+  }
+}
+
 }  // namespace
 }  // namespace quarrix::faults

@@ -346,7 +346,8 @@ TEST(SaveDialog, ASaveThatFailsPartWayLeavesTheOldMapAndTheEdits) {
   EXPECT_TRUE(b.ps.unsaved_changes);
   int files = 0;
   for (const auto& e : fs::directory_iterator(b.tmp.path()))
-    files += e.path() != b.path && e.path() != b.ps.doc.working_copy_path();
+    files += e.path() != b.path && e.path() != b.ps.doc.working_copy_path() &&
+             e.path() != b.ps.doc.journal_path();
   EXPECT_EQ(files, 0);  // no part file left behind
   // Without the limit the same dialog saves.
   b.keys("Enter");

@@ -4,9 +4,10 @@
 // `keys` (a key script), `screen` (the expected final screen), optional `status`
 // (quit, fatal or script_exhausted), `files` (lines "gone NAME", "unchanged NAME",
 // "exists NAME", "differs NAME", "bytes NAME OFFSET HEX...", "like NAME MADE OFFSET
-// HEX..."), `highlight` ("ROW COL" of the highlighted value), `locale` (the LC_CTYPE to
-// run in; default C), `colours` (the colours of every cell, as `colour_picture` draws
-// them). A NAME may be written in double quotes, with blanks and \xHH bytes.
+// HEX...", and "same NAME OTHER" and "unlike NAME OTHER" for two files as they are at the
+// end), `highlight` ("ROW COL" of the highlighted value), `locale` (the LC_CTYPE to run
+// in; default C), `colours` (the colours of every cell, as `colour_picture` draws them). A
+// NAME may be written in double quotes, with blanks and \xHH bytes.
 // QUARRIX_WRITE_SCENARIOS=1 writes a missing `screen`, and an empty `colours`, from the
 // run, to be read and checked by hand before it is committed.
 #include <gtest/gtest.h>
@@ -221,13 +222,22 @@ TEST_P(Scenario, EndsOnTheExpectedScreen) {
         EXPECT_EQ(file_bytes(p), original[name]) << name << " changed";
       else if (what == "differs")
         EXPECT_NE(file_bytes(p), original[name]) << name << " unchanged";
-      else
+      else if (what == "same" || what == "unlike") {
+        std::string other;
+        ASSERT_TRUE(read_name(checks, other)) << name << ": " << what << " what?";
+        ASSERT_TRUE(fs::exists(p)) << name;
+        ASSERT_TRUE(fs::exists(tmp.path() / other)) << other;
+        EXPECT_EQ(file_bytes(p) == file_bytes(tmp.path() / other), what == "same")
+            << name << " " << what << " " << other;
+      } else
         ADD_FAILURE() << "unknown check " << what;
     }
   }
-  // Whatever else happened, no working copy is left behind.
-  for (const auto& e : fs::directory_iterator(tmp.path()))
+  // Whatever else happened, no working copy and no journal is left behind.
+  for (const auto& e : fs::directory_iterator(tmp.path())) {
     EXPECT_NE(e.path().extension(), ".tmp") << "left behind: " << e.path().filename();
+    EXPECT_NE(e.path().extension(), ".jnl") << "left behind: " << e.path().filename();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios,

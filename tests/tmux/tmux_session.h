@@ -64,9 +64,7 @@ inline std::string file_bytes(const std::filesystem::path& p) {
 class TmuxSession {
  public:
   // A fresh directory holding the map the tool makes with `map_kind` as MAP.MAP.
-  explicit TmuxSession(const std::string& map_kind) {
-    static int serial = 0;
-    socket_ = "quarrix-test-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+  explicit TmuxSession(const std::string& map_kind) : TmuxSession() {
     char dir_template[] = "/tmp/quarrix-tmux-XXXXXX";
     dir_ = ::mkdtemp(dir_template);
     map_ = dir_ / "MAP.MAP";
@@ -77,11 +75,25 @@ class TmuxSession {
     made_map_ = status == 0;
   }
 
-  ~TmuxSession() {
-    run_command(tmux() + " kill-server >/dev/null 2>&1");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+  // A terminal of its own on the other session's directory and map, which stay the
+  // other's: a second program beside the first, or the next start after it ended.
+  explicit TmuxSession(const TmuxSession& beside) : TmuxSession() {
+    dir_ = beside.dir_;
+    map_ = beside.map_;
+    made_map_ = beside.made_map_;
+    owns_dir_ = false;
   }
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  ~TmuxSession() {
+    stop_server();
+    std::error_code ec;
+    if (owns_dir_)
+      std::filesystem::remove_all(dir_, ec);
+  }
+
+  // The terminal server goes, and with it the terminal under the program (SIGHUP).
+  void stop_server() { run_command(tmux() + " kill-server >/dev/null 2>&1"); }
 
   // The terminal type the program is told (TERM), and the locale, for the next start.
   void use_term(const std::string& term) { term_ = term; }
@@ -183,6 +195,10 @@ class TmuxSession {
   }
 
  private:
+  TmuxSession() {
+    static int serial = 0;
+    socket_ = "quarrix-test-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+  }
   std::string tmux() const { return "tmux -L " + socket_; }
 
   std::string socket_;
@@ -192,6 +208,7 @@ class TmuxSession {
   std::filesystem::path map_;
   bool made_map_ = false;
   bool report_terminal_ = false;
+  bool owns_dir_ = true;
 };
 
 }  // namespace quarrix::testing

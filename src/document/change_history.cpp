@@ -1,0 +1,54 @@
+#include "document/change_history.h"
+
+namespace quarrix {
+
+void ChangeHistory::begin_step(StepKind kind, std::int64_t time) {
+  if (open_)
+    end_step();
+  open_ = true;
+  pending_ = Step{kind, time, changes_, 0};
+}
+
+void ChangeHistory::add_change(const FieldChange& change) {
+  if (!open_)
+    begin_step(StepKind::edit, 0);
+  if (pending_.count == 0) {
+    drop_redo();
+    pending_.first = changes_;
+    steps_.push_back(pending_);
+  }
+  if (changes_ == chunks_.size() * k_chunk)
+    chunks_.push_back(std::make_unique<Chunk>());
+  (*chunks_[changes_ / k_chunk])[changes_ % k_chunk] = change;
+  ++changes_;
+  ++pending_.count;
+  steps_.back().count = pending_.count;
+}
+
+void ChangeHistory::end_step() {
+  if (open_ && pending_.count > 0)
+    ++applied_;
+  open_ = false;
+  pending_ = Step{};
+}
+
+void ChangeHistory::drop_redo() {
+  if (steps_.size() == applied_)
+    return;
+  truncate_changes(steps_[applied_].first);
+  steps_.resize(applied_);
+  if (clean_ && *clean_ > applied_)
+    clean_.reset();  // the saved state was among the dropped steps: no state equals it
+}
+
+void ChangeHistory::truncate_changes(std::size_t count) {
+  changes_ = count;
+  chunks_.resize((count + k_chunk - 1) / k_chunk);
+}
+
+std::size_t ChangeHistory::memory_bytes() const {
+  return chunks_.size() * sizeof(Chunk) + chunks_.capacity() * sizeof(chunks_[0]) +
+         steps_.capacity() * sizeof(Step);
+}
+
+}  // namespace quarrix

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "document/field_catalogue.h"
+
+namespace quarrix {
+
+// What made a step: one committed value edit, or a whole search run.
+enum class StepKind : std::uint8_t { edit = 1, search_run = 2 };
+
+// One changed field: where it lives (type, object, field in one word) and its value
+// before and after. Twelve bytes, so a run over every field of the largest map keeps
+// its history in about 3 MB.
+struct FieldChange {
+  std::uint32_t place = 0;
+  std::int32_t old_value = 0;
+  std::int32_t new_value = 0;
+
+  static constexpr std::uint32_t place_of(ObjectType type, int object, int field) {
+    return static_cast<std::uint32_t>(type_number(type)) << 21 |
+           static_cast<std::uint32_t>(field) << 16 | static_cast<std::uint32_t>(object);
+  }
+  // 1 to 3 in every change of the program's own; anything else only in a damaged journal.
+  int type_bits() const { return static_cast<int>(place >> 21); }
+  ObjectType type() const { return static_cast<ObjectType>(type_bits()); }
+  int field() const { return static_cast<int>((place >> 16) & 0x1F); }
+  int object() const { return static_cast<int>(place & 0xFFFF); }
+  bool operator==(const FieldChange&) const = default;
+};
+
+// The map's change history for the life of the open map: a list of steps, the first
+// `applied()` of them in effect, the rest undone and ready to be redone. It holds data
+// only; the document applies the values to the working copy.
+class ChangeHistory {
+ public:
+  struct Step {
+    StepKind kind = StepKind::edit;
+    std::int64_t time = 0;  // seconds since 1970, when the step began
+    std::size_t first = 0;  // index of its first change
+    std::size_t count = 0;
+  };
+
+  // A new step. The undone steps are dropped when its first change arrives, so a step
+  // that changes nothing leaves the redo part alone.
+  void begin_step(StepKind kind, std::int64_t time);
+  void add_change(const FieldChange& change);
+  // Closes the open step; one without changes is forgotten.
+  void end_step();
+  bool step_open() const { return open_; }
+
+  std::size_t step_count() const { return steps_.size(); }
+  std::size_t applied() const { return applied_; }
+  bool can_undo() const { return !open_ && applied_ > 0; }
+  bool can_redo() const { return !open_ && applied_ < steps_.size(); }
+  // The step that undo (redo) takes next; only when can_undo (can_redo).
+  const Step& next_undo() const { return steps_[applied_ - 1]; }
+  const Step& next_redo() const { return steps_[applied_]; }
+  void undo() { --applied_; }
+  void redo() { ++applied_; }
+
+  const Step& step(std::size_t i) const { return steps_[i]; }
+  const FieldChange& change(std::size_t i) const { return (*chunks_[i / k_chunk])[i % k_chunk]; }
+  std::size_t change_count() const { return changes_; }
+
+  // The working copy now equals the map on disk (opened or saved).
+  void mark_clean() { clean_ = applied_; }
+  // True when the working copy is in the state of the last save or opening.
+  bool at_clean() const { return clean_ && *clean_ == applied_ && !(open_ && open_has_changes()); }
+
+  // Bytes held for the steps and changes, reserve included.
+  std::size_t memory_bytes() const;
+
+ private:
+  // Changes live in fixed chunks: growth never copies the history, and the memory in
+  // use stays within one chunk of what it holds.
+  static constexpr std::size_t k_chunk = 4096;
+  using Chunk = std::array<FieldChange, k_chunk>;
+
+  bool open_has_changes() const { return pending_.count > 0; }
+  void drop_redo();
+  void truncate_changes(std::size_t count);
+
+  std::vector<std::unique_ptr<Chunk>> chunks_;
+  std::size_t changes_ = 0;
+  std::vector<Step> steps_;
+  std::size_t applied_ = 0;
+  std::optional<std::size_t> clean_ = 0;
+  bool open_ = false;
+  Step pending_{};
+};
+
+}  // namespace quarrix

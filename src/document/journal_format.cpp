@@ -1,0 +1,295 @@
+#include "document/journal_format.h"
+
+#include <algorithm>
+
+#include "document/field_catalogue.h"
+
+namespace quarrix {
+
+namespace journal {
+
+namespace {
+
+constexpr std::array<std::uint32_t, 256> make_crc_table() {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    std::uint32_t c = i;
+    for (int k = 0; k < 8; ++k)
+      c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[i] = c;
+  }
+  return table;
+}
+
+constexpr std::array<std::uint32_t, 256> k_crc_table = make_crc_table();
+
+std::uint32_t get_u32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+std::uint64_t get_u64(const std::uint8_t* p) {
+  return static_cast<std::uint64_t>(get_u32(p)) | static_cast<std::uint64_t>(get_u32(p + 4)) << 32;
+}
+
+bool fits_field(std::int32_t value, ObjectType type, int field) {
+  const int width = field_width(type, field);
+  const std::int64_t span = std::int64_t{1} << (8 * width);
+  const std::int64_t v = value;
+  return field_signed(type, field) ? v >= -span / 2 && v < span / 2 : v >= 0 && v < span;
+}
+
+bool valid_change(const FieldChange& c) {
+  if (c.type_bits() < 1 || c.type_bits() > 3)
+    return false;
+  const ObjectType type = c.type();
+  if (c.field() < 1 || c.field() > field_count(type))
+    return false;
+  return fits_field(c.old_value, type, c.field()) && fits_field(c.new_value, type, c.field());
+}
+
+// Reads the records of one journal and keeps the sense of the sequence: how many steps
+// there are and how many of them are in effect.
+class Reader {
+ public:
+  explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+  ParsedJournal run() {
+    if (bytes_.size() < k_mark.size() || !std::equal(k_mark.begin(), k_mark.end(), bytes_.begin()))
+      return damaged("not a journal");
+    std::size_t pos = k_mark.size();
+    out_.whole_length = pos;
+    for (;;) {
+      const std::size_t left = bytes_.size() - pos;
+      if (left == 0) {
+        out_.state = JournalState::whole;
+        break;
+      }
+      if (left < 12) {
+        out_.state = JournalState::cut_short;
+        break;
+      }
+      const std::uint8_t* head = bytes_.data() + pos;
+      if (crc32(bytes_.subspan(pos, 8)) != get_u32(head + 8))
+        return damaged("a record's header does not match its check");
+      const std::uint32_t length = get_u32(head);
+      if (head[5] != 0 || head[6] != 0 || head[7] != 0 || length > k_max_payload)
+        return damaged("a record's header holds impossible values");
+      if (left < k_record_overhead + length) {
+        out_.state = JournalState::cut_short;
+        break;
+      }
+      if (crc32(bytes_.subspan(pos, 12 + length)) != get_u32(head + 12 + length))
+        return damaged("a record does not match its check");
+      if (!take(static_cast<RecordKind>(head[4]), head + 12, length))
+        return damaged(problem_);
+      pos += k_record_overhead + length;
+      out_.whole_length = pos;
+    }
+    if (out_.events.empty())
+      return damaged("no whole record");
+    return std::move(out_);
+  }
+
+ private:
+  ParsedJournal damaged(std::string what) {
+    out_.state = JournalState::damaged;
+    out_.problem = std::move(what);
+    return std::move(out_);
+  }
+
+  bool refuse(const char* what) {
+    problem_ = what;
+    return false;
+  }
+
+  bool take_changes(const std::uint8_t* p, std::size_t bytes, Event& e) {
+    if (bytes == 0 || bytes % k_change_bytes != 0)
+      return refuse("a record of changes has a wrong length");
+    e.first = out_.changes.size();
+    e.count = bytes / k_change_bytes;
+    for (std::size_t i = 0; i < e.count; ++i, p += k_change_bytes) {
+      const FieldChange c{get_u32(p), static_cast<std::int32_t>(get_u32(p + 4)),
+                          static_cast<std::int32_t>(get_u32(p + 8))};
+      if (!valid_change(c))
+        return refuse("a change names no field, or a value the field cannot hold");
+      out_.changes.push_back(c);
+    }
+    return true;
+  }
+
+  bool take(RecordKind kind, const std::uint8_t* p, std::size_t length) {
+    Event e;
+    e.kind = kind;
+    const bool first = out_.events.empty();
+    if (first != (kind == RecordKind::opened))
+      return refuse(first ? "the first record is not the opening of a map"
+                          : "a map is opened twice");
+    switch (kind) {
+      case RecordKind::opened:
+      case RecordKind::saved:
+        if (length <= 24)
+          return refuse("a map's identity is too short");
+        e.time = static_cast<std::int64_t>(get_u64(p));
+        e.identity.size = get_u64(p + 8);
+        e.identity.hash = get_u64(p + 16);
+        e.identity.path.assign(reinterpret_cast<const char*>(p + 24), length - 24);
+        in_step_ = false;
+        break;
+      case RecordKind::step: {
+        if (length < 9)
+          return refuse("a step record is too short");
+        e.time = static_cast<std::int64_t>(get_u64(p));
+        const std::uint8_t step_kind = p[8];
+        if (step_kind != static_cast<std::uint8_t>(StepKind::edit) &&
+            step_kind != static_cast<std::uint8_t>(StepKind::search_run))
+          return refuse("a step of an unknown kind");
+        e.step_kind = static_cast<StepKind>(step_kind);
+        if (!take_changes(p + 9, length - 9, e))
+          return false;
+        steps_ = applied_ + 1;
+        applied_ = steps_;
+        in_step_ = true;
+        break;
+      }
+      case RecordKind::more:
+        if (!in_step_)
+          return refuse("changes that belong to no step");
+        if (!take_changes(p, length, e))
+          return false;
+        break;
+      case RecordKind::undo:
+      case RecordKind::redo:
+        if (length != 8)
+          return refuse("an undo or redo record has a wrong length");
+        e.time = static_cast<std::int64_t>(get_u64(p));
+        if (kind == RecordKind::undo ? applied_ == 0 : applied_ == steps_)
+          return refuse(kind == RecordKind::undo ? "an undo with nothing to undo"
+                                                 : "a redo with nothing to redo");
+        applied_ += kind == RecordKind::undo ? -1 : 1;
+        in_step_ = false;
+        break;
+      default:
+        return refuse("a record of an unknown kind");
+    }
+    out_.events.push_back(std::move(e));
+    return true;
+  }
+
+  std::span<const std::uint8_t> bytes_;
+  ParsedJournal out_;
+  std::string problem_;
+  std::size_t steps_ = 0;
+  std::size_t applied_ = 0;
+  bool in_step_ = false;
+};
+
+}  // namespace
+
+std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
+  crc = ~crc;
+  for (const std::uint8_t b : bytes)
+    crc = k_crc_table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void put_u64(std::vector<std::uint8_t>& out, std::uint64_t v) {
+  put_u32(out, static_cast<std::uint32_t>(v));
+  put_u32(out, static_cast<std::uint32_t>(v >> 32));
+}
+
+void put_change(std::vector<std::uint8_t>& payload, const FieldChange& change) {
+  put_u32(payload, change.place);
+  put_u32(payload, static_cast<std::uint32_t>(change.old_value));
+  put_u32(payload, static_cast<std::uint32_t>(change.new_value));
+}
+
+void append_record(std::vector<std::uint8_t>& out,
+                   RecordKind kind,
+                   std::span<const std::uint8_t> payload) {
+  const std::size_t start = out.size();
+  put_u32(out, static_cast<std::uint32_t>(payload.size()));
+  out.push_back(static_cast<std::uint8_t>(kind));
+  out.insert(out.end(), 3, 0);
+  put_u32(out, crc32(std::span(out).subspan(start, 8)));
+  out.insert(out.end(), payload.begin(), payload.end());
+  put_u32(out, crc32(std::span(out).subspan(start)));
+}
+
+std::vector<std::uint8_t> identity_payload(std::int64_t time, const MapIdentity& identity) {
+  std::vector<std::uint8_t> p;
+  put_u64(p, static_cast<std::uint64_t>(time));
+  put_u64(p, identity.size);
+  put_u64(p, identity.hash);
+  p.insert(p.end(), identity.path.begin(), identity.path.end());
+  return p;
+}
+
+std::vector<std::uint8_t> time_payload(std::int64_t time) {
+  std::vector<std::uint8_t> p;
+  put_u64(p, static_cast<std::uint64_t>(time));
+  return p;
+}
+
+ParsedJournal parse_journal(std::span<const std::uint8_t> bytes) {
+  return Reader(bytes).run();
+}
+
+}  // namespace journal
+
+namespace {
+
+std::uint64_t little_endian_word(const std::uint8_t* p) {
+  std::uint64_t w = 0;
+  for (int i = 7; i >= 0; --i)
+    w = w << 8 | p[i];
+  return w;
+}
+
+constexpr std::uint64_t k_hash_multiplier = 0x9E3779B97F4A7C15ull;  // odd: one-to-one
+
+}  // namespace
+
+void ContentHash::mix(std::uint64_t word) {
+  state_ = ((state_ << 31 | state_ >> 33) ^ word) * k_hash_multiplier;
+}
+
+void ContentHash::add(std::span<const std::uint8_t> bytes) {
+  size_ += bytes.size();
+  std::size_t i = 0;
+  while (tail_size_ > 0 && tail_size_ < 8 && i < bytes.size())
+    tail_[tail_size_++] = bytes[i++];
+  if (tail_size_ == 8) {
+    mix(little_endian_word(tail_.data()));
+    tail_size_ = 0;
+  }
+  for (; i + 8 <= bytes.size(); i += 8)
+    mix(little_endian_word(bytes.data() + i));
+  for (; i < bytes.size(); ++i)
+    tail_[tail_size_++] = bytes[i];
+}
+
+std::uint64_t ContentHash::value() const {
+  ContentHash last = *this;
+  if (last.tail_size_ > 0) {
+    std::fill(last.tail_.begin() + static_cast<std::ptrdiff_t>(last.tail_size_), last.tail_.end(),
+              0);
+    last.mix(little_endian_word(last.tail_.data()));
+  }
+  last.mix(size_);
+  // A final avalanche (one-to-one as well), so that every input bit reaches every bit.
+  std::uint64_t h = last.state_;
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
+  return h;
+}
+
+}  // namespace quarrix

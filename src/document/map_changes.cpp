@@ -1,0 +1,155 @@
+#include <ctime>
+
+#include "document/map_document.h"
+
+namespace quarrix {
+
+namespace {
+
+// A long search run sends its journal records in pieces of about this size even when
+// nothing is shown in between (headless), so the records in memory stay few.
+constexpr std::size_t k_journal_batch = 64 * 1024;
+
+std::int64_t now() {
+  return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+}  // namespace
+
+void MapDocument::journal_failed() {
+  // Every later access to the working copy fails, so the program ends the way a failed
+  // write of the working copy ends it.
+  working_copy_.mark_unusable();
+}
+
+bool MapDocument::write_journal() {
+  if (!journal_.is_open() || !journal_.has_unwritten())
+    return true;
+  if (journal_.write())
+    return true;
+  journal_failed();
+  return false;
+}
+
+bool MapDocument::sync_journal() {
+  if (!journal_.is_open())
+    return true;
+  if (!write_journal())
+    return false;
+  if (journal_.sync())
+    return true;
+  journal_failed();
+  return false;
+}
+
+void MapDocument::commit_field(ObjectType type, int n, int field, std::int32_t value) {
+  auto& slot = object_fields[field];
+  if (slot != value) {
+    const FieldChange change{FieldChange::place_of(type, n, field), slot, value};
+    const bool own_step = !step_open_;
+    if (own_step) {
+      const std::int64_t time = now();
+      history_.begin_step(StepKind::edit, time);
+      journal_.start_step(StepKind::edit, time);
+    }
+    history_.add_change(change);
+    journal_.add_change(change);
+    if (own_step) {
+      history_.end_step();
+      write_journal();
+    } else if (journal_.unwritten_bytes() >= k_journal_batch) {
+      write_journal();
+    }
+    slot = value;
+  }
+  write_object(type, n);
+}
+
+void MapDocument::begin_step(StepKind kind) {
+  if (step_open_)
+    end_step();
+  const std::int64_t time = now();
+  history_.begin_step(kind, time);
+  journal_.start_step(kind, time);
+  step_open_ = true;
+}
+
+void MapDocument::end_step() {
+  history_.end_step();
+  step_open_ = false;
+  write_journal();
+}
+
+void MapDocument::apply_step(const ChangeHistory::Step& step, bool backwards) {
+  const bool was_holding = hold_writes_;
+  hold_writes_ = true;  // each object of the step is read and written once
+  for (std::size_t k = 0; k < step.count && working_copy_.usable(); ++k) {
+    const FieldChange& c =
+        history_.change(backwards ? step.first + step.count - 1 - k : step.first + k);
+    read_object(c.type(), c.object());
+    if (!working_copy_.usable())
+      break;
+    object_fields[c.field()] = backwards ? c.old_value : c.new_value;
+    write_object(c.type(), c.object());
+  }
+  if (!was_holding)
+    hold_writes(false);
+}
+
+std::optional<ChangeHistory::Step> MapDocument::undo() {
+  if (step_open_ || !history_.can_undo())
+    return std::nullopt;
+  const ChangeHistory::Step step = history_.next_undo();
+  journal_.add_record(journal::RecordKind::undo, journal::time_payload(now()));
+  write_journal();
+  history_.undo();
+  if (working_copy_.usable())
+    apply_step(step, true);
+  return step;
+}
+
+std::optional<ChangeHistory::Step> MapDocument::redo() {
+  if (step_open_ || !history_.can_redo())
+    return std::nullopt;
+  const ChangeHistory::Step step = history_.next_redo();
+  journal_.add_record(journal::RecordKind::redo, journal::time_payload(now()));
+  write_journal();
+  history_.redo();
+  if (working_copy_.usable())
+    apply_step(step, false);
+  return step;
+}
+
+journal::MapIdentity MapDocument::read_identity(const std::string& path) {
+  ContentHash hash;
+  hash.add(true_header);
+  std::vector<std::uint8_t> block(64 * 1024);
+  std::int64_t position = 1 + static_cast<std::int64_t>(true_header.size());
+  for (;;) {
+    const std::size_t n = working_copy_.read_at(position, block.data(), block.size());
+    if (working_copy_.last_error() != 0)
+      throw IoError("cannot read the working copy " + working_copy_path_,
+                    working_copy_.last_error());
+    hash.add(std::span(block).first(n));
+    if (n < block.size())
+      break;
+    position += static_cast<std::int64_t>(n);
+  }
+  return journal::MapIdentity{path, hash.size(), hash.value()};
+}
+
+void MapDocument::note_saved() {
+  history_.mark_clean();
+  if (!journal_.is_open())
+    return;
+  try {
+    journal_.add_record(journal::RecordKind::saved,
+                        journal::identity_payload(now(), read_identity(map_path)));
+  } catch (const IoError&) {
+    journal_failed();
+    return;
+  }
+  write_journal();
+}
+
+}  // namespace quarrix

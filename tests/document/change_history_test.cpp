@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/change_history.h"
+#include "document/field_catalogue.h"
+
+namespace quarrix {
+namespace {
+
+FieldChange change(int object, std::int32_t from, std::int32_t to) {
+  return FieldChange{FieldChange::place_of(ObjectType::wall, object, 7), from, to};
+}
+
+// Plays a tiny language over a history: "e" one edit, "r5" a run of five changes,
+// "0" a run that changes nothing, "u" undo, "R" redo, "s" mark clean (a save).
+void play(ChangeHistory& h, const std::string& ops) {
+  int next = 0;
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    switch (ops[i]) {
+      case 'e':
+        h.begin_step(StepKind::edit, next);
+        h.add_change(change(next, next, next + 1));
+        ++next;
+        h.end_step();
+        break;
+      case 'r': {
+        int n = 0;
+        while (i + 1 < ops.size() && ops[i + 1] >= '0' && ops[i + 1] <= '9')
+          n = n * 10 + (ops[++i] - '0');
+        h.begin_step(StepKind::search_run, next);
+        for (int k = 0; k < n; ++k, ++next)
+          h.add_change(change(next, next, next + 1));
+        h.end_step();
+        break;
+      }
+      case '0':
+        h.begin_step(StepKind::search_run, 0);
+        h.end_step();
+        break;
+      case 'u':
+        ASSERT_TRUE(h.can_undo()) << ops;
+        h.undo();
+        break;
+      case 'R':
+        ASSERT_TRUE(h.can_redo()) << ops;
+        h.redo();
+        break;
+      case 's':
+        h.mark_clean();
+        break;
+    }
+  }
+}
+
+// Where the history stands after each sequence: steps kept, steps in effect, changes
+// kept, and whether the working copy is as last saved (or opened).
+TEST(ChangeHistory, StepsUndoRedoAndTheSavedStateFollowEachSequence) {
+  const struct {
+    const char* ops;
+    std::size_t steps, applied, changes;
+    bool clean;
+  } cases[] = {
+      {"", 0, 0, 0, true},
+      {"e", 1, 1, 1, false},
+      {"eu", 1, 0, 1, true},
+      {"euR", 1, 1, 1, false},
+      {"eeu", 2, 1, 2, false},
+      {"eeuue", 1, 1, 1, false},  // a new change drops both undone steps
+      {"r3r4u", 2, 1, 7, false},
+      {"r3r4ur2", 2, 2, 5, false},  // the run of four is gone with its changes
+      {"eu0", 1, 0, 1, true},       // a run that changes nothing keeps the redo part
+      {"es", 1, 1, 1, true},
+      {"esu", 1, 0, 1, false},    // undone past the save
+      {"esuR", 1, 1, 1, true},    // back at the save
+      {"eseu", 2, 1, 2, true},    // undone back to the save
+      {"eseuR", 2, 2, 2, false},  // redone past it
+      {"esue", 1, 1, 1, false},   // the saved state was dropped: never clean again
+      {"esueu", 1, 0, 1, false},
+      {"esueuR", 1, 1, 1, false},
+      {"eeusR", 2, 2, 2, false},  // saved with a redo part: redo leaves the save
+      {"eeusRu", 2, 1, 2, true},
+  };
+  for (const auto& c : cases) {
+    ChangeHistory h;
+    play(h, c.ops);
+    EXPECT_EQ(h.step_count(), c.steps) << c.ops;
+    EXPECT_EQ(h.applied(), c.applied) << c.ops;
+    EXPECT_EQ(h.change_count(), c.changes) << c.ops;
+    EXPECT_EQ(h.at_clean(), c.clean) << c.ops;
+    EXPECT_EQ(h.can_undo(), c.applied > 0) << c.ops;
+    EXPECT_EQ(h.can_redo(), c.applied < c.steps) << c.ops;
+  }
+}
+
+TEST(ChangeHistory, AnOpenStepWithChangesIsNeitherUndoableNorClean) {
+  ChangeHistory h;
+  play(h, "e");
+  h.begin_step(StepKind::search_run, 5);
+  h.add_change(change(1, 1, 2));
+  EXPECT_FALSE(h.can_undo());
+  EXPECT_FALSE(h.can_redo());
+  h.end_step();
+  EXPECT_TRUE(h.can_undo());
+  play(h, "us");
+  h.begin_step(StepKind::search_run, 6);
+  EXPECT_TRUE(h.at_clean());
+  h.add_change(change(2, 2, 3));
+  EXPECT_FALSE(h.at_clean());
+  h.end_step();
+  EXPECT_EQ(h.next_undo().kind, StepKind::search_run);
+  EXPECT_EQ(h.next_undo().time, 6);
+}
+
+// A run far longer than one storage chunk keeps every change in order, and a step that
+// replaces it gives the storage back.
+TEST(ChangeHistory, LongRunsKeepEveryChangeAndDroppedOnesGiveTheirMemoryBack) {
+  ChangeHistory h;
+  play(h, "e");
+  h.begin_step(StepKind::search_run, 1);
+  constexpr int k_changes = 257024;
+  for (int i = 0; i < k_changes; ++i)
+    h.add_change(
+        FieldChange{FieldChange::place_of(static_cast<ObjectType>(1 + i % 3), i % 65536, 1 + i % 17), i, -i});
+  h.end_step();
+  const std::size_t full = h.memory_bytes();
+  EXPECT_GE(full, k_changes * sizeof(FieldChange));
+  EXPECT_LE(full, k_changes * sizeof(FieldChange) + 128 * 1024) << "a few bytes per change";
+  const ChangeHistory::Step& run = h.next_undo();
+  ASSERT_EQ(run.count, static_cast<std::size_t>(k_changes));
+  for (int i : {0, 4095, 4096, 4097, 100000, k_changes - 1}) {
+    const FieldChange& c = h.change(run.first + static_cast<std::size_t>(i));
+    EXPECT_EQ(type_number(c.type()), 1 + i % 3) << i;
+    EXPECT_EQ(c.object(), i % 65536) << i;
+    EXPECT_EQ(c.field(), 1 + i % 17) << i;
+    EXPECT_EQ(c.old_value, i) << i;
+    EXPECT_EQ(c.new_value, -i) << i;
+  }
+  h.undo();
+  play(h, "e");
+  EXPECT_EQ(h.change_count(), 2u);
+  EXPECT_LT(h.memory_bytes(), full / 10);
+  EXPECT_EQ(h.change(1), change(0, 0, 1)) << "the new edit follows the first one";
+}
+
+TEST(FieldChange, PlaceHoldsEveryTypeObjectAndField) {
+  for (const ObjectType type : k_object_types)
+    for (int object : {0, 1, 255, 256, 65535})
+      for (int field = 1; field <= field_count(type); ++field) {
+        const FieldChange c{FieldChange::place_of(type, object, field), 0, 0};
+        ASSERT_EQ(c.type(), type);
+        ASSERT_EQ(c.object(), object);
+        ASSERT_EQ(c.field(), field);
+      }
+}
+
+}  // namespace
+}  // namespace quarrix
