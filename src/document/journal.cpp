@@ -1,13 +1,6 @@
 #include "document/journal.h"
 
-#include <dirent.h>
 #include <errno.h>
-#include <fcntl.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +8,8 @@
 
 #include "document/map_document.h"
 #include "platform/file_system.h"
+#include "platform/positioned_io.h"
+#include "platform/private_file.h"
 
 namespace quarrix {
 
@@ -46,83 +41,13 @@ bool is_journal_name(const std::string& name) {
   return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// False only when another program holds the lock; a file system without locks is used
-// unlocked, as the working copy is.
-bool lock_file(int fd) {
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR)
-      continue;
-    return errno != EWOULDBLOCK;
-  }
-  return true;
-}
-
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-bool name_leads_to(int fd, const std::string& path) {
-  struct stat open_file {};
-  struct stat named {};
-  return ::fstat(fd, &open_file) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-         same_file(open_file, named);
-}
-
-// Writes all of `bytes` at `offset`; false with errno set otherwise.
-bool write_all(int fd, std::span<const std::uint8_t> bytes, std::uint64_t offset) {
+// Writes all of `bytes` at `offset`: 0, or the errno of the failure. A write beyond the
+// file-size limit fails with EFBIG instead of ending the program.
+int write_all(int fd, std::span<const std::uint8_t> bytes, std::uint64_t offset) {
   const FileSizeSignalGuard size_guard;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n =
-        ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    if (n == 0) {
-      errno = EIO;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Moves `from` to `to` unless `to` exists. 0, or the errno of the failure.
-int rename_no_replace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return 0;
-  if (errno != EINVAL && errno != ENOSYS)
-    return errno;
-  // A file system that cannot refuse to replace: a second name, then the first let go.
-  if (::link(from.c_str(), to.c_str()) != 0)
-    return errno;
-  ::unlink(from.c_str());
-  return 0;
-}
-
-void sync_directory(const std::string& directory) {
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
-
-bool read_whole(int fd, std::vector<std::uint8_t>& out) {
-  std::uint8_t block[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, block, sizeof block);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    if (n == 0)
-      return true;
-    out.insert(out.end(), block, block + n);
-  }
+  int error = 0;
+  write_at_offset(fd, static_cast<std::int64_t>(offset), bytes.data(), bytes.size(), error);
+  return error;
 }
 
 }  // namespace
@@ -141,30 +66,31 @@ int UniqueFd::release() {
 
 void UniqueFd::reset() {
   if (fd_ >= 0)
-    ::close(fd_);
+    close_descriptor(fd_);
   fd_ = -1;
 }
 
 Journal Journal::create(const std::string& directory, std::span<const std::uint8_t> first_records) {
-  std::string hidden = in_directory(directory, ".quarrix-journal-XXXXXX");
-  UniqueFd fd(::mkostemp(hidden.data(), O_CLOEXEC));
+  std::string hidden = in_directory(directory, ".quarrix-journal-XXXXXX.new");
+  int error = 0;
+  UniqueFd fd(make_unique_file(hidden, error));  // mode 0600, locked
   if (fd.get() < 0)
-    fail("cannot make the journal in " + directory, errno);
+    fail("cannot make the journal in " + directory, error);
   struct Unnamed {
     std::string path;
     ~Unnamed() {
       if (!path.empty())
-        ::unlink(path.c_str());
+        remove_file(path);
     }
   } unnamed{hidden};
-  lock_file(fd.get());
   std::vector<std::uint8_t> bytes(journal::k_mark.begin(), journal::k_mark.end());
   bytes.insert(bytes.end(), first_records.begin(), first_records.end());
-  if (!write_all(fd.get(), bytes, 0))
-    fail("cannot write the journal in " + directory, errno);
+  if (const int e = write_all(fd.get(), bytes, 0); e != 0)
+    fail("cannot write the journal in " + directory, e);
+  // It appears under its name only once its first records are in it.
   for (int n = 0; n < k_name_attempts; ++n) {
     const std::string path = in_directory(directory, journal_name(n));
-    const int e = rename_no_replace(hidden, path);
+    const int e = name_without_replacing(hidden, path);
     if (e == EEXIST)
       continue;
     if (e != 0)
@@ -180,8 +106,8 @@ Journal Journal::create(const std::string& directory, std::span<const std::uint8
 }
 
 Journal Journal::adopt(UniqueFd fd, std::string path, std::uint64_t length) {
-  if (::ftruncate(fd.get(), static_cast<off_t>(length)) != 0)
-    fail("cannot take over the journal " + path, errno);
+  if (const int e = cut_file(fd.get(), static_cast<std::int64_t>(length)); e != 0)
+    fail("cannot take over the journal " + path, e);
   Journal j;
   j.fd_ = std::move(fd);
   j.path_ = std::move(path);
@@ -234,9 +160,10 @@ bool Journal::write() {
     buffer_.clear();
     return false;
   }
-  const bool written = write_all(fd_.get(), buffer_, length_);
+  const int error = write_all(fd_.get(), buffer_, length_);
+  const bool written = error == 0;
   if (!written) {
-    last_error_ = errno;
+    last_error_ = error;
     failed_ = true;
   } else {
     length_ += buffer_.size();
@@ -256,16 +183,17 @@ bool Journal::sync() {
     sync_directory(parent_directory(path_));
     name_synced_ = true;
   }
-  if (::fdatasync(fd_.get()) == 0)
-    return true;
-  last_error_ = errno;
-  failed_ = true;
-  return false;
+  if (const int e = sync_file_data(fd_.get()); e != 0) {
+    last_error_ = e;
+    failed_ = true;
+    return false;
+  }
+  return true;
 }
 
 void Journal::remove() {
-  if (is_open() && !path_.empty() && name_leads_to(fd_.get(), path_))
-    ::unlink(path_.c_str());
+  if (is_open() && !path_.empty())
+    delete_if_still_ours(fd_.get(), path_);
   close();
 }
 
@@ -284,33 +212,18 @@ void Journal::close() {
 }
 
 std::vector<LeftJournal> find_left_journals(const std::string& directory) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(directory.c_str())) {
-    while (const dirent* e = ::readdir(d))
-      if (is_journal_name(e->d_name))
-        names.emplace_back(e->d_name);
-    ::closedir(d);
-  }
+  std::vector<std::string> names = directory_names(directory);
+  std::erase_if(names, [](const std::string& name) { return !is_journal_name(name); });
   std::sort(names.begin(), names.end());
   std::vector<LeftJournal> found;
   for (const std::string& name : names) {
     const std::string path = in_directory(directory, name);
-    UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    // A link, another user's file, one another program holds: none of ours to look at.
+    UniqueFd fd(open_left_private_file(path));
     if (fd.get() < 0)
-      continue;  // a symbolic link, or nothing this user may write
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-        st.st_nlink != 1)
       continue;
-    if (!lock_file(fd.get()))
-      continue;  // another QUARRIX is using it
-    if (!name_leads_to(fd.get(), path))
-      continue;
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags >= 0)
-      ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
     std::vector<std::uint8_t> bytes;
-    if (!read_whole(fd.get(), bytes))
+    if (!read_whole_file(fd.get(), bytes))
       continue;
     LeftJournal left;
     left.fd = std::move(fd);
@@ -323,18 +236,18 @@ std::vector<LeftJournal> find_left_journals(const std::string& directory) {
 }
 
 void remove_left_journal(LeftJournal& left) {
-  if (left.fd.get() >= 0 && name_leads_to(left.fd.get(), left.path))
-    ::unlink(left.path.c_str());
+  if (left.fd.get() >= 0)
+    delete_if_still_ours(left.fd.get(), left.path);
   left.fd.reset();
 }
 
 std::string keep_left_journal_aside(LeftJournal& left) {
   std::string kept;
-  if (left.fd.get() >= 0 && name_leads_to(left.fd.get(), left.path)) {
+  if (left.fd.get() >= 0 && still_named(left.fd.get(), left.path)) {
     const std::string directory = parent_directory(left.path);
     for (int n = 1; n < k_name_attempts; ++n) {
       const std::string name = "quarrix-kept-" + std::to_string(n) + ".jnl";
-      const int e = rename_no_replace(left.path, in_directory(directory, name));
+      const int e = name_without_replacing(left.path, in_directory(directory, name));
       if (e == EEXIST)
         continue;
       if (e == 0)
