@@ -10,13 +10,8 @@ namespace quarrix {
 
 namespace {
 
-constexpr std::size_t k_message_width = 55;
-
 std::string cannot_save(const std::string& reason) {
-  std::string text = "Cannot save: " + reason;
-  if (text.size() > k_message_width)
-    text.resize(k_message_width);
-  return text;
+  return "Cannot save: " + reason;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "console/colours.h"
 #include "console/glyphs.h"
@@ -40,6 +41,9 @@ void switch_type(ProgramState& ps, ObjectType type);
 void show_help(ProgramState& ps);
 void jump_prompt(ProgramState& ps);
 void save_map_as(ProgramState& ps);
+// The rows of the save box that show `message` (why a save failed, or a question): one
+// when it fits, else two, each 55 columns.
+std::vector<std::string> save_box_rows(const std::string& message);
 void ask_save_current(ProgramState& ps);
 
 }  // namespace quarrix

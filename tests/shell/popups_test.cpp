@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "console/key_script.h"
 #include "console/memory_backend.h"
@@ -353,6 +354,27 @@ TEST(SaveDialog, ASaveThatFailsPartWayLeavesTheOldMapAndTheEdits) {
   b.keys("Enter");
   save_map_as(b.ps);
   EXPECT_EQ(file_bytes(b.path), b.edited_bytes(9));
+}
+
+// A failure that names where the old map was kept is longer than the box's row: it goes
+// on over a second row and loses nothing.
+TEST(SaveDialog, AMessageTooLongForTheRowGoesOnOverASecondOne) {
+  const std::string kept =
+      "Cannot save: input/output error, old map kept in .quarrix-old-4194304-17.tmp";
+  const struct {
+    std::string message;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"Cannot save: permission denied",
+       {" Cannot save: permission denied" + std::string(24, ' ')}},
+      {std::string(54, 'x'), {" " + std::string(54, 'x')}},
+      {std::string(55, 'y'), {std::string(55, 'y')}},
+      {kept,
+       {" Cannot save: input/output error, old map kept in" + std::string(6, ' '),
+        " .quarrix-old-4194304-17.tmp" + std::string(27, ' ')}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(save_box_rows(c.message), c.rows) << c.message;
 }
 
 // The replace question: only Y replaces; N and Esc go back to the name, where editing
