@@ -63,8 +63,9 @@ Key edit_name(FileDialog& d) {
           ++d.cursor_pos;
         break;
       case scan::del:
-        // On the last character too; past the end there is nothing to delete.
-        if (d.cursor_pos <= length) {
+        // On the last character and past the end Del deletes nothing, and the editing
+        // goes on.
+        if (d.cursor_pos < length) {
           chars.erase(at);
           store();
         }

@@ -46,9 +46,9 @@ TEST_F(DialogKeysTest, EditingTheOpenFileFieldSetsTheMask) {
       // "x" after them is not typed and Tab just moves on.
       {"abc", "Left Left Ins \"x\" Tab Esc", "abc"},
       {"ab", "Left Left Left Backspace \"x\" Tab Esc", "ab"},
-      // Del on the last character deletes it; past the end it deletes nothing, and the
-      // editing goes on either way.
-      {"abc", "Left Left Del \"x\" Tab Esc", "abx"},
+      // Del on the last character and past the end deletes nothing, and the editing goes
+      // on: the "x" after it is typed.
+      {"abc", "Left Left Del \"x\" Tab Esc", "abxc"},
       {"ab", "Left Del Del \"x\" Tab Esc", "abx"},
       // Blanks, "~" and the characters above "z" are characters of a name.
       {"ab", "Left \"c\" Space \"x\" Tab Esc", "abc x"},
@@ -86,11 +86,15 @@ TEST_F(DialogKeysTest, EditingTheFieldGoesByWholeCharacters) {
   const Row rows[] = {
       {"N\xC3\xA4me", "Left Left Left Backspace Tab Esc", "Nme"},
       {"N\xC3\xA4me", "Left Left Left Left Del Tab Esc", "Nme"},
+      // The last character is the last of the locale's characters, not the last byte.
+      {"N\xC3\xA4", "Left Left Del \"x\" Tab Esc", "Nx\xC3\xA4"},
       {"N\xC3\xA4me", "Left Backspace Backspace Backspace Tab Esc", "N"},
       // Typed as its code page 437 key, a character goes in as the locale writes it.
       {"N", "Left \"\x84me \x82\" Tab Esc", "N\xC3\xA4me \xC3\xA9"},
       {"caf\xE9.map", "Left Left Left Left Left Backspace Tab Esc", "caf.map"},
-      {"caf\xE9.map", "Left Left Left Left Left \"e\" Tab Esc", "caf\xE9" "e.map"},
+      {"caf\xE9.map", "Left Left Left Left Left \"e\" Tab Esc",
+       "caf\xE9"
+       "e.map"},
   };
   for (const Row& row : rows) {
     const DialogResult r = run_dialog(con, fs, row.mask, row.keys);
@@ -98,7 +102,9 @@ TEST_F(DialogKeysTest, EditingTheFieldGoesByWholeCharacters) {
   }
   // Shown a glyph per character, the cursor on the character it stands at.
   run_dialog(con, fs, "N\xC3\xA4me", "Left Left Left");
-  EXPECT_EQ(cells(con, 4, 35, 5), "N\x84\xB1" "e ");
+  EXPECT_EQ(cells(con, 4, 35, 5),
+            "N\x84\xB1"
+            "e ");
   run_dialog(con, fs, "caf\xE9.map", "Left Left Left Left Left");
   EXPECT_EQ(cells(con, 4, 35, 8), "caf?\xB1map");
 }
