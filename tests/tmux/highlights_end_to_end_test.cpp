@@ -4,9 +4,10 @@
 // pane.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
-#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tmux/screen_looks.h"
@@ -18,44 +19,73 @@ namespace {
 using testing::CellLook;
 using testing::TmuxSession;
 
-namespace fs = std::filesystem;
-
 struct Place {
   int row;
   int col;
+};
+
+// A key (a tmux key name) and, after a lone Escape, the text that goes with the screen it
+// leaves: the next key is sent once that text is gone, or the two reach the program
+// together as Alt+key.
+struct Press {
+  const char* key;
+  const char* gone = nullptr;
 };
 
 // One highlight: the keys that bring it up, a text to wait for, where it is and where
 // the cells beside it are that it must not look like.
 struct Highlight {
   const char* what;
-  const char* keys;  // tmux key names
+  std::vector<Press> keys;
   const char* wait_for;
   Place highlight;
   std::vector<Place> neighbours;
 };
 
-// The journey over the screens; the sample map is open, and OTHER.MAP lies beside it.
+// The journey over the screens; a map with two problems is open (the check list has
+// entries to tell apart), and OTHER.MAP lies beside it.
 const std::vector<Highlight>& journey() {
   static const std::vector<Highlight> steps = {
-      {"browser: the selected field's value", "Down", "wallptr", {10, 20}, {{10, 46}, {11, 20}}},
-      {"value editor: the present value", "Enter", "Present Value", {19, 21}, {{20, 21}, {19, 4}}},
-      {"value editor: the selected bit", "Tab", "^0", {20, 60}, {{20, 59}, {20, 45}, {19, 60}}},
-      {"search form: the current item", "Escape F5", "SEARCH:", {5, 30}, {{6, 30}, {7, 30}}},
+      {"check list: the chosen problem", {{"F4"}}, "Map check:", {7, 4}, {{8, 4}, {9, 4}, {19, 4}}},
+      {"browser: the selected field's value",
+       {{"Escape", "Map check:"}, {"Down"}},
+       "-> wall 0",
+       {10, 20},
+       {{10, 46}, {11, 20}}},
+      {"value editor: the present value",
+       {{"Enter"}},
+       "Present Value",
+       {19, 21},
+       {{20, 21}, {19, 4}}},
+      {"value editor: the selected bit", {{"Tab"}}, "^0", {20, 60}, {{20, 59}, {20, 45}, {19, 60}}},
+      {"search form: the current item",
+       {{"Escape", "Present Value"}, {"F5"}},
+       "SEARCH:",
+       {5, 30},
+       {{6, 30}, {7, 30}}},
       {"search form: the bit under the pattern's cursor",
-       "Down Down Down Down Enter",
+       {{"Down"}, {"Down"}, {"Down"}, {"Down"}, {"Enter"}},
        "^0",
        {9, 59},
        {{9, 58}, {9, 44}}},
       {"file dialog: the Open File field with the focus",
-       "Escape Escape Escape",
+       {{"Escape", "^0"}, {"Escape", "SEARCH:"}, {"Escape"}},
        "Open File",
        {4, 36},
        {{5, 36}, {4, 22}}},
-      {"file dialog: the highlighted file", "Tab", "OTHER.MAP", {9, 25}, {{10, 25}, {11, 25}}},
-      {"file dialog: the highlighted directory", "Tab", "[-/-]", {9, 45}, {{10, 45}, {11, 45}}},
-      {"file dialog: the OK button with the focus", "Tab", "OK", {19, 49}, {{21, 48}, {18, 49}}},
-      {"file dialog: the CANCEL button with the focus", "Tab", "CANCEL", {21, 48}, {{19, 49}}},
+      // Highlighting a file puts its name into the Open File field.
+      {"file dialog: the highlighted file",
+       {{"Tab"}},
+       "Open File   : MAP.MAP",
+       {9, 25},
+       {{10, 25}, {11, 25}}},
+      {"file dialog: the highlighted directory", {{"Tab"}}, "[-/-]", {9, 45}, {{10, 45}, {11, 45}}},
+      {"file dialog: the OK button with the focus",
+       {{"Tab"}},
+       "OK",
+       {19, 49},
+       {{21, 48}, {18, 49}}},
+      {"file dialog: the CANCEL button with the focus", {{"Tab"}}, "CANCEL", {21, 48}, {{19, 49}}},
   };
   return steps;
 }
@@ -64,6 +94,35 @@ std::string describe(const CellLook& c) {
   return "\"" + c.glyph + "\" text " + std::to_string(c.text_colour()) + " on " +
          std::to_string(c.paper_colour()) + (c.bold ? " bold" : "") +
          (c.underline ? " underlined" : "");
+}
+
+// What keeps the highlight from standing out on this screen; empty when nothing does.
+std::vector<std::string> faults(const std::string& coloured_screen, const Highlight& h) {
+  const auto looks = testing::screen_looks(coloured_screen);
+  const auto at = [&looks](Place p) -> const CellLook* {
+    const auto row = static_cast<std::size_t>(p.row - 1);
+    const auto col = static_cast<std::size_t>(p.col - 1);
+    return row < looks.size() && col < looks[row].size() ? &looks[row][col] : nullptr;
+  };
+  const CellLook* lit = at(h.highlight);
+  if (lit == nullptr)
+    return {"no cell at the highlight"};
+  std::vector<std::string> found;
+  if (lit->text_colour() == lit->paper_colour())
+    found.push_back("unreadable: " + describe(*lit));
+  for (const Place& p : h.neighbours) {
+    const CellLook* other = at(p);
+    if (other == nullptr) {
+      found.push_back("no cell at row " + std::to_string(p.row) + " column " +
+                      std::to_string(p.col));
+      continue;
+    }
+    // Bold alone does not make a highlight: its colours, or reverse video, must differ.
+    if (lit->text_colour() == other->text_colour() && lit->paper_colour() == other->paper_colour())
+      found.push_back(describe(*lit) + " looks like " + describe(*other) + " at row " +
+                      std::to_string(p.row) + " column " + std::to_string(p.col));
+  }
+  return found;
 }
 
 struct Level {
@@ -84,37 +143,35 @@ class Highlights : public ::testing::TestWithParam<Level> {
 };
 
 TEST_P(Highlights, EveryHighlightStandsOutFromTheCellsBesideIt) {
-  TmuxSession t("sample");
+  TmuxSession t("bad-point2");
   ASSERT_TRUE(t.made_map());
-  fs::copy_file(t.map(), t.dir() / "OTHER.MAP");
+  int made = -1;
+  testing::run_command(testing::shell_quote(QUARRIX_MAKE_MAPS) + " sample " +
+                           testing::shell_quote((t.dir() / "OTHER.MAP").string()),
+                       &made);
+  ASSERT_EQ(made, 0);
   t.use_term(GetParam().term);
   ASSERT_TRUE(t.start());
   ASSERT_TRUE(t.wait_for("SECTOR Number 0 :")) << t.screen();
   for (const Highlight& h : journey()) {
     SCOPED_TRACE(h.what);
-    // One key at a time: an Esc followed at once by a key is that key with Alt.
-    std::istringstream keys(h.keys);
-    for (std::string key; keys >> key;)
-      t.keys(key);
-    ASSERT_TRUE(t.wait_for(h.wait_for)) << t.screen();
-    const auto looks = testing::screen_looks(t.coloured_screen());
-    const auto at = [&looks](Place p) -> const CellLook* {
-      const auto row = static_cast<std::size_t>(p.row - 1);
-      const auto col = static_cast<std::size_t>(p.col - 1);
-      return row < looks.size() && col < looks[row].size() ? &looks[row][col] : nullptr;
-    };
-    const CellLook* lit = at(h.highlight);
-    ASSERT_NE(lit, nullptr) << t.screen();
-    EXPECT_NE(lit->text_colour(), lit->paper_colour()) << "unreadable: " << describe(*lit);
-    for (const Place& p : h.neighbours) {
-      const CellLook* other = at(p);
-      ASSERT_NE(other, nullptr) << "row " << p.row << " column " << p.col;
-      // Bold alone does not make a highlight: its colours, or reverse video, must differ.
-      EXPECT_TRUE(lit->text_colour() != other->text_colour() ||
-                  lit->paper_colour() != other->paper_colour())
-          << describe(*lit) << " looks like " << describe(*other) << " at row " << p.row
-          << " column " << p.col;
+    for (const Press& press : h.keys) {
+      t.keys(press.key);
+      if (press.gone != nullptr) {
+        ASSERT_TRUE(t.wait_gone(press.gone)) << t.screen();
+      }
     }
+    ASSERT_TRUE(t.wait_for(h.wait_for)) << t.screen();
+    // The text may be there before the key's colours are: the screen is read again until
+    // the highlight stands out or the wait is over.
+    const auto end = std::chrono::steady_clock::now() + testing::k_screen_wait_limit;
+    std::string screen = t.coloured_screen();
+    while (!faults(screen, h).empty() && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      screen = t.coloured_screen();
+    }
+    for (const std::string& fault : faults(screen, h))
+      ADD_FAILURE() << fault << "\n" << t.screen();
   }
   t.keys("Escape");
   EXPECT_TRUE(t.wait_for("EXIT=0")) << t.screen();
