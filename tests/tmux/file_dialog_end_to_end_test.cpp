@@ -42,5 +42,50 @@ TEST(FileDialogEndToEnd, PicksTheSecondMapShowsItsHeaderAndCancelEnds) {
   EXPECT_TRUE(std::filesystem::exists(t.map()));
 }
 
+// A name of the locale's own characters is listed, opened and shown as it reads; the
+// save box edits it a character at a time, and the map is saved under the name typed,
+// whatever its bytes.
+TEST(FileDialogEndToEnd, AUtf8NameIsShownEditedByWholeCharactersAndSaved) {
+  if (!testing::have_tmux())
+    GTEST_SKIP() << "tmux is not installed";
+  TmuxSession t("sample");
+  ASSERT_TRUE(t.made_map());
+  const std::string name = "N\u00E4me \u00E9.MAP";
+  const std::string saved_name = "N\u00E4me \u00FC.MAP";
+  std::filesystem::rename(t.map(), t.dir() / name);
+  const std::string before = testing::file_bytes(t.dir() / name);
+
+  t.use_locale("C.UTF-8");
+  ASSERT_TRUE(t.start(80, 25, ""));
+  ASSERT_TRUE(t.wait_for("  " + name)) << t.screen();
+  t.keys("Tab");
+  ASSERT_TRUE(t.wait_for("Open File   : " + name)) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for(" Current File = " + t.dir().string() + "/" + name)) << t.screen();
+  // wallptr of sector 0 becomes 5.
+  for (const char* key : {"Down", "Enter", "DC", "5", "Enter"})
+    t.keys(key);
+  ASSERT_TRUE(t.wait_for("wallptr      =  5")) << t.screen();
+
+  t.keys("F3");
+  ASSERT_TRUE(t.wait_for("Save MAP file as :")) << t.screen();
+  // Five characters, six bytes: ".MAP" and the "é".
+  for (int i = 0; i < 5; ++i)
+    t.keys("BSpace");
+  ASSERT_TRUE(t.wait_for("/N\u00E4me _")) << t.screen();
+  t.type_text("\u00FC.MAP");
+  ASSERT_TRUE(t.wait_for("/" + saved_name + "_")) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for(" Current File = " + t.dir().string() + "/" + saved_name)) << t.screen();
+  t.keys("q");
+  ASSERT_TRUE(t.wait_for("EXIT=0")) << t.screen();
+
+  EXPECT_EQ(testing::file_bytes(t.dir() / name), before);
+  std::string expected = before;
+  expected[22] = 5;
+  expected[23] = 0;
+  EXPECT_EQ(testing::file_bytes(t.dir() / saved_name), expected);
+}
+
 }  // namespace
 }  // namespace quarrix

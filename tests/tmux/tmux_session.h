@@ -143,9 +143,13 @@ class TmuxSession {
     return status == 0;
   }
 
-  // Types a line of text and Enter.
-  void type_line(const std::string& text) {
+  // Types a text as it is (in the locale's characters), then a line of text and Enter.
+  void type_text(const std::string& text) {
     run_command(tmux() + " send-keys -l " + shell_quote(text));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  void type_line(const std::string& text) {
+    type_text(text);
     keys("Enter");
   }
 
