@@ -102,6 +102,14 @@ BENCHMARK(check_memory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // 1,000 maps in one folder: 99 each of ten small kinds (sound and damaged), and 10 of the
 // largest map; one call checks them all.
+// "M<n>.MAP", appended piece by piece: GCC 12 -O3 sees "M" + text as an overlapping copy.
+std::string numbered_name(int n) {
+  std::string name = "M";
+  name += std::to_string(n);
+  name += ".MAP";
+  return name;
+}
+
 void check_folder(benchmark::State& state) {
   const std::vector<std::string> small = {"sample",      "nosprites", "bad-point2", "open-loop",
                                           "one-sided",   "overlap",   "half-link",  "truncated",
@@ -121,11 +129,9 @@ void check_folder(benchmark::State& state) {
   std::error_code ec;
   for (int copy = 0; copy < 99; ++copy)
     for (const std::string& kind : small)
-      fs::copy_file(source.path() / (kind + ".MAP"),
-                    folder.path() / ("M" + std::to_string(n++) + ".MAP"), ec);
+      fs::copy_file(source.path() / (kind + ".MAP"), folder.path() / numbered_name(n++), ec);
   for (int copy = 0; copy < 10; ++copy)
-    fs::copy_file(source.path() / "largest.MAP",
-                  folder.path() / ("M" + std::to_string(n++) + ".MAP"), ec);
+    fs::copy_file(source.path() / "largest.MAP", folder.path() / numbered_name(n++), ec);
   if (ec || n != 1000) {
     state.SkipWithError("the folder could not be filled");
     return;

@@ -106,8 +106,10 @@ std::string reserved_text(const FlagTable& t, std::int32_t value) {
       ++last;
     out += out.empty() ? "reserved " : ", ";
     out += std::to_string(bit);
-    if (last > bit)
-      out += "-" + std::to_string(last);
+    if (last > bit) {
+      out += '-';  // appended apart: GCC 12 -O3 takes "-" + text for an overlapping copy
+      out += std::to_string(last);
+    }
     bit = last;
   }
   return out;

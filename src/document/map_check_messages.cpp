@@ -28,7 +28,13 @@ std::string_view verb(std::int64_t first,
 }
 
 std::string point(std::int64_t x, std::int64_t y) {
-  return "(" + num(x) + ", " + num(y) + ")";
+  // Appended piece by piece: GCC 12 -O3 takes "(" + text for an overlapping copy.
+  std::string text = "(";
+  text += num(x);
+  text += ", ";
+  text += num(y);
+  text += ')';
+  return text;
 }
 
 std::string plural(std::int64_t n, std::string_view one) {

@@ -11,7 +11,7 @@ bool Check::inside(std::int64_t sector, Point p) {
   bool in = false;
   const auto crosses = [&](std::int64_t w) {
     const Point a = start_of(w);
-    Point b;
+    Point b{};
     end_of(w, b);
     const Wide cross = Wide{b.x - a.x} * (p.y - a.y) - Wide{p.x - a.x} * (b.y - a.y);
     if (cross == 0 && p.x >= std::min(a.x, b.x) && p.x <= std::max(a.x, b.x) &&
@@ -47,7 +47,7 @@ const Check::Bands& Check::bands_of(std::int64_t sector) {
   std::int64_t count = std::min<std::int64_t>({k_most_bands, span.count / 4, depth});
   const auto reach = [&](std::int64_t w, std::int64_t height, std::int64_t& from,
                          std::int64_t& to) {
-    Point a = start_of(w), b;
+    Point a = start_of(w), b{};
     end_of(w, b);
     from = (std::min(a.y, b.y) - box[1]) / height;
     to = (std::max(a.y, b.y) - box[1]) / height;

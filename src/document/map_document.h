@@ -18,8 +18,8 @@ namespace quarrix {
 // An unexpected failure of the file services; it ends the program through the fatal
 // error path.
 struct IoError : std::runtime_error {
-  IoError(const std::string& what, int error_number)
-      : std::runtime_error(what), error_number(error_number) {}
+  IoError(const std::string& what, int error_number_in)
+      : std::runtime_error(what), error_number(error_number_in) {}
   int error_number;
 };
 

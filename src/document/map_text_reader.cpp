@@ -71,7 +71,11 @@ std::string_view trim(std::string_view s) {
 }
 
 std::string quoted(std::string_view s) {
-  return "\"" + std::string(s) + "\"";
+  // Appended piece by piece: GCC 12 -O3 takes "\"" + text for an overlapping copy.
+  std::string text = "\"";
+  text += s;
+  text += '"';
+  return text;
 }
 
 // An allocator whose elements start as they are, not zeroed: every value is written

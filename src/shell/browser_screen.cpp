@@ -32,7 +32,7 @@ FieldsLayout make_fields_layout(ObjectType type) {
   constexpr auto attr = static_cast<std::uint8_t>(colour::light_grey | colour::black << 4);
   FieldsLayout cells;
   cells.fill(Cell{' ', attr});
-  const auto put = [&cells, attr](int row, int col, std::string_view text) {
+  const auto put = [&cells](int row, int col, std::string_view text) {
     auto at = static_cast<std::size_t>((row - k_fields_first_row) * k_screen_cols + col - 1);
     for (char ch : text)
       cells[at++] = Cell{static_cast<std::uint8_t>(ch), attr};

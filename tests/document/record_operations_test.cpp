@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "document/map_document.h"
 #include "document_fixture.h"
 
@@ -325,8 +327,8 @@ TEST(CopyFileBlocks, LeavesBytesBeyondTheSourceAndReportsWriteFailure) {
     RecordFile d = open_record_file(dir.file("d"));
     EXPECT_TRUE(copy_file_blocks(s, d));
   }
-  Bytes expected(5000, 1);
-  expected.resize(6000, 2);
+  Bytes expected(6000, 2);  // made whole: a resize is a false alarm of GCC 12 -O3
+  std::fill_n(expected.begin(), 5000, 1);
   EXPECT_EQ(read_bytes(dir.file("d")), expected);
 
   RecordFile s = open_record_file(dir.file("s"), O_RDONLY);

@@ -60,8 +60,8 @@ inline std::vector<std::string> names_in(const fs::path& dir) {
 // A step of a play: keys (key script text) or something done to the files before the
 // next key is read.
 struct Step {
-  Step(const char* keys) : keys(keys) {}             // NOLINT: steps read as a script
-  Step(std::string keys) : keys(std::move(keys)) {}  // NOLINT
+  Step(const char* script) : keys(script) {}             // NOLINT: steps read as a script
+  Step(std::string script) : keys(std::move(script)) {}  // NOLINT
   template <class F>
   requires std::invocable<F, ProgramState&> Step(F act) : action(std::move(act)) {}  // NOLINT
   std::string keys;

@@ -40,7 +40,12 @@ class ProgramCli : public ::testing::Test {
         std::string(QUARRIX_MAKE_MAPS) + " sample " + (tmp.path() / "SAMPLE.MAP").string();
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
-  std::string in(const std::string& n) const { return "'" + (tmp.path() / n).string() + "'"; }
+  std::string in(const std::string& n) const {
+    std::string quoted = "'";  // appended apart: GCC 12 -O3 sees "'" + text as an overlap
+    quoted += (tmp.path() / n).string();
+    quoted += '\'';
+    return quoted;
+  }
   void script(const std::string& name, const std::string& text) const {
     std::ofstream(tmp.path() / name) << text;
   }

@@ -243,7 +243,7 @@ TEST_P(Scenario, EndsOnTheExpectedScreen) {
 INSTANTIATE_TEST_SUITE_P(Scenarios,
                          Scenario,
                          ::testing::ValuesIn(scenario_names()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& param_info) { return param_info.param; });
 
 }  // namespace
 }  // namespace quarrix

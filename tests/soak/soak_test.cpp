@@ -437,8 +437,8 @@ INSTANTIATE_TEST_SUITE_P(Seeds,
                                            SoakCase{6, 25000},
                                            SoakCase{7, 25000},
                                            SoakCase{8, 25000}),
-                         [](const ::testing::TestParamInfo<SoakCase>& info) {
-                           return "seed" + std::to_string(info.param.seed);
+                         [](const ::testing::TestParamInfo<SoakCase>& param_info) {
+                           return "seed" + std::to_string(param_info.param.seed);
                          });
 
 }  // namespace

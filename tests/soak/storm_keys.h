@@ -149,7 +149,7 @@ inline const Choices& choices_for(Screen s) {
         c.push_back({d.script, d.weight * times});
       return c;
     };
-    auto at = [&t](Screen s) -> Choices& { return t[static_cast<std::size_t>(s)]; };
+    auto at = [&t](Screen screen) -> Choices& { return t[static_cast<std::size_t>(screen)]; };
     at(Screen::browser) = with_digits(
         {{"Up", 16},   {"Down", 16}, {"Left", 12}, {"Right", 12}, {"Enter", 26}, {"Esc", 3},
          {"Tab", 3},   {"Space", 3}, {"PgUp", 6},  {"PgDn", 6},   {"\"+\"", 6},  {"\"-\"", 6},
