@@ -398,7 +398,9 @@ TerminalBackend::TerminalBackend() {
   // Without cursor addressing only the last row would ever be drawn, while keys act
   // unseen.
   const char* cursor_address = tigetstr("cup");
-  if (cursor_address == nullptr || cursor_address == reinterpret_cast<char*>(-1)) {
+  // (char*)-1 is how the terminal library says "not a string capability".
+  if (cursor_address == nullptr ||
+      cursor_address == reinterpret_cast<char*>(-1)) {  // NOLINT(performance-no-int-to-ptr)
     endwin();
     delscreen(screen_->term);
     screen_->term = nullptr;

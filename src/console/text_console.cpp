@@ -227,8 +227,8 @@ void TextConsole::pause_seconds(int seconds) {
   last_present_ = std::chrono::steady_clock::now();
 }
 
-void TextConsole::queue_script(std::deque<ScriptKey> keys) {
-  for (auto& k : keys)
+void TextConsole::queue_script(const std::deque<ScriptKey>& keys) {
+  for (const auto& k : keys)
     script_.push_back(k);
 }
 

@@ -87,7 +87,7 @@ class TextConsole {
   void mark_late_drawing_due() { late_due_ = true; }
   void draw_late_now();
 
-  void queue_script(std::deque<ScriptKey> keys);
+  void queue_script(const std::deque<ScriptKey>& keys);
   bool script_empty() const { return script_.empty(); }
   bool headless() const { return headless_; }
 

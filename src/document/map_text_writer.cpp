@@ -95,7 +95,7 @@ std::string write_map_text(ByteSource& map, TextSink& sink) {
   BufferedReader in(map);
   TextOut out(sink);
   TextWriter writer(out);
-  const std::string problem = walk_map(in, writer);
+  std::string problem = walk_map(in, writer);
   if (problem.empty())
     write_trailer(out, in);
   out.flush();

@@ -109,7 +109,7 @@ std::string fit_name(const std::string& name, int width) {
 }
 
 std::string fit_dir(const std::string& dir, int width) {
-  const std::string shown = host_text_to_cp437(dir);
+  std::string shown = host_text_to_cp437(dir);
   if (static_cast<int>(shown.size()) <= width)
     return shown;
   return k_cut_left + shown.substr(shown.size() - static_cast<std::size_t>(width - 1));

@@ -226,8 +226,7 @@ std::string rewrite_in_place(const std::string& target,
 
   PartFile backup;
   Descriptor kept;
-  if (const std::string problem =
-          make_part_file(backup_prefix, ".quarrix-old-", 0600, backup, kept);
+  if (std::string problem = make_part_file(backup_prefix, ".quarrix-old-", 0600, backup, kept);
       !problem.empty())
     return problem;
   if (const int failed = copy_whole(map.get(), kept.get()))
@@ -301,11 +300,11 @@ std::string write_file_safely(const std::string& target, const FileProducer& pro
   PartFile part;
   Descriptor out;
   // Private until it is known whose the new file becomes.
-  if (const std::string problem =
+  if (std::string problem =
           make_part_file(prefix, ".quarrix-save-", exists ? 0600 : 0666, part, out);
       !problem.empty())
     return problem;
-  if (const std::string problem = produce(out.get()); !problem.empty())
+  if (std::string problem = produce(out.get()); !problem.empty())
     return problem;
   if (::fsync(out.get()) != 0)
     return error_reason(errno);
