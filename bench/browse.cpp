@@ -53,7 +53,7 @@ struct Played {
 Played play(const fs::path& map, std::deque<quarrix::ScriptKey> script) {
   quarrix::MemoryBackend backend;
   quarrix::TextConsole console(backend, true);
-  console.queue_script(std::move(script));
+  console.queue_script(script);
   quarrix::ProgramState ps(console, quarrix::shell_screens());
   ps.random.seed(1);
   Played p;

@@ -24,7 +24,7 @@ using namespace quarrix;
 
 namespace {
 
-int play(const CommandLine& cl, std::deque<ScriptKey> script) {
+int play(const CommandLine& cl, const std::deque<ScriptKey>& script) {
   std::unique_ptr<ConsoleBackend> backend;
   if (cl.headless) {
     backend = std::make_unique<MemoryBackend>();
@@ -37,7 +37,7 @@ int play(const CommandLine& cl, std::deque<ScriptKey> script) {
 #endif
   }
   TextConsole console(*backend, cl.headless);
-  console.queue_script(std::move(script));
+  console.queue_script(script);
   ProgramEnd end;
   {
     ProgramState ps(console, shell_screens());
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     }
   }
   try {
-    return play(*cl, std::move(script));
+    return play(*cl, script);
 #ifdef QUARRIX_HAVE_TERMINAL
   } catch (const TerminalError& e) {
     std::cerr << "quarrix: " << e.what() << "\n";
