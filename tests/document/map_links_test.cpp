@@ -167,7 +167,7 @@ TEST(SectorOfWall, IsTheFirstSectorHoldingTheWallInEveryLayout) {
     doc.make_working_copy();
     std::string shape;
     for (const auto& [first, count] : layout)
-      shape += " " + std::to_string(first) + "+" + std::to_string(count);
+      shape += ' ' + std::to_string(first) + '+' + std::to_string(count);
     for (int wall = -1; wall <= 21; ++wall) {
       int expected = -1;
       for (std::size_t s = 0; s < layout.size() && expected < 0; ++s)

@@ -39,7 +39,8 @@ std::vector<Entry> help_section(const std::string& help, const std::string& head
   std::istringstream lines(help.substr(start + heading.size() + 1));
   for (std::string line; std::getline(lines, line) && !line.empty();) {
     if (line.rfind("                    ", 0) == 0 && !entries.empty()) {
-      entries.back().description += " " + squeeze(line.substr(20));
+      entries.back().description += ' ';  // apart: GCC 12 -O3 sees " " + text as an overlap
+      entries.back().description += squeeze(line.substr(20));
       continue;
     }
     entries.push_back({squeeze(line.substr(2, 17)), squeeze(line.substr(20))});

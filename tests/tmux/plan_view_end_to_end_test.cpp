@@ -113,12 +113,12 @@ INSTANTIATE_TEST_SUITE_P(ColourLevels,
                          ::testing::Values(Level{"tmux-256color", "sixteen"},
                                            Level{"xterm", "eight"},
                                            Level{"vt100", "none"}),
-                         [](const auto& info) {
-                           std::string name = info.param.term;
+                         [](const auto& param_info) {
+                           std::string name = param_info.param.term;
                            for (char& c : name)
                              if (c == '-')
                                c = '_';
-                           return std::string(info.param.colours) + "_" + name;
+                           return std::string(param_info.param.colours) + "_" + name;
                          });
 
 TEST(PlanViewLookAlikes, WithoutBrailleTheWallsAreDrawnInAscii) {
