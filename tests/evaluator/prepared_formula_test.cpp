@@ -149,7 +149,9 @@ TEST_P(CorpusFormula, AgreesWithFullRewriting) {
 INSTANTIATE_TEST_SUITE_P(FuzzCorpus,
                          CorpusFormula,
                          ::testing::ValuesIn(corpus_files()),
-                         [](const auto& info) { return info.param.filename().string(); });
+                         [](const auto& param_info) {
+                           return param_info.param.filename().string();
+                         });
 
 // Formulas with every special name, beside every neighbour that changes how the digits
 // of a value are read, and every way an evaluation can fail.
@@ -261,7 +263,9 @@ TEST_P(SpecialNameFormula, AgreesWithFullRewriting) {
 INSTANTIATE_TEST_SUITE_P(EveryName,
                          SpecialNameFormula,
                          ::testing::Range(std::size_t{0}, std::size(k_formulas)),
-                         [](const auto& info) { return "row" + std::to_string(info.param); });
+                         [](const auto& param_info) {
+                           return "row" + std::to_string(param_info.param);
+                         });
 
 TEST(PreparedFormula, CountersAgreeWithFullRewriting) {
   std::uint64_t seed = 5000;
