@@ -32,6 +32,7 @@ struct CountCase {
   const char* what;
   std::string junit;  // empty: ctest wrote none
   std::string fuzz_log;
+  const char* optimised;  // the optimised run's exit status, or "" for none given
   const char* line;
 };
 
@@ -40,13 +41,19 @@ TEST(TestReport, ClosingLineCountsTestsAndEachFuzzTargetOnce) {
       {"all passed", junit(309, 0, 0),
        "fuzz_evaluator: passed (5 s, 1200 runs)\nfuzz_key_decoder: passed (3 s, 99 runs)\n"
        "fuzz_map_document: passed (5 s, 8 runs)\n",
-       "312 passed, 0 failed"},
+       "", "312 passed, 0 failed"},
       {"failures and a skipped test", junit(10, 2, 1),
        "INFO: Seed: 1\nfuzz_evaluator: passed (5 s, 1 runs)\n#12 DONE cov: 3\n"
        "fuzz_whole_program: failed; see a.log\n",
-       "8 passed, 3 failed"},
-      {"ctest wrote nothing", "", "fuzz_evaluator: passed (5 s, 1 runs)\n", "1 passed, 1 failed"},
-      {"the fuzz targets did not build", junit(4, 0, 0), k_fuzz_build_output, "4 passed, 1 failed"},
+       "", "8 passed, 3 failed"},
+      {"ctest wrote nothing", "", "fuzz_evaluator: passed (5 s, 1 runs)\n", "",
+       "1 passed, 1 failed"},
+      {"the fuzz targets did not build", junit(4, 0, 0), k_fuzz_build_output, "",
+       "4 passed, 1 failed"},
+      {"the optimised run passed", junit(4, 0, 0), "fuzz_evaluator: passed (5 s, 1 runs)\n", "0",
+       "6 passed, 0 failed"},
+      {"the optimised build failed", junit(4, 0, 0), "fuzz_evaluator: passed (5 s, 1 runs)\n", "1",
+       "5 passed, 1 failed"},
   };
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -59,7 +66,7 @@ TEST(TestReport, ClosingLineCountsTestsAndEachFuzzTargetOnce) {
     int status = -1;
     const std::string out =
         run_command("bash " + shell_quote(k_report) + " count " + shell_quote(xml.string()) + " " +
-                        shell_quote(fuzz.string()),
+                        shell_quote(fuzz.string()) + " " + c.optimised,
                     &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, std::string(c.line) + "\n");

@@ -44,7 +44,9 @@ TEST(OpenProblem, TheReasonIsWrappedAndKeptWholeTheLongPathShortenedInItsMiddle)
     for (int r = 13; r <= 24 && !con.row_text(r).empty(); ++r, ++rows) {
       const std::string row = con.row_text(r);
       EXPECT_EQ(row.substr(0, 23), std::string(23, ' ')) << "row " << r;
-      reason += (reason.empty() ? "" : " ") + row.substr(23);
+      if (!reason.empty())
+        reason += ' ';  // apart: GCC 12 -O3 takes " " + text for an overlapping copy
+      reason += row.substr(23);
     }
     EXPECT_LE(rows, 6);
     EXPECT_EQ(reason.substr(0, 12), "cannot open ");
