@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -131,8 +132,10 @@ TEST(JournalFormat, RecordsThatMakeNoSenseTogetherAreDamage) {
   const Record more{RecordKind::more, changes_payload({wall_change(2, 2, 3)})};
   // Any type number, also those no type has.
   auto bad_change = [](int type, int field, std::int32_t value) {
-    const auto place = static_cast<std::uint32_t>(type) << 21 | static_cast<std::uint32_t>(field) << 16;
-    return Record{RecordKind::step, step_payload(2, StepKind::edit, {FieldChange{place, 0, value}})};
+    const auto place = static_cast<std::uint32_t>(type) << 21 | static_cast<std::uint32_t>(field)
+                                                                    << 16;
+    return Record{RecordKind::step,
+                  step_payload(2, StepKind::edit, {FieldChange{place, 0, value}})};
   };
   const struct {
     const char* what;
@@ -156,7 +159,7 @@ TEST(JournalFormat, RecordsThatMakeNoSenseTogetherAreDamage) {
       {"type 4", {opened, bad_change(4, 1, 0)}},
       {"field 0", {opened, bad_change(1, 0, 0)}},
       {"field 18 of a wall", {opened, bad_change(2, 18, 0)}},
-      {"a value beyond a 1-byte field", {opened, bad_change(1, 9, 128)}},       // ceilshade
+      {"a value beyond a 1-byte field", {opened, bad_change(1, 9, 128)}},         // ceilshade
       {"a negative value of an unsigned field", {opened, bad_change(2, 7, -1)}},  // picnum
       {"an identity without a path", {{RecordKind::opened, Bytes(24, 0)}}},
   };
@@ -168,8 +171,7 @@ TEST(JournalFormat, RecordsThatMakeNoSenseTogetherAreDamage) {
   // The same records in a sensible order are fine.
   EXPECT_EQ(parse_journal(journal_of({opened, edit, undo, redo, undo, edit, more})).state,
             JournalState::whole);
-  EXPECT_EQ(parse_journal(journal_of({opened, bad_change(1, 9, 127)})).state,
-            JournalState::whole);
+  EXPECT_EQ(parse_journal(journal_of({opened, bad_change(1, 9, 127)})).state, JournalState::whole);
 }
 
 TEST(JournalFormat, WhatIsNotAJournalIsDamage) {
@@ -185,8 +187,10 @@ TEST(JournalFormat, WhatIsNotAJournalIsDamage) {
       {"another file", Bytes(100, 'F')},
       {"zeros after the mark",
        [] {
-         Bytes b(k_mark.begin(), k_mark.end());
-         b.resize(100, 0);
+         // Zeros with the mark copied in, not the mark resized: GCC 12 -O3 takes the
+         // resize for a copy out of bounds.
+         Bytes b(100, 0);
+         std::copy(k_mark.begin(), k_mark.end(), b.begin());
          return b;
        }()},
   };
