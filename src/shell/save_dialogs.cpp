@@ -126,7 +126,8 @@ std::vector<std::string> save_box_rows(const std::string& message) {
   std::vector<std::string> rows = wrap_text(message, k_inner_width - 1);
   rows.resize(2);  // no reason needs more; a third row would leave the screen's middle
   for (std::string& row : rows) {
-    row.insert(0, " ");
+    // One character: GCC 12 -O3 takes a text inserted at 0 for an overlapping copy.
+    row.insert(row.begin(), ' ');
     row.resize(k_inner_width, ' ');
   }
   return rows;
