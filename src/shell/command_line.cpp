@@ -42,6 +42,8 @@ std::string usage_text() {
          "  G                 go where the selected field leads, or to the object's\n"
          "                    parent (a wall's or sprite's sector, a sector's first wall)\n"
          "  Backspace         go back along the trail of G jumps\n"
+         "  U u               undo the latest change (one edit, or a whole search run)\n"
+         "  Ctrl+R            redo the change undone last\n"
          "  F1                help\n"
          "  F2                the keys of the current screen on the bottom row\n"
          "  F3                save the map under a name you confirm\n"
