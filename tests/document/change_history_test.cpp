@@ -121,8 +121,8 @@ TEST(ChangeHistory, LongRunsKeepEveryChangeAndDroppedOnesGiveTheirMemoryBack) {
   h.begin_step(StepKind::search_run, 1);
   constexpr int k_changes = 257024;
   for (int i = 0; i < k_changes; ++i)
-    h.add_change(
-        FieldChange{FieldChange::place_of(static_cast<ObjectType>(1 + i % 3), i % 65536, 1 + i % 17), i, -i});
+    h.add_change(FieldChange{
+        FieldChange::place_of(static_cast<ObjectType>(1 + i % 3), i % 65536, 1 + i % 17), i, -i});
   h.end_step();
   const std::size_t full = h.memory_bytes();
   EXPECT_GE(full, k_changes * sizeof(FieldChange));
