@@ -9,7 +9,7 @@ void ChangeHistory::begin_step(StepKind kind, std::int64_t time) {
   pending_ = Step{kind, time, changes_, 0};
 }
 
-void ChangeHistory::add_change(const FieldChange& change) {
+void ChangeHistory::add_first_change(const FieldChange& change) {
   if (!open_)
     begin_step(StepKind::edit, 0);
   if (pending_.count == 0) {

@@ -49,7 +49,16 @@ class ChangeHistory {
   // A new step. The undone steps are dropped when its first change arrives, so a step
   // that changes nothing leaves the redo part alone.
   void begin_step(StepKind kind, std::int64_t time);
-  void add_change(const FieldChange& change);
+  void add_change(const FieldChange& change) {
+    // A run adds hundreds of thousands of changes to one step: they take this path.
+    if (open_ && pending_.count > 0 && changes_ < chunks_.size() * k_chunk) [[likely]] {
+      (*chunks_[changes_ / k_chunk])[changes_ % k_chunk] = change;
+      ++changes_;
+      steps_.back().count = ++pending_.count;
+      return;
+    }
+    add_first_change(change);
+  }
   // Closes the open step; one without changes is forgotten.
   void end_step();
   bool step_open() const { return open_; }
@@ -83,6 +92,8 @@ class ChangeHistory {
   using Chunk = std::array<FieldChange, k_chunk>;
 
   bool open_has_changes() const { return pending_.count > 0; }
+  // A step's first change, or one that needs a new chunk.
+  void add_first_change(const FieldChange& change);
   void drop_redo();
   void truncate_changes(std::size_t count);
 

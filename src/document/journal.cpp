@@ -122,20 +122,18 @@ void Journal::start_step(StepKind kind, std::int64_t time) {
   due_time_ = time;
 }
 
-void Journal::add_change(const FieldChange& change) {
-  if (!open_) {
-    open_ = true;
-    open_payload_.clear();
-    if (step_due_) {
-      open_kind_ = journal::RecordKind::step;
-      journal::put_u64(open_payload_, static_cast<std::uint64_t>(due_time_));
-      open_payload_.push_back(static_cast<std::uint8_t>(due_kind_));
-      step_due_ = false;
-    } else {
-      open_kind_ = journal::RecordKind::more;
-    }
+void Journal::open_record() {
+  open_ = true;
+  open_prefix_.clear();
+  open_changes_.clear();
+  if (step_due_) {
+    open_kind_ = journal::RecordKind::step;
+    journal::put_u64(open_prefix_, static_cast<std::uint64_t>(due_time_));
+    open_prefix_.push_back(static_cast<std::uint8_t>(due_kind_));
+    step_due_ = false;
+  } else {
+    open_kind_ = journal::RecordKind::more;
   }
-  journal::put_change(open_payload_, change);
 }
 
 void Journal::add_record(journal::RecordKind kind, std::span<const std::uint8_t> payload) {
@@ -147,8 +145,8 @@ void Journal::add_record(journal::RecordKind kind, std::span<const std::uint8_t>
 void Journal::finish_open_record() {
   if (!open_)
     return;
-  journal::append_record(buffer_, open_kind_, open_payload_);
-  open_payload_.clear();
+  journal::append_change_record(buffer_, open_kind_, open_prefix_, open_changes_);
+  open_changes_.clear();
   open_ = false;
 }
 
@@ -202,7 +200,7 @@ void Journal::close() {
   path_.clear();
   length_ = 0;
   buffer_.clear();
-  open_payload_.clear();
+  open_changes_.clear();
   open_ = false;
   step_due_ = false;
   failed_ = false;

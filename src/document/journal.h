@@ -53,10 +53,16 @@ class Journal {
 
   // The next change begins a step record.
   void start_step(StepKind kind, std::int64_t time);
-  void add_change(const FieldChange& change);
+  void add_change(const FieldChange& change) {
+    if (!open_)
+      open_record();
+    open_changes_.push_back(change);
+  }
   void add_record(journal::RecordKind kind, std::span<const std::uint8_t> payload);
   bool has_unwritten() const { return open_ || !buffer_.empty(); }
-  std::size_t unwritten_bytes() const { return buffer_.size() + open_payload_.size(); }
+  std::size_t unwritten_bytes() const {
+    return buffer_.size() + open_changes_.size() * journal::k_change_bytes;
+  }
   // Everything gathered so far to the file. False when it could not be written whole
   // (errno in `last_error`); the journal then writes nothing more.
   bool write();
@@ -72,12 +78,16 @@ class Journal {
 
  private:
   void finish_open_record();
+  // Begins the record the next changes go to: a step's, or more of the step before.
+  void open_record();
 
   UniqueFd fd_;
   std::string path_;
   std::uint64_t length_ = 0;
   std::vector<std::uint8_t> buffer_;
-  std::vector<std::uint8_t> open_payload_;
+  // The record being gathered: a step's time and kind, or none for more of its changes.
+  std::vector<std::uint8_t> open_prefix_;
+  std::vector<FieldChange> open_changes_;
   journal::RecordKind open_kind_ = journal::RecordKind::more;
   bool open_ = false;
   bool step_due_ = false;

@@ -10,22 +10,37 @@ namespace journal {
 
 namespace {
 
-constexpr std::array<std::uint32_t, 256> make_crc_table() {
-  std::array<std::uint32_t, 256> table{};
+// Eight tables, so that the check takes eight bytes a step: a search run checks every
+// byte it journals, and one table a byte was a third of what the journal cost the run.
+// Table k gives the check of a byte followed by k zero bytes.
+using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
+
+constexpr CrcTables make_crc_tables() {
+  CrcTables t{};
   for (std::uint32_t i = 0; i < 256; ++i) {
     std::uint32_t c = i;
     for (int k = 0; k < 8; ++k)
       c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[i] = c;
+    t[0][i] = c;
   }
-  return table;
+  for (std::size_t k = 1; k < t.size(); ++k)
+    for (std::size_t i = 0; i < 256; ++i)
+      t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+  return t;
 }
 
-constexpr std::array<std::uint32_t, 256> k_crc_table = make_crc_table();
+constexpr CrcTables k_crc = make_crc_tables();
 
 std::uint32_t get_u32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+void set_u32(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+  p[2] = static_cast<std::uint8_t>(v >> 16);
+  p[3] = static_cast<std::uint8_t>(v >> 24);
 }
 
 std::uint64_t get_u64(const std::uint8_t* p) {
@@ -188,8 +203,17 @@ class Reader {
 
 std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
   crc = ~crc;
-  for (const std::uint8_t b : bytes)
-    crc = k_crc_table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+  const std::uint8_t* p = bytes.data();
+  std::size_t n = bytes.size();
+  for (; n >= 8; n -= 8, p += 8) {
+    const std::uint32_t low = get_u32(p) ^ crc;
+    const std::uint32_t high = get_u32(p + 4);
+    crc = k_crc[7][low & 0xFF] ^ k_crc[6][(low >> 8) & 0xFF] ^ k_crc[5][(low >> 16) & 0xFF] ^
+          k_crc[4][low >> 24] ^ k_crc[3][high & 0xFF] ^ k_crc[2][(high >> 8) & 0xFF] ^
+          k_crc[1][(high >> 16) & 0xFF] ^ k_crc[0][high >> 24];
+  }
+  for (; n > 0; --n, ++p)
+    crc = k_crc[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
   return ~crc;
 }
 
@@ -219,6 +243,28 @@ void append_record(std::vector<std::uint8_t>& out,
   put_u32(out, crc32(std::span(out).subspan(start, 8)));
   out.insert(out.end(), payload.begin(), payload.end());
   put_u32(out, crc32(std::span(out).subspan(start)));
+}
+
+void append_change_record(std::vector<std::uint8_t>& out,
+                          RecordKind kind,
+                          std::span<const std::uint8_t> prefix,
+                          std::span<const FieldChange> changes) {
+  const std::size_t start = out.size();
+  const std::size_t payload = prefix.size() + changes.size() * k_change_bytes;
+  out.resize(start + k_record_overhead + payload);
+  std::uint8_t* p = out.data() + start;
+  set_u32(p, static_cast<std::uint32_t>(payload));
+  p[4] = static_cast<std::uint8_t>(kind);
+  p[5] = p[6] = p[7] = 0;
+  set_u32(p + 8, crc32(std::span(p, 8)));
+  std::uint8_t* at = std::copy(prefix.begin(), prefix.end(), p + 12);
+  for (const FieldChange& c : changes) {
+    set_u32(at, c.place);
+    set_u32(at + 4, static_cast<std::uint32_t>(c.old_value));
+    set_u32(at + 8, static_cast<std::uint32_t>(c.new_value));
+    at += k_change_bytes;
+  }
+  set_u32(at, crc32(std::span(p, 12 + payload)));
 }
 
 std::vector<std::uint8_t> identity_payload(std::int64_t time, const MapIdentity& identity) {

@@ -48,6 +48,12 @@ std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);
 void append_record(std::vector<std::uint8_t>& out,
                    RecordKind kind,
                    std::span<const std::uint8_t> payload);
+// The same bytes as `append_record` with a payload of `prefix` and then each change as
+// `put_change` puts it, built in one pass: a search run's records are made this way.
+void append_change_record(std::vector<std::uint8_t>& out,
+                          RecordKind kind,
+                          std::span<const std::uint8_t> prefix,
+                          std::span<const FieldChange> changes);
 std::vector<std::uint8_t> identity_payload(std::int64_t time, const MapIdentity& identity);
 std::vector<std::uint8_t> time_payload(std::int64_t time);
 void put_change(std::vector<std::uint8_t>& payload, const FieldChange& change);

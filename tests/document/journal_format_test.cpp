@@ -198,6 +198,55 @@ TEST(JournalFormat, WhatIsNotAJournalIsDamage) {
     EXPECT_EQ(parse_journal(c.bytes).state, JournalState::damaged) << c.what;
 }
 
+// The standard CRC-32 (the one of zip and PNG): its check value, and the same value
+// for a text taken in any two pieces, whatever their lengths against the eight bytes
+// the check takes at a time.
+TEST(JournalFormat, TheCheckIsTheStandardCrc32InAnyPieces) {
+  const std::string nine = "123456789";
+  EXPECT_EQ(crc32(std::span(reinterpret_cast<const std::uint8_t*>(nine.data()), nine.size())),
+            0xCBF43926u);
+  EXPECT_EQ(crc32({}), 0u);
+  Bytes bytes(67);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<std::uint8_t>(i * 37 + 11);
+  // One bit at a time, as the polynomial defines it.
+  std::uint32_t by_bits = 0xFFFFFFFFu;
+  for (const std::uint8_t b : bytes) {
+    by_bits ^= b;
+    for (int k = 0; k < 8; ++k)
+      by_bits = (by_bits & 1) ? 0xEDB88320u ^ (by_bits >> 1) : by_bits >> 1;
+  }
+  EXPECT_EQ(crc32(bytes), ~by_bits);
+  for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+    const std::span<const std::uint8_t> all(bytes);
+    ASSERT_EQ(crc32(all.subspan(cut), crc32(all.first(cut))), crc32(all)) << cut;
+  }
+}
+
+// A run's records are built in one pass; they must be the very bytes of the general
+// form, for a step (with its time and kind in front) and for more changes, of any
+// number of changes, with values of every sign.
+TEST(JournalFormat, ChangeRecordsAreTheBytesOfTheGeneralForm) {
+  std::vector<FieldChange> changes;
+  for (int i = 0; i < 9; ++i)
+    changes.push_back(FieldChange{FieldChange::place_of(ObjectType::sprite, 1000 * i, 1 + i),
+                                  -i * 70000, i * 123457 - 1});
+  const Bytes prefixes[] = {{}, step_payload(0x1122334455667788, StepKind::search_run, {})};
+  for (const Bytes& prefix : prefixes)
+    for (std::size_t n = 0; n <= changes.size(); ++n) {
+      const std::span<const FieldChange> some(changes.data(), n);
+      Bytes payload = prefix;
+      for (const FieldChange& c : some)
+        put_change(payload, c);
+      const RecordKind kind = prefix.empty() ? RecordKind::more : RecordKind::step;
+      Bytes general = {9, 9};  // records are appended to what is there
+      append_record(general, kind, payload);
+      Bytes built = {9, 9};
+      append_change_record(built, kind, prefix, some);
+      ASSERT_EQ(built, general) << n << " changes, prefix of " << prefix.size();
+    }
+}
+
 TEST(ContentHash, TheSameBytesInAnyPiecesGiveOneHash) {
   Bytes bytes(1000);
   for (std::size_t i = 0; i < bytes.size(); ++i)
