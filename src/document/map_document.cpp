@@ -124,7 +124,7 @@ void MapDocument::write_object(ObjectType type, int n) {
     return;
   }
   if (type == ObjectType::sector)
-    sector_walls_known_ = false;
+    sector_written(n);
   if (last_object_.unwritten && (last_object_.type != type || last_object_.n != n))
     flush_writes();
   if (hold_writes_) {

@@ -231,14 +231,16 @@ class MapDocument {
   // Writes a held-back object; false when the working copy is (now) unusable.
   bool flush_writes();
 
-  // The walls of every sector, from the working copy: read once, and again after a
-  // sector is written or the file is reached directly. A sector that cannot be read
-  // holds no walls.
+  // The walls of every sector, from the working copy: read once, and again after the
+  // file is reached directly; a sector written through the document (held or not)
+  // changes its own entry. A sector that cannot be read holds no walls.
   const SectorWallTable& sector_walls();
 
  private:
   void discard_working_copy(JournalFate fate = JournalFate::remove);
   void forget_object() { last_object_ = RememberedObject{}; }
+  // Sector n of `object_fields` is being written: its walls in the table.
+  void sector_written(int n);
   journal::MapIdentity read_identity(const std::string& path);
   void note_saved();
   void journal_failed();
@@ -256,6 +258,7 @@ class MapDocument {
   bool hold_writes_ = false;
   SectorWallTable sector_walls_;
   bool sector_walls_known_ = false;
+  std::size_t pairs_out_of_order_ = 0;  // of neighbouring sectors in the table
 
   std::int64_t map_size_ = -1;
   std::optional<std::uint32_t> stored_version_;

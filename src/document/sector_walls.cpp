@@ -19,7 +19,33 @@ std::int32_t sector_value(const unsigned char* record, int field) {
   return static_cast<std::int32_t>(v);
 }
 
+// Sector s does not begin where sector s - 1 ends or later.
+bool out_of_order(const std::vector<SectorWalls>& table, std::size_t s) {
+  return table[s].first < table[s - 1].first + table[s - 1].count;
+}
+
+// The pairs of neighbours out of order that sector s takes part in.
+std::size_t pairs_out_of_order_at(const std::vector<SectorWalls>& table, std::size_t s) {
+  return static_cast<std::size_t>(s > 0 && out_of_order(table, s)) +
+         static_cast<std::size_t>(s + 1 < table.size() && out_of_order(table, s + 1));
+}
+
 }  // namespace
+
+void MapDocument::sector_written(int n) {
+  std::vector<SectorWalls>& table = sector_walls_.sectors;
+  if (!sector_walls_known_ || n < 0 || static_cast<std::size_t>(n) >= table.size()) {
+    sector_walls_known_ = false;
+    return;
+  }
+  // The sector's walls as written: the table stays what reading it again would give,
+  // without reading every sector after each edit, undo or redo of one.
+  const auto s = static_cast<std::size_t>(n);
+  pairs_out_of_order_ -= pairs_out_of_order_at(table, s);
+  table[s] = {object_fields[1], object_fields[2]};
+  pairs_out_of_order_ += pairs_out_of_order_at(table, s);
+  sector_walls_.in_order = pairs_out_of_order_ == 0;
+}
 
 const SectorWallTable& MapDocument::sector_walls() {
   if (sector_walls_known_)
@@ -45,11 +71,10 @@ const SectorWallTable& MapDocument::sector_walls() {
     if (whole < n)
       break;  // the rest cannot be read: it holds no walls
   }
-  sector_walls_.in_order = true;
-  for (std::size_t s = 1; s < table.size(); ++s) {
-    if (table[s].first < table[s - 1].first + table[s - 1].count)
-      sector_walls_.in_order = false;
-  }
+  pairs_out_of_order_ = 0;
+  for (std::size_t s = 1; s < table.size(); ++s)
+    pairs_out_of_order_ += static_cast<std::size_t>(out_of_order(table, s));
+  sector_walls_.in_order = pairs_out_of_order_ == 0;
   sector_walls_known_ = true;
   return sector_walls_;
 }

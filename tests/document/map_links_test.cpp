@@ -178,6 +178,48 @@ TEST(SectorOfWall, IsTheFirstSectorHoldingTheWallInEveryLayout) {
   }
 }
 
+// A written sector changes its own entry of the table in place: after any sequence of
+// writes, whichever layout they go from and to (in order, out of order, and back), the
+// answers are those of a document that reads the map afresh.
+TEST(SectorOfWall, AfterWritesAnswersAsTheMapReadAfresh) {
+  using Layout = std::vector<std::pair<int, int>>;  // wallptr, wallnum of each sector
+  const Layout layouts[] = {
+      {{0, 4}, {4, 4}, {8, 2}, {10, 3}},
+      {{8, 4}, {0, 4}, {4, 4}, {12, 1}},
+      {{0, 6}, {4, 4}, {8, 2}, {10, 0}},
+      {{2, 3}, {5, 0}, {5, 0}, {7, 5}},
+  };
+  for (const Layout& from : layouts)
+    for (const Layout& to : layouts) {
+      TempDir dir;
+      MapBuilder m(4, 16, 0);
+      for (std::size_t s = 0; s < from.size(); ++s)
+        m.set(ObjectType::sector, static_cast<int>(s), k_wallptr, from[s].first)
+            .set(ObjectType::sector, static_cast<int>(s), k_wallnum, from[s].second);
+      m.write(dir.file("L.MAP"));
+      MapDocument doc;
+      doc.open_map(dir.file("L.MAP"));
+      doc.make_working_copy();
+      sector_of_wall(doc, 0);  // the table is read before the writes
+      // Written last sector first, held and not, so that the layouts between are mixed.
+      for (int s = 3; s >= 0; --s) {
+        doc.hold_writes(s % 2 == 0);
+        doc.read_object(ObjectType::sector, s);
+        doc.object_fields[k_wallptr] = to[static_cast<std::size_t>(s)].first;
+        doc.object_fields[k_wallnum] = to[static_cast<std::size_t>(s)].second;
+        doc.write_object(ObjectType::sector, s);
+        doc.hold_writes(false);
+        ASSERT_EQ(doc.save_as(dir.file("NOW.MAP")), "");
+        MapDocument fresh;
+        fresh.open_map(dir.file("NOW.MAP"));
+        fresh.make_working_copy();
+        for (int wall = -1; wall <= 17; ++wall)
+          ASSERT_EQ(sector_of_wall(doc, wall), sector_of_wall(fresh, wall))
+              << "wall " << wall << " after sector " << s << " was written";
+      }
+    }
+}
+
 TEST(SectorOfWall, SectorsBeyondTheEndOfTheFileHoldNoWalls) {
   TempDir dir;
   MapBuilder m(2, 4, 0);
