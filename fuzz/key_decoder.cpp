@@ -1,6 +1,7 @@
 // Key events as the terminal library hands them, with their timing, through the key
-// decoder: every event is consumed, every key is one of the program's table, and once
-// nothing more arrives no sequence stays pending.
+// decoder: every event is consumed, every key is one of the program's table or a
+// character that code page 437 lacks, and once nothing more arrives no sequence stays
+// pending.
 //
 // Input: one flag byte (bit 0: the terminal sends UTF-8), then two bytes per event. The
 // first holds the kind in its low two bits (0, 1: the byte that follows; 2: a KEY_ code,
@@ -15,6 +16,7 @@
 #define NCURSES_NOMACROS
 #include <curses.h>
 
+#include "console/cp437.h"
 #include "console/key_decoder.h"
 #include "console/key_script.h"
 #include "fuzz_support.h"
@@ -42,13 +44,23 @@ const std::set<int>& known_extended_codes() {
   return codes;
 }
 
+// A character key is a character of Unicode that code page 437 has no byte for.
+bool is_valid_character(char32_t c) {
+  return c >= 0xA0 && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF) && unicode_to_cp437(c) < 0;
+}
+
 bool is_valid_key(const Key& k) {
+  if (k.character != 0)
+    return !k.extended && k.code == 0 && is_valid_character(k.character);
   if (!k.extended)
     return k.code >= 1 && k.code <= 255;
   return known_extended_codes().contains(k.code);
 }
 
 std::string describe(const Key& k) {
+  if (k.character != 0)
+    return "character U+" + std::to_string(static_cast<std::uint32_t>(k.character)) + " code " +
+           std::to_string(k.code);
   return (k.extended ? "extended " : "ordinary ") + std::to_string(k.code);
 }
 

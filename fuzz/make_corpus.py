@@ -181,5 +181,9 @@ EVENTS = {
     + byte(0) + byte(3),
     "utf8_text": [1] + byte(0xC3) + byte(0xA9, 0) + byte(0xE2) + byte(0x94, 0) + byte(0x80, 0)
     + byte(0xC3) + err(30) + byte(0xF0) + byte(0x9F, 0) + text("a", 0),
+    # Characters that code page 437 lacks, and forms that are no character.
+    "utf8_beyond_cp437": [1] + byte(0xC5) + byte(0x82, 0) + byte(0xF0) + byte(0x9F, 0)
+    + byte(0x98, 0) + byte(0x80, 0) + byte(0xE0) + byte(0x80, 0) + byte(0xAF, 0) + byte(0xC2)
+    + byte(0x85, 0),
 }
 write_corpus("key_decoder", EVENTS)

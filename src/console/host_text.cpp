@@ -66,9 +66,10 @@ std::string host_text_to_cp437(std::string_view text) {
   return out;
 }
 
-std::string host_bytes_of_cp437(std::uint8_t byte) {
-  const char32_t cp = byte < 0x80 ? byte : cp437_to_unicode(byte);
-  if (cp < 0x20 || cp == 0x7F)
+namespace {
+
+std::string host_bytes_of_code_point(char32_t cp) {
+  if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0))
     return {};
   char buffer[MB_LEN_MAX];
   std::mbstate_t state{};
@@ -76,6 +77,21 @@ std::string host_bytes_of_cp437(std::uint8_t byte) {
   if (n == static_cast<std::size_t>(-1))
     return {};
   return std::string(buffer, n);
+}
+
+}  // namespace
+
+std::string host_bytes_of_cp437(std::uint8_t byte) {
+  return host_bytes_of_code_point(byte < 0x80 ? byte : cp437_to_unicode(byte));
+}
+
+std::string host_bytes_of_key(const Key& k) {
+  if (k.extended)
+    return {};
+  if (k.character != 0)
+    return host_bytes_of_code_point(k.character);
+  return k.code > 0 && k.code < 256 ? host_bytes_of_cp437(static_cast<std::uint8_t>(k.code))
+                                    : std::string();
 }
 
 }  // namespace quarrix

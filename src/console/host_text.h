@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/key_codes.h"
+
 namespace quarrix {
 
 // Texts in the host's own encoding (file names and paths, byte for byte as the system
@@ -25,5 +27,9 @@ std::string host_text_to_cp437(std::string_view text);
 // The host bytes of the character a code page 437 key stands for; empty when the
 // locale's character set cannot hold it.
 std::string host_bytes_of_cp437(std::uint8_t byte);
+// The host bytes of the character a key types, a code page 437 key or a character the
+// code page has no byte for; empty for control and extended keys, and when the locale's
+// character set cannot hold it.
+std::string host_bytes_of_key(const Key& k);
 
 }  // namespace quarrix

@@ -9,6 +9,10 @@ namespace quarrix {
 struct Key {
   int code = 0;
   bool extended = false;
+  // A character typed that code page 437 has no byte for (code 0, not extended): the
+  // editors of names and paths take it as the locale writes it; every other screen
+  // passes over it as a key it does not list.
+  char32_t character = 0;
 
   constexpr bool is(int c) const { return !extended && code == c; }
   constexpr bool is_ext(int scan) const { return extended && code == scan; }
@@ -61,6 +65,9 @@ constexpr Key ordinary_key(int code) {
 }
 constexpr Key extended_key(int scan_code) {
   return Key{scan_code, true};
+}
+constexpr Key character_key(char32_t code_point) {
+  return Key{0, false, code_point};
 }
 
 // Scan code of Alt + a letter or digit, 0 when there is none.

@@ -160,6 +160,12 @@ char32_t decode_utf8(const std::string& bytes) {
   return cp;
 }
 
+// UTF-8 in its shortest form, of a code point of Unicode that is no surrogate.
+bool well_formed(char32_t cp, std::size_t length) {
+  const char32_t shortest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+  return cp >= shortest && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+}
+
 }  // namespace
 
 void KeyDecoder::emit_alt(int code) {
@@ -276,9 +282,15 @@ void KeyDecoder::feed_utf8(int code, KeyTime at) {
     since_ = at;
     if (--utf8_needed_ == 0) {
       state_ = State::ground;
-      const int byte = unicode_to_cp437(decode_utf8(utf8_bytes_));
-      if (byte > 0)
-        emit(ordinary_key(byte));
+      // A character that code page 437 lacks is a key of its own; the control
+      // characters from 0x80 to 0x9F are none.
+      const char32_t cp = decode_utf8(utf8_bytes_);
+      if (well_formed(cp, utf8_bytes_.size())) {
+        if (const int byte = unicode_to_cp437(cp); byte > 0)
+          emit(ordinary_key(byte));
+        else if (cp >= 0xA0)
+          emit(character_key(cp));
+      }
     }
     return;
   }

@@ -2,7 +2,11 @@
 
 #include <array>
 #include <cctype>
+#include <charconv>
+#include <cstdint>
 #include <utility>
+
+#include "console/cp437.h"
 
 namespace quarrix {
 
@@ -47,6 +51,17 @@ std::optional<Key> key_from_name(std::string_view name) {
   if (name.size() == 6 && name.substr(0, 5) == "Ctrl+" &&
       std::isalpha(static_cast<unsigned char>(name[5])))
     return ordinary_key(std::toupper(static_cast<unsigned char>(name[5])) - 'A' + 1);
+  // "U+" and four to six hex digits: the character of that code point, typed.
+  if (name.size() >= 6 && name.size() <= 8 && name.substr(0, 2) == "U+") {
+    const std::string_view digits = name.substr(2);
+    std::uint32_t cp = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), cp, 16);
+    if (error != std::errc{} || end != digits.data() + digits.size() || cp < 0x20 ||
+        (cp >= 0x7F && cp < 0xA0) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+      return std::nullopt;
+    const int byte = unicode_to_cp437(cp);
+    return byte > 0 ? ordinary_key(byte) : character_key(cp);
+  }
   if (name.size() == 5 && name.substr(0, 4) == "Alt+") {
     const int sc = alt_scan_code(name[4]);
     if (sc != 0)

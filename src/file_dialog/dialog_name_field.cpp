@@ -31,9 +31,10 @@ Key edit_name(FileDialog& d) {
         d.name_text += c;
     };
     if (!k.extended) {
-      // Every character a name may hold; the control keys end the editing.
-      if (k.code >= key::space) {
-        const std::string bytes = host_bytes_of_cp437(static_cast<std::uint8_t>(k.code));
+      // Every character a name may hold, those without a code page 437 byte too; the
+      // control keys end the editing.
+      if (k.code >= key::space || k.character != 0) {
+        const std::string bytes = host_bytes_of_key(k);
         if (!bytes.empty()) {
           chars.insert(at, bytes);
           store();

@@ -31,10 +31,10 @@ class EditedText {
   int length() const { return static_cast<int>(chars_.size()); }
   // The bytes a typed key adds; empty when the key is no character of the text.
   std::string bytes_of_key(const Key& k) const {
+    if (host_)
+      return host_bytes_of_key(k);
     if (k.extended || k.code < key::space)
       return {};
-    if (host_)
-      return host_bytes_of_cp437(static_cast<std::uint8_t>(k.code));
     return k.code <= 127 ? std::string(1, static_cast<char>(k.code)) : std::string();
   }
   void insert(int index, std::string character) {

@@ -65,5 +65,23 @@ TEST(HostText, TypedKeysBecomeTheLocalesBytes) {
   EXPECT_EQ(host_bytes_of_cp437(0x82), "");  // no way to write it in this locale
 }
 
+TEST(HostText, AnyTypedCharacterBecomesTheLocalesBytes) {
+  {
+    const LocaleGuard utf8("C.UTF-8");
+    EXPECT_EQ(host_bytes_of_key(character_key(0x142)), "\xC5\x82");  // l with a stroke
+    EXPECT_EQ(host_bytes_of_key(character_key(0x1F600)), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(host_bytes_of_key(ordinary_key(0x82)), "\xC3\xA9");
+    EXPECT_EQ(host_bytes_of_key(ordinary_key('~')), "~");
+    EXPECT_EQ(host_bytes_of_key(ordinary_key(key::backspace)), "");
+    EXPECT_EQ(host_bytes_of_key(extended_key(scan::del)), "");
+    // Shown, it has no glyph of the code page.
+    EXPECT_EQ(host_text_to_cp437("\xC5\x82"
+                                 "a"),
+              "?a");
+  }
+  const LocaleGuard plain("C");
+  EXPECT_EQ(host_bytes_of_key(character_key(0x142)), "");
+}
+
 }  // namespace
 }  // namespace quarrix

@@ -154,6 +154,16 @@ const std::vector<DecoderCase>& cases() {
       {"a sequence that stalls is dropped", burst("\x1B[1") + burst("A", 200), {ord('A')}},
       {"UTF-8 character in a UTF-8 terminal", burst("\xC3\xA9"), {ord(0x82)}, true},
       {"UTF-8 character does not leak its bytes as Alt keys", burst("\xC3\xB1"), {ord(0xA4)}, true},
+      // A character that code page 437 lacks is a character key; what no one types is none.
+      {"UTF-8 character without a code page byte",
+       burst("\xC5\x82"
+             "a"),
+       {character_key(0x142), ord('a')},
+       true},
+      {"UTF-8 character of four bytes", burst("\xF0\x9F\x98\x80"), {character_key(0x1F600)}, true},
+      {"UTF-8 control character", burst("\xC2\x85"), {}, true},
+      {"UTF-8 over-long form", burst("\xE0\x80\xAF"), {}, true},
+      {"UTF-8 surrogate", burst("\xED\xA0\x80"), {}, true},
       {"meta byte in a UTF-8 terminal", burst("\xB1"), {ext(scan::alt_1)}, true},
       {"meta lead byte in a UTF-8 terminal", burst("\xCF") + quiet(30), {ext(scan::alt_o)}, true},
       {"meta lead byte then a key",

@@ -287,5 +287,25 @@ TEST(KeyScript, ControlKeysAreNames) {
   EXPECT_EQ(ordinary_key(key::ctrl_r), *key_from_name("Ctrl+R"));
 }
 
+// "U+" and a code point types that character: as its code page 437 key when the code
+// page has it, otherwise as a character key of its own; control characters, surrogates
+// and code points beyond Unicode are no key names.
+TEST(KeyScript, ACodePointNamesTheCharacterItTypes) {
+  const struct {
+    const char* name;
+    std::optional<Key> key;
+  } cases[] = {
+      {"U+0142", character_key(0x142)}, {"U+1F600", character_key(0x1F600)},
+      {"U+00E9", ordinary_key(0x82)},   {"U+0041", ordinary_key('A')},
+      {"U+00e9", ordinary_key(0x82)},   {"U+10FFFF", character_key(0x10FFFF)},
+      {"U+0007", std::nullopt},         {"U+0085", std::nullopt},
+      {"U+D800", std::nullopt},         {"U+110000", std::nullopt},
+      {"U+142", std::nullopt},          {"U+0142x", std::nullopt},
+      {"U+00000142", std::nullopt},     {"U+", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(key_from_name(c.name), c.key) << c.name;
+}
+
 }  // namespace
 }  // namespace quarrix

@@ -343,6 +343,12 @@ TEST_F(LineEditor, TextEditorInAPathGoesByWholeCharacters) {
       {"/m/caf\xE9.MAP", "End Backspace Backspace Backspace Backspace \"X\" Enter", "/m/caf\xE9X",
        "/m/caf?X_ "},
       {"/m/caf\xE9.MAP", "Left Left Left Left Backspace Enter", "/m/caf.MAP", "/m/caf_MAP "},
+      // A character the code page lacks is typed as the locale writes it, shown as "?".
+      {"/m/N", "U+0142 U+1F600 \"a\" Enter",
+       "/m/N\xC5\x82\xF0\x9F\x98\x80"
+       "a",
+       "/m/N??a_ "},
+      {"/m/N\xC5\x82", "Backspace \"a\" Enter", "/m/Na", "/m/Na_ "},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.text) + " " + row.keys);
@@ -369,6 +375,12 @@ TEST_F(LineEditor, TextEditorInAPathGoesByWholeCharacters) {
   keys("Backspace Enter");
   edit_text(con, e);
   EXPECT_EQ(e.edit_text, "N\xC3");
+  // and a character without a byte of the code page is no character of a formula.
+  e.edit_text = "a";
+  e.text_cursor = 0;
+  keys("U+0142 Enter");
+  edit_text(con, e);
+  EXPECT_EQ(e.edit_text, "a");
 }
 
 }  // namespace

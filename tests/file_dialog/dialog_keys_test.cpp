@@ -91,6 +91,13 @@ TEST_F(DialogKeysTest, EditingTheFieldGoesByWholeCharacters) {
       {"N\xC3\xA4me", "Left Backspace Backspace Backspace Tab Esc", "N"},
       // Typed as its code page 437 key, a character goes in as the locale writes it.
       {"N", "Left \"\x84me \x82\" Tab Esc", "N\xC3\xA4me \xC3\xA9"},
+      // So does one the code page has no byte for.
+      {"N", "Left U+0142 \"a\" Tab Esc",
+       "N\xC5\x82"
+       "a"},
+      {"N\xC5\x82"
+       "a",
+       "Left Left Backspace Tab Esc", "Na"},
       {"caf\xE9.map", "Left Left Left Left Left Backspace Tab Esc", "caf.map"},
       {"caf\xE9.map", "Left Left Left Left Left \"e\" Tab Esc",
        "caf\xE9"
@@ -107,6 +114,8 @@ TEST_F(DialogKeysTest, EditingTheFieldGoesByWholeCharacters) {
             "e ");
   run_dialog(con, fs, "caf\xE9.map", "Left Left Left Left Left");
   EXPECT_EQ(cells(con, 4, 35, 8), "caf?\xB1map");
+  run_dialog(con, fs, "N", "Left U+0142 \"a\"");
+  EXPECT_EQ(cells(con, 4, 35, 4), "N?a\xB1");
 }
 
 TEST_F(DialogKeysTest, EditingShowsTheCursorAndKeepsLongTextsInsideTheField) {

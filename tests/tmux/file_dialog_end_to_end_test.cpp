@@ -44,14 +44,15 @@ TEST(FileDialogEndToEnd, PicksTheSecondMapShowsItsHeaderAndCancelEnds) {
 
 // A name of the locale's own characters is listed, opened and shown as it reads; the
 // save box edits it a character at a time, and the map is saved under the name typed,
-// whatever its bytes.
+// whatever its bytes: a character the screen has no glyph for ("\u0142") shows as "?".
 TEST(FileDialogEndToEnd, AUtf8NameIsShownEditedByWholeCharactersAndSaved) {
   if (!testing::have_tmux())
     GTEST_SKIP() << "tmux is not installed";
   TmuxSession t("sample");
   ASSERT_TRUE(t.made_map());
   const std::string name = "N\u00E4me \u00E9.MAP";
-  const std::string saved_name = "N\u00E4me \u00FC.MAP";
+  const std::string saved_name = "N\u00E4me \u00FC\u0142.MAP";
+  const std::string saved_shown = "N\u00E4me \u00FC?.MAP";
   std::filesystem::rename(t.map(), t.dir() / name);
   const std::string before = testing::file_bytes(t.dir() / name);
 
@@ -73,10 +74,10 @@ TEST(FileDialogEndToEnd, AUtf8NameIsShownEditedByWholeCharactersAndSaved) {
   for (int i = 0; i < 5; ++i)
     t.keys("BSpace");
   ASSERT_TRUE(t.wait_for("/N\u00E4me _")) << t.screen();
-  t.type_text("\u00FC.MAP");
-  ASSERT_TRUE(t.wait_for("/" + saved_name + "_")) << t.screen();
+  t.type_text("\u00FC\u0142.MAP");
+  ASSERT_TRUE(t.wait_for("/" + saved_shown + "_")) << t.screen();
   t.keys("Enter");
-  ASSERT_TRUE(t.wait_for(" Current File = " + t.dir().string() + "/" + saved_name)) << t.screen();
+  ASSERT_TRUE(t.wait_for(" Current File = " + t.dir().string() + "/" + saved_shown)) << t.screen();
   t.keys("q");
   ASSERT_TRUE(t.wait_for("EXIT=0")) << t.screen();
 
