@@ -64,6 +64,9 @@ void MapDocument::open_map(const std::string& path) {
   if (map_file_.read_at(1, version.data(), version.size()) == version.size())
     stored_version_ = static_cast<std::uint32_t>(version[0] | version[1] << 8 | version[2] << 16 |
                                                  static_cast<std::uint32_t>(version[3]) << 24);
+  // Entries from the one that cannot be read on stay 0: a count kept from the map
+  // before would show objects this map does not have.
+  map_header = MapHeader{};
   read_map_header(map_file_, map_header);
 }
 

@@ -141,8 +141,9 @@ class MapDocument {
   std::string map_path;  // absolute path of the current map (changes with a save)
 
   // Opens the map read-only and reads its header (header entries that cannot be read
-  // keep the rules of `read_map_header`). Throws IoError when it cannot be opened or is
-  // not a regular file. Once it is open, the previous map is closed as by `close_map`.
+  // follow the rules of `read_map_header`, starting from a header of zeros). Throws IoError when it
+  // cannot be opened or is not a regular file. Once it is open, the previous map is closed as by
+  // `close_map`.
   void open_map(const std::string& path);
   // Makes the working copy of the open map and its journal, and closes the map file.
   // Throws IoError.

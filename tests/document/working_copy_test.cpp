@@ -83,21 +83,30 @@ TEST(OpenMap, ReadsTheHeaderAndMakesThePathAbsolute) {
   EXPECT_FALSE(doc.has_working_copy());
 }
 
-TEST(OpenMap, DamagedHeadersFollowTheFailureRule) {
+TEST(OpenMap, DamagedHeadersFollowTheFailureRuleWithNothingOfTheMapBefore) {
+  // The entry that cannot be read is 0 and so is every entry after it, whichever map
+  // was open before: a count of another map would show objects this one does not have.
   TempDir dir;
   for (const char* what : {"sample", "truncated", "bigversion", "short21", "empty"})
     ASSERT_TRUE(make_map(what, dir.file(std::string(what) + ".map")));
-  MapDocument doc;
-  doc.open_map(dir.file("sample.map"));
-  doc.open_map(dir.file("truncated.map"));
-  EXPECT_EQ(doc.map_header, (MapHeader{7, -1900, -300, 8192 - 40 * 256, 1536, 0, 10, 0, 8}))
-      << "numwalls fails, numsprites keeps the sample's value";
-  doc.open_map(dir.file("bigversion.map"));
-  EXPECT_EQ(doc.map_header, (MapHeader{0, -1900, -300, 8192 - 40 * 256, 1536, 0, 10, 0, 8}));
-  doc.open_map(dir.file("short21.map"));
-  EXPECT_EQ(doc.map_header, (MapHeader{7, -1900, -300, 8192 - 40 * 256, 1536, 0, 0, 0, 8}));
-  doc.open_map(dir.file("empty.map"));
-  EXPECT_EQ(doc.map_header[1], 0);
+  const struct {
+    const char* map;
+    MapHeader expected;
+  } cases[] = {
+      {"truncated", {7, -1900, -300, 8192 - 40 * 256, 1536, 0, 10, 0, 0}},
+      {"bigversion", {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"short21", {7, -1900, -300, 8192 - 40 * 256, 1536, 0, 0, 0, 0}},
+      {"empty", {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    MapDocument fresh;
+    fresh.open_map(dir.file(std::string(c.map) + ".map"));
+    EXPECT_EQ(fresh.map_header, c.expected) << c.map << " opened first";
+    MapDocument after;
+    after.open_map(dir.file("sample.map"));
+    after.open_map(dir.file(std::string(c.map) + ".map"));
+    EXPECT_EQ(after.map_header, c.expected) << c.map << " opened after the sample";
+  }
 }
 
 TEST(WorkingCopy, IsTheMapWithTwentyTwoLettersFInFront) {

@@ -66,7 +66,7 @@ TEST(OpenProblem, TheReasonIsWrappedAndKeptWholeTheLongPathShortenedInItsMiddle)
 
 TEST(CutOffNotice, NamesWhatTheMapLacks) {
   struct Row {
-    const char* before;  // a map opened first, whose counts stay where the next map's fail
+    const char* before;  // a map opened first
     const char* map;
     const char* text;
   };
@@ -78,11 +78,10 @@ TEST(CutOffNotice, NamesWhatTheMapLacks) {
        "This map ends before its last 13 walls: they are shown as empty and cannot be edited"},
       {nullptr, "cut-sprites",
        "This map ends before its last 3 sprites: they are shown as empty and cannot be edited"},
-      // The count of walls lies past the end, so the count of sprites after it is the
-      // previous map's (as the header keeps it), and all of them are missing.
+      // The counts of walls and sprites lie past the end: none of the map before is
+      // taken for them, so no sprite is said to be missing.
       {"sample", "truncated",
-       "This map ends before its last 7 sectors and 8 sprites: they are shown as empty and "
-       "cannot be edited"},
+       "This map ends before its last 7 sectors: they are shown as empty and cannot be edited"},
       {nullptr, "walls 1", ""},
   };
   for (const Row& r : rows) {
