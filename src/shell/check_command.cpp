@@ -19,6 +19,17 @@ std::string why_unreadable(int error_number) {
   return error_reason(error_number);
 }
 
+// A report that cannot be written is no report: say so, whatever the maps hold.
+bool written(std::ostream& out, std::ostream& err) {
+  if (out)
+    return true;
+  const int e = errno;
+  err << "quarrix: cannot write to standard output: "
+      << (e != 0 ? error_reason(e) : std::string("write error")) << "\n";
+  err.flush();
+  return false;
+}
+
 }  // namespace
 
 int run_check_command(const std::vector<std::string>& paths, std::ostream& out, std::ostream& err) {
@@ -27,7 +38,8 @@ int run_check_command(const std::vector<std::string>& paths, std::ostream& out, 
   for (const std::string& path : paths) {
     const MapCheck check = check_map_file(path);
     if (check.read_error != 0) {
-      out.flush();
+      if (!written(out.flush(), err))
+        return 2;
       err << "quarrix: " << path << ": cannot read: " << why_unreadable(check.read_error) << "\n";
       err.flush();
       status = 2;
@@ -37,12 +49,12 @@ int run_check_command(const std::vector<std::string>& paths, std::ostream& out, 
     for (const CheckProblem& p : check.problems)
       text += problem_line(path, p) + "\n";
     text += check_summary_line(path, check) + "\n";
-    out << text;
+    if (!written(out << text, err))
+      return 2;
     if (check.errors > 0)
       status = std::max(status, 1);
   }
-  out.flush();
-  return status;
+  return written(out.flush(), err) ? status : 2;
 }
 
 }  // namespace quarrix

@@ -1,3 +1,5 @@
+#include <errno.h>
+
 #include <chrono>
 #include <clocale>
 #include <filesystem>
@@ -8,6 +10,7 @@
 
 #include "console/key_script.h"
 #include "console/memory_backend.h"
+#include "platform/file_system.h"
 #include "shell/check_command.h"
 #include "shell/command_line.h"
 #include "shell/run_program.h"
@@ -46,8 +49,16 @@ int play(const CommandLine& cl, const std::deque<ScriptKey>& script) {
                                  std::chrono::system_clock::now().time_since_epoch().count()));
     end = run_program(ps, cl.map);
   }
-  if (cl.headless)
-    std::cout << console.dump_text() << std::flush;
+  if (cl.headless) {
+    errno = 0;
+    if (!(std::cout << console.dump_text() << std::flush)) {
+      // The screen is the run's result: one that is lost is a failed run.
+      const int e = errno;
+      std::cerr << "quarrix: cannot write to standard output: "
+                << (e != 0 ? error_reason(e) : std::string("write error")) << "\n";
+      return 1;
+    }
+  }
   switch (end) {
     case ProgramEnd::quit:
       return 0;

@@ -117,6 +117,34 @@ TEST_F(ProgramCli, StartedInADeletedDirectoryEndsThroughTheFatalEnd) {
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 25) << r.out;
 }
 
+// A report or screen that could not be written is no result: the mode says so and fails,
+// as --dump and --diff do, instead of ending as if all had been seen.
+TEST_F(ProgramCli, AStandardOutputThatCannotBeWrittenIsAFailure) {
+  const std::string cmd =
+      std::string(QUARRIX_MAKE_MAPS) + " bad-point2 " + (tmp.path() / "BAD.MAP").string();
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  script("q.keys", "\"q\"");
+  const struct {
+    std::string args;
+    int status;
+  } cases[] = {
+      {"--check " + in("SAMPLE.MAP"), 2},
+      {"--check " + in("BAD.MAP"), 2},
+      {"--check " + in("SAMPLE.MAP") + " " + in("MISSING.MAP"), 2},
+      {"--headless --keys " + in("q.keys") + " " + in("SAMPLE.MAP"), 1},
+      {"--dump " + in("SAMPLE.MAP"), 1},
+      {"--diff " + in("SAMPLE.MAP") + " " + in("BAD.MAP"), 2},
+  };
+  for (const auto& c : cases) {
+    const auto r = go(c.args + " >/dev/full");
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_NE(err().find("quarrix: cannot write to standard output: disk full\n"),
+              std::string::npos)
+        << c.args << ": " << err();
+    EXPECT_FALSE(left_working_copy()) << c.args;
+  }
+}
+
 TEST_F(ProgramCli, WithoutATerminalItSaysSoAndTouchesNothing) {
   const auto r = go(in("SAMPLE.MAP") + " </dev/null");
   EXPECT_EQ(r.status, 1);
