@@ -45,15 +45,10 @@ const KeyRow<ValueEditor> ValueEditor::k_binary_keys[] = {
     {KeyMatch::extended(scan::f3), "F3", save_then_draw, LegendJoin::same_group},
 };
 
-ValueEditor::Step ValueEditor::poll_decimal() {
-  std::optional<Key> polled;
-  if (prompting()) {
-    polled = con_.wait_key();
-  } else {
-    polled = con_.poll_key();
-  }
-  ps_.last_key = polled.value_or(Key{});
-  if (polled && polled->is_letter('p')) {
+ValueEditor::Step ValueEditor::prompt_decimal() {
+  const Key k = con_.wait_key();
+  ps_.last_key = k;
+  if (k.is_letter('p')) {
     if (search_context())
       ps_.edit_mode = ps_.edit_mode == EditMode::prompt ? EditMode::automatic : EditMode::prompt;
     if (ps_.edit_mode == EditMode::prompt || !search_context())
@@ -61,7 +56,6 @@ ValueEditor::Step ValueEditor::poll_decimal() {
   }
   if (!prompting())
     return Step::commit;
-  const Key k = *polled;
   blank_messages();
   return dispatch(k_decimal_keys, k, Step::poll, Step::redraw);
 }

@@ -4,6 +4,7 @@
 // and value_editor_keys.cpp (its key tables).
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -125,7 +126,21 @@ class ValueEditor {
     return finish(EditorEnd::cancelled);
   }
 
-  Step poll_decimal();
+  // The next key of decimal editing. An automatic hit is taken here, without a call (it
+  // is the search run's every hit): only a P typed meanwhile stops it, back to prompting.
+  Step poll_decimal() {
+    if (prompting())
+      return prompt_decimal();
+    const std::optional<Key> polled = con_.poll_key();
+    ps_.last_key = polled.value_or(Key{});
+    if (polled && polled->is_letter('p')) {
+      ps_.edit_mode = EditMode::prompt;
+      return Step::start;
+    }
+    return Step::commit;
+  }
+  // A key waited for; P switches a search run to automatic (or starts again).
+  Step prompt_decimal();
 
   void draw_binary() {
     if (new_value_ > 65535 || new_value_ < -65535)
