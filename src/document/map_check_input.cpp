@@ -1,11 +1,9 @@
 #include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 
 #include "document/map_check_parts.h"
+#include "platform/file_system.h"
 
 namespace quarrix {
 
@@ -17,16 +15,14 @@ class FileSource : public Source {
  public:
   explicit FileSource(RecordFile& file) : file_(file) {}
   std::int64_t size() override {
-    struct stat st {};
     if (!file_.usable()) {
       error_ = EBADF;
       return -1;
     }
-    if (::fstat(file_.fd(), &st) != 0) {
+    const std::int64_t size = open_file_size(file_.fd());
+    if (size < 0)
       error_ = errno;
-      return -1;
-    }
-    return static_cast<std::int64_t>(st.st_size);
+    return size;
   }
   std::size_t read(std::int64_t offset, std::uint8_t* buffer, std::size_t count) override {
     const std::size_t n = file_.read_at(offset + 1, buffer, count);
@@ -106,22 +102,15 @@ MapCheck check_map_bytes(std::string_view bytes) {
 }
 
 MapCheck check_map_file(const std::string& path) {
-  // Not blocking: a name that leads to a pipe or a device must not hang the check.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
+  const ReadOnlyFile opened = open_plain_file_to_read(path);
+  if (opened.fd < 0) {
     MapCheck failed;
-    failed.read_error = errno;
+    failed.read_error = opened.error != 0                    ? opened.error
+                        : opened.kind == FileKind::directory ? EISDIR
+                                                             : EINVAL;
     return failed;
   }
-  RecordFile file(fd);
-  MapCheck failed;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0)
-    failed.read_error = errno;
-  else if (!S_ISREG(st.st_mode))
-    failed.read_error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-  if (failed.read_error != 0)
-    return failed;
+  RecordFile file(opened.fd);
   return check_map(file);
 }
 

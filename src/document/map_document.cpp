@@ -1,9 +1,6 @@
 #include "document/map_document.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -15,15 +12,20 @@ namespace quarrix {
 
 namespace {
 
-[[noreturn]] void refuse_kind(const std::string& path, mode_t mode) {
-  if (S_ISDIR(mode))
-    throw IoError("not a map file: " + path + " is a directory", EISDIR);
-  if (S_ISFIFO(mode))
-    throw IoError("not a map file: " + path + " is a pipe", ENODEV);
-  if (S_ISSOCK(mode))
-    throw IoError("not a map file: " + path + " is a socket", ENODEV);
-  if (S_ISCHR(mode) || S_ISBLK(mode))
-    throw IoError("not a map file: " + path + " is a device", ENODEV);
+[[noreturn]] void refuse_kind(const std::string& path, FileKind kind) {
+  switch (kind) {
+    case FileKind::directory:
+      throw IoError("not a map file: " + path + " is a directory", EISDIR);
+    case FileKind::pipe:
+      throw IoError("not a map file: " + path + " is a pipe", ENODEV);
+    case FileKind::socket:
+      throw IoError("not a map file: " + path + " is a socket", ENODEV);
+    case FileKind::device:
+      throw IoError("not a map file: " + path + " is a device", ENODEV);
+    case FileKind::regular:
+    case FileKind::other:
+      break;
+  }
   throw IoError("not a map file: " + path + " is not a regular file", ENODEV);
 }
 
@@ -35,30 +37,17 @@ MapDocument::~MapDocument() {
 
 void MapDocument::open_map(const std::string& path) {
   const std::string absolute = absolute_path(path);
-  struct stat st {};
-  // Devices and pipes are refused before they are opened, so opening has no side effects.
-  if (::stat(absolute.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    refuse_kind(absolute, st.st_mode);
-  const int fd = ::open(absolute.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    const int e = errno;
-    throw IoError("cannot open " + absolute + ": " + std::strerror(e), e);
-  }
-  RecordFile file(fd);
-  if (::fstat(fd, &st) != 0) {
-    const int e = errno;
-    throw IoError("cannot open " + absolute + ": " + std::strerror(e), e);
-  }
-  if (!S_ISREG(st.st_mode))
-    refuse_kind(absolute, st.st_mode);
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0)
-    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  const ReadOnlyFile opened = open_plain_file_to_read(absolute);
+  if (opened.error != 0)
+    throw IoError("cannot open " + absolute + ": " + std::strerror(opened.error), opened.error);
+  if (opened.fd < 0)
+    refuse_kind(absolute, opened.kind);
+  RecordFile file(opened.fd);
 
   close_map();
   map_file_ = std::move(file);
   map_path = absolute;
-  map_size_ = st.st_size;
+  map_size_ = opened.size;
   std::array<unsigned char, 4> version{};
   stored_version_.reset();
   if (map_file_.read_at(1, version.data(), version.size()) == version.size())

@@ -110,7 +110,7 @@ LinkStep follow_field(MapDocument& doc,
   LinkStep step;
   const Target t = target_of(type, field);
   if (t != Target::none) {
-    const int value = fields[static_cast<std::size_t>(field)];
+    const int value = fields[field];
     const ObjectType to = type_of(t);
     if (!in_range(header, to, value)) {
       step.message = bad_link_message(header, type, field, t, value);
@@ -137,7 +137,7 @@ std::string link_text(MapDocument& doc, ObjectType type, const ObjectFields& fie
   if (t == Target::none)
     return "";
   const MapHeader& header = doc.map_header;
-  const int value = fields[static_cast<std::size_t>(field)];
+  const int value = fields[field];
   const ObjectType to = type_of(t);
   if (!in_range(header, to, value)) {
     if (value == -1)

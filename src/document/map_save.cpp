@@ -1,5 +1,4 @@
 #include <errno.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "document/map_document.h"
@@ -17,15 +16,9 @@ std::string cannot_save(const std::string& reason) {
 }  // namespace
 
 std::string MapDocument::save_as(const std::string& target) {
-  struct stat own {
-  }, named{};
-  if (::fstat(working_copy_.fd(), &own) == 0 && ::stat(target.c_str(), &named) == 0 &&
-      own.st_dev == named.st_dev && own.st_ino == named.st_ino)
+  if (leads_to_open_file(working_copy_.fd(), target))
     return cannot_save("that is the working copy");
-  struct stat journal {};
-  if (journal_.is_open() && ::fstat(journal_.fd(), &journal) == 0 &&
-      ::stat(target.c_str(), &named) == 0 && journal.st_dev == named.st_dev &&
-      journal.st_ino == named.st_ino)
+  if (journal_.is_open() && leads_to_open_file(journal_.fd(), target))
     return cannot_save("that is the journal of the edits");
 
   const std::string reason = write_file_safely(target, [this](int fd) -> std::string {

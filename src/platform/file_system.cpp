@@ -1,6 +1,7 @@
 #include "platform/file_system.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +40,69 @@ std::string absolute_path(const std::string& path) {
 bool is_regular_file(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+namespace {
+
+FileKind kind_of(mode_t mode) {
+  if (S_ISREG(mode))
+    return FileKind::regular;
+  if (S_ISDIR(mode))
+    return FileKind::directory;
+  if (S_ISFIFO(mode))
+    return FileKind::pipe;
+  if (S_ISSOCK(mode))
+    return FileKind::socket;
+  if (S_ISCHR(mode) || S_ISBLK(mode))
+    return FileKind::device;
+  return FileKind::other;
+}
+
+}  // namespace
+
+ReadOnlyFile open_plain_file_to_read(const std::string& path) {
+  ReadOnlyFile result;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    result.kind = kind_of(st.st_mode);
+    return result;
+  }
+  // Not blocking while it is opened: a pipe put in its place meanwhile must not hang.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    result.error = errno;
+    return result;
+  }
+  if (::fstat(fd, &st) != 0) {
+    result.error = errno;
+    ::close(fd);
+    return result;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    result.kind = kind_of(st.st_mode);
+    ::close(fd);
+    return result;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0)
+    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  result.fd = fd;
+  result.size = static_cast<std::int64_t>(st.st_size);
+  return result;
+}
+
+std::int64_t open_file_size(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0)
+    return -1;
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+bool leads_to_open_file(int fd, const std::string& path) {
+  struct stat open_file {};
+  struct stat named {};
+  return ::fstat(fd, &open_file) == 0 && ::stat(path.c_str(), &named) == 0 &&
+         open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
 
 bool same_name_ignoring_case(const std::string& a, const std::string& b) {

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <cstdint>
 #include <string>
 
 namespace quarrix {
@@ -15,6 +16,27 @@ std::string parent_directory(const std::string& path);
 
 // True when `path` leads (through links) to a regular file.
 bool is_regular_file(const std::string& path);
+
+// What a name leads to, for refusing all but plain files by their kind.
+enum class FileKind { regular, directory, pipe, socket, device, other };
+
+// A plain file opened to be read.
+struct ReadOnlyFile {
+  int fd = -1;                        // open and blocking; -1 when refused or failed
+  int error = 0;                      // the errno of a failure to open it
+  FileKind kind = FileKind::regular;  // what a refused name leads to
+  std::int64_t size = 0;
+};
+// Opens `path` to be read only. Anything but a plain file is refused before it is
+// opened, so that naming a device or a pipe has no side effects, and again once it is
+// open, as the name may have changed meanwhile.
+ReadOnlyFile open_plain_file_to_read(const std::string& path);
+
+// The size of an open file, or -1 with errno set.
+std::int64_t open_file_size(int fd);
+
+// True when `path` leads (through links) to the open file `fd`.
+bool leads_to_open_file(int fd, const std::string& path);
 
 // True when the two names differ at most in the case of their letters.
 bool same_name_ignoring_case(const std::string& a, const std::string& b);

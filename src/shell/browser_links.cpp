@@ -47,7 +47,7 @@ void show_field_note(ProgramState& ps) {
   const ObjectFields& fields = ps.doc.object_fields;
   std::string text;
   if (is_flag_field(type, field))
-    text = flags_text(type, field, fields[static_cast<std::size_t>(field)], k_note_width);
+    text = flags_text(type, field, fields[field], k_note_width);
   else if (is_link_field(type, field))
     text = link_text(ps.doc, type, fields, field);
   if (!text.empty())

@@ -104,6 +104,7 @@ TEST(SaveAs, TargetsThatCannotBeWrittenChangeNothing) {
   EditedSample s;
   std::filesystem::create_directory(s.dir.file("folder.map"));
   ASSERT_EQ(::symlink("nowhere/X.MAP", s.dir.file("DANGLING.MAP").c_str()), 0);
+  ASSERT_EQ(::symlink("quarrix.tmp", s.dir.file("COPY.MAP").c_str()), 0);
   write_bytes(s.dir.file("plain"), {1});
   // Refused even for root, whom the mode does not bind.
   write_bytes(s.dir.file("READONLY.MAP"), {2});
@@ -117,6 +118,7 @@ TEST(SaveAs, TargetsThatCannotBeWrittenChangeNothing) {
       {s.dir.file("folder.map"), "Cannot save: that name is a directory"},
       {s.dir.file("DANGLING.MAP"), "Cannot save: the link leads nowhere"},
       {s.dir.file("quarrix.tmp"), "Cannot save: that is the working copy"},
+      {s.dir.file("COPY.MAP"), "Cannot save: that is the working copy"},  // through a link
       {s.dir.file("READONLY.MAP"), "Cannot save: the file is read-only"},
       {"/dev/null", "Cannot save: that name is not a plain file"},
       {s.dir.file("sub/"), "Cannot save: no file name"},
