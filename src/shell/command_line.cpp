@@ -1,6 +1,9 @@
 #include "shell/command_line.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <string_view>
 
 namespace quarrix {
 
@@ -56,102 +59,157 @@ std::string usage_text() {
          "The manual: man quarrix, or QUARRIX.TXT (installed in share/doc/quarrix).\n";
 }
 
+namespace {
+
+// Takes the option at args[i], and any values after it (moving i to the last taken);
+// false with `error` set when they are missing or wrong.
+using TakeOption = bool (*)(CommandLine& cl,
+                            const std::vector<std::string>& args,
+                            std::size_t& i,
+                            std::string& error);
+
+// The value after the option at args[i], or null when there is none.
+const std::string* value_of(const std::vector<std::string>& args,
+                            std::size_t& i,
+                            std::string& error) {
+  if (i + 1 >= args.size()) {
+    error = args[i] + " needs a value";
+    return nullptr;
+  }
+  return &args[++i];
+}
+
+bool take_seed(CommandLine& cl,
+               const std::vector<std::string>& args,
+               std::size_t& i,
+               std::string& error) {
+  const std::string* v = value_of(args, i, error);
+  if (v == nullptr)
+    return false;
+  char* end = nullptr;
+  const unsigned long n = std::strtoul(v->c_str(), &end, 10);
+  if (v->empty() || *end != '\0') {
+    error = "--seed needs a whole number";
+    return false;
+  }
+  cl.seed = static_cast<unsigned>(n);
+  return true;
+}
+
+// --dump MAP, --undump TEXT OUT, --diff A B. The operands are taken as given, "-" and
+// names beginning with "-" included; only --force may come between.
+bool take_text_mode(CommandLine& cl,
+                    const std::vector<std::string>& args,
+                    std::size_t& i,
+                    std::string& error) {
+  const std::string& a = args[i];
+  if (cl.text_mode != TextMode::none) {
+    error = "only one of --dump, --undump and --diff may be given";
+    return false;
+  }
+  cl.text_mode = a == "--dump"     ? TextMode::dump
+                 : a == "--undump" ? TextMode::undump
+                                   : TextMode::diff;
+  const std::size_t needed = cl.text_mode == TextMode::dump ? 1 : 2;
+  std::size_t j = i + 1;
+  for (; j < args.size() && cl.text_operands.size() < needed; ++j) {
+    if (args[j] == "--force" && cl.text_mode == TextMode::undump)
+      cl.force = true;
+    else
+      cl.text_operands.push_back(args[j]);
+  }
+  if (cl.text_operands.size() < needed) {
+    error = a + (cl.text_mode == TextMode::dump     ? " needs MAP"
+                 : cl.text_mode == TextMode::undump ? " needs TEXT and OUT"
+                                                    : " needs two maps");
+    return false;
+  }
+  i = j - 1;
+  return true;
+}
+
+template <bool CommandLine::*flag>
+bool take_flag(CommandLine& cl, const std::vector<std::string>&, std::size_t&, std::string&) {
+  cl.*flag = true;
+  return true;
+}
+
+struct Option {
+  std::string_view name;
+  TakeOption take;
+};
+
+// The options. A new option is a row here, a member of CommandLine, a line of
+// usage_text() and, where it excludes others, a line of `conflict`.
+constexpr Option k_options[] = {
+    {"--help", take_flag<&CommandLine::help>},
+    {"-h", take_flag<&CommandLine::help>},
+    {"--version", take_flag<&CommandLine::version>},
+    {"--headless", take_flag<&CommandLine::headless>},
+    {"--check", take_flag<&CommandLine::check>},
+    {"--force", take_flag<&CommandLine::force>},
+    {"--dump", take_text_mode},
+    {"--undump", take_text_mode},
+    {"--diff", take_text_mode},
+    {"--keys",
+     [](CommandLine& cl, const std::vector<std::string>& args, std::size_t& i, std::string& error) {
+       const std::string* v = value_of(args, i, error);
+       if (v != nullptr)
+         cl.keys_file = *v;
+       return v != nullptr;
+     }},
+    {"--seed", take_seed},
+};
+
+// Why the options given cannot go together, or "" when they can.
+std::string conflict(const CommandLine& cl, const std::vector<std::string>& maps) {
+  if (cl.text_mode != TextMode::none &&
+      (!maps.empty() || cl.check || cl.headless || !cl.keys_file.empty() || cl.seed))
+    return "--dump, --undump and --diff take no MAP, --check, --keys, --headless or --seed";
+  if (cl.force && cl.text_mode != TextMode::undump)
+    return "--force goes with --undump only";
+  const bool asks_only = cl.help || cl.version;
+  if (cl.check) {
+    if (!cl.keys_file.empty() || cl.headless)
+      return "--check goes with neither --keys nor --headless";
+    if (maps.empty() && !asks_only)
+      return "--check needs at least one MAP";
+    return "";
+  }
+  if (maps.size() > 1)
+    return "only one MAP may be given";
+  if (cl.headless && cl.keys_file.empty() && !asks_only)
+    return "--headless needs --keys FILE";
+  return "";
+}
+
+}  // namespace
+
 std::optional<CommandLine> parse_command_line(const std::vector<std::string>& args,
                                               std::string& error) {
   CommandLine cl;
   std::vector<std::string> maps;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
-      cl.help = true;
-    } else if (a == "--version") {
-      cl.version = true;
-    } else if (a == "--headless") {
-      cl.headless = true;
-    } else if (a == "--check") {
-      cl.check = true;
-    } else if (a == "--force") {
-      cl.force = true;
-    } else if (a == "--dump" || a == "--undump" || a == "--diff") {
-      const std::size_t needed = a == "--dump" ? 1 : 2;
-      if (cl.text_mode != TextMode::none) {
-        error = "only one of --dump, --undump and --diff may be given";
+    const auto option = std::find_if(std::begin(k_options), std::end(k_options),
+                                     [&a](const Option& o) { return o.name == a; });
+    if (option != std::end(k_options)) {
+      if (!option->take(cl, args, i, error))
         return std::nullopt;
-      }
-      cl.text_mode = a == "--dump"     ? TextMode::dump
-                     : a == "--undump" ? TextMode::undump
-                                       : TextMode::diff;
-      // Taken as given, "-" and names beginning with "-" included; only --force may
-      // come between.
-      std::size_t j = i + 1;
-      for (; j < args.size() && cl.text_operands.size() < needed; ++j) {
-        if (args[j] == "--force" && a == "--undump")
-          cl.force = true;
-        else
-          cl.text_operands.push_back(args[j]);
-      }
-      if (cl.text_operands.size() < needed) {
-        error = a + (a == "--dump"     ? " needs MAP"
-                     : a == "--undump" ? " needs TEXT and OUT"
-                                       : " needs two maps");
-        return std::nullopt;
-      }
-      i = j - 1;
-    } else if (a == "--keys" || a == "--seed") {
-      if (i + 1 >= args.size()) {
-        error = a + " needs a value";
-        return std::nullopt;
-      }
-      const std::string& v = args[++i];
-      if (a == "--keys") {
-        cl.keys_file = v;
-      } else {
-        char* end = nullptr;
-        const unsigned long n = std::strtoul(v.c_str(), &end, 10);
-        if (v.empty() || *end != '\0') {
-          error = "--seed needs a whole number";
-          return std::nullopt;
-        }
-        cl.seed = static_cast<unsigned>(n);
-      }
-    } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+    } else if (a.size() > 1 && a[0] == '-') {
       error = "unknown option " + a;
       return std::nullopt;
     } else {
       maps.push_back(a);
     }
   }
-  if (cl.text_mode != TextMode::none &&
-      (!maps.empty() || cl.check || cl.headless || !cl.keys_file.empty() || cl.seed)) {
-    error = "--dump, --undump and --diff take no MAP, --check, --keys, --headless or --seed";
+  error = conflict(cl, maps);
+  if (!error.empty())
     return std::nullopt;
-  }
-  if (cl.force && cl.text_mode != TextMode::undump) {
-    error = "--force goes with --undump only";
-    return std::nullopt;
-  }
-  if (cl.check) {
-    if (!cl.keys_file.empty() || cl.headless) {
-      error = "--check goes with neither --keys nor --headless";
-      return std::nullopt;
-    }
-    if (maps.empty() && !cl.help && !cl.version) {
-      error = "--check needs at least one MAP";
-      return std::nullopt;
-    }
+  if (cl.check)
     cl.check_maps = std::move(maps);
-    return cl;
-  }
-  if (maps.size() > 1) {
-    error = "only one MAP may be given";
-    return std::nullopt;
-  }
-  if (!maps.empty())
+  else if (!maps.empty())
     cl.map = maps.front();
-  if (cl.headless && cl.keys_file.empty() && !cl.help && !cl.version) {
-    error = "--headless needs --keys FILE";
-    return std::nullopt;
-  }
   return cl;
 }
 
