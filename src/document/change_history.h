@@ -1,10 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "document/field_catalogue.h"
@@ -76,6 +78,17 @@ class ChangeHistory {
   const Step& step(std::size_t i) const { return steps_[i]; }
   const FieldChange& change(std::size_t i) const { return (*chunks_[i / k_chunk])[i % k_chunk]; }
   std::size_t change_count() const { return changes_; }
+  // The changes from index `from` on that lie one after another in memory: up to the end
+  // of its chunk or of the history. Empty at the end.
+  std::span<const FieldChange> contiguous_changes(std::size_t from) const {
+    if (from >= changes_)
+      return {};
+    const std::size_t in_chunk = from % k_chunk;
+    const std::size_t count = std::min(changes_ - from, k_chunk - in_chunk);
+    return {chunks_[from / k_chunk]->data() + in_chunk, count};
+  }
+  // The open step has no change yet: the next one begins it (and drops the redo part).
+  bool open_step_empty() const { return !open_ || pending_.count == 0; }
 
   // The working copy now equals the map on disk (opened or saved).
   void mark_clean() { clean_ = applied_; }

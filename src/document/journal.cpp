@@ -116,42 +116,28 @@ Journal Journal::adopt(UniqueFd fd, std::string path, std::uint64_t length) {
 }
 
 void Journal::start_step(StepKind kind, std::int64_t time) {
-  finish_open_record();
   step_due_ = true;
-  due_kind_ = kind;
-  due_time_ = time;
+  step_prefix_.clear();
+  journal::put_u64(step_prefix_, static_cast<std::uint64_t>(time));
+  step_prefix_.push_back(static_cast<std::uint8_t>(kind));
 }
 
-void Journal::open_record() {
-  open_ = true;
-  open_prefix_.clear();
-  open_changes_.clear();
-  if (step_due_) {
-    open_kind_ = journal::RecordKind::step;
-    journal::put_u64(open_prefix_, static_cast<std::uint64_t>(due_time_));
-    open_prefix_.push_back(static_cast<std::uint8_t>(due_kind_));
-    step_due_ = false;
-  } else {
-    open_kind_ = journal::RecordKind::more;
-  }
+void Journal::add_changes(std::span<const FieldChange> changes) {
+  if (changes.empty())
+    return;
+  if (step_due_)
+    journal::append_change_record(buffer_, journal::RecordKind::step, step_prefix_, changes);
+  else
+    journal::append_change_record(buffer_, journal::RecordKind::more, {}, changes);
+  step_due_ = false;
 }
 
 void Journal::add_record(journal::RecordKind kind, std::span<const std::uint8_t> payload) {
-  finish_open_record();
   step_due_ = false;
   journal::append_record(buffer_, kind, payload);
 }
 
-void Journal::finish_open_record() {
-  if (!open_)
-    return;
-  journal::append_change_record(buffer_, open_kind_, open_prefix_, open_changes_);
-  open_changes_.clear();
-  open_ = false;
-}
-
 bool Journal::write() {
-  finish_open_record();
   if (buffer_.empty())
     return !failed_;
   if (failed_ || !is_open()) {
@@ -200,8 +186,6 @@ void Journal::close() {
   path_.clear();
   length_ = 0;
   buffer_.clear();
-  open_changes_.clear();
-  open_ = false;
   step_due_ = false;
   failed_ = false;
   unsynced_ = false;

@@ -33,7 +33,8 @@ class UniqueFd {
 // ended without cleaning up can be recovered. It is made with the working copy's safe
 // forms: mode 0600, never through a symbolic link, locked while open, under
 // "quarrix.jnl" or the first free "quarrix-N.jnl". Records are gathered in memory and
-// reach the file with `write`, which the document calls before a change can be shown.
+// reach the file with `write`, which the document calls before a change can be shown;
+// the document hands over a run's changes in pieces, from its history.
 class Journal {
  public:
   Journal() = default;
@@ -51,18 +52,12 @@ class Journal {
   int fd() const { return fd_.get(); }
   const std::string& path() const { return path_; }
 
-  // The next change begins a step record.
+  // The next changes begin a step record.
   void start_step(StepKind kind, std::int64_t time);
-  void add_change(const FieldChange& change) {
-    if (!open_)
-      open_record();
-    open_changes_.push_back(change);
-  }
+  // Changes of the open step, as one record: the step's first record, or more of it.
+  void add_changes(std::span<const FieldChange> changes);
   void add_record(journal::RecordKind kind, std::span<const std::uint8_t> payload);
-  bool has_unwritten() const { return open_ || !buffer_.empty(); }
-  std::size_t unwritten_bytes() const {
-    return buffer_.size() + open_changes_.size() * journal::k_change_bytes;
-  }
+  bool has_unwritten() const { return !buffer_.empty(); }
   // Everything gathered so far to the file. False when it could not be written whole
   // (errno in `last_error`); the journal then writes nothing more.
   bool write();
@@ -77,19 +72,11 @@ class Journal {
   void close();
 
  private:
-  void finish_open_record();
-  // Begins the record the next changes go to: a step's, or more of the step before.
-  void open_record();
-
   UniqueFd fd_;
   std::string path_;
   std::uint64_t length_ = 0;
   std::vector<std::uint8_t> buffer_;
-  // The record being gathered: a step's time and kind, or none for more of its changes.
-  std::vector<std::uint8_t> open_prefix_;
-  std::vector<FieldChange> open_changes_;
-  journal::RecordKind open_kind_ = journal::RecordKind::more;
-  bool open_ = false;
+  std::vector<std::uint8_t> step_prefix_;  // a step's time and kind, before its first change
   bool step_due_ = false;
   StepKind due_kind_ = StepKind::edit;
   std::int64_t due_time_ = 0;

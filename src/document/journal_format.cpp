@@ -1,6 +1,12 @@
 #include "document/journal_format.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <nmmintrin.h>
+#endif
 
 #include "document/field_catalogue.h"
 
@@ -10,9 +16,8 @@ namespace journal {
 
 namespace {
 
-// Eight tables, so that the check takes eight bytes a step: a search run checks every
-// byte it journals, and one table a byte was a third of what the journal cost the run.
-// Table k gives the check of a byte followed by k zero bytes.
+// Eight tables, so that the check takes eight bytes a step where the processor has no
+// instruction for it. Table k gives the check of a byte followed by k zero bytes.
 using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
 
 constexpr CrcTables make_crc_tables() {
@@ -20,7 +25,7 @@ constexpr CrcTables make_crc_tables() {
   for (std::uint32_t i = 0; i < 256; ++i) {
     std::uint32_t c = i;
     for (int k = 0; k < 8; ++k)
-      c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      c = (c & 1) ? 0x82F63B78u ^ (c >> 1) : c >> 1;
     t[0][i] = c;
   }
   for (std::size_t k = 1; k < t.size(); ++k)
@@ -34,13 +39,6 @@ constexpr CrcTables k_crc = make_crc_tables();
 std::uint32_t get_u32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-void set_u32(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-  p[2] = static_cast<std::uint8_t>(v >> 16);
-  p[3] = static_cast<std::uint8_t>(v >> 24);
 }
 
 std::uint64_t get_u64(const std::uint8_t* p) {
@@ -85,7 +83,7 @@ class Reader {
         break;
       }
       const std::uint8_t* head = bytes_.data() + pos;
-      if (crc32(bytes_.subspan(pos, 8)) != get_u32(head + 8))
+      if (crc32c(bytes_.subspan(pos, 8)) != get_u32(head + 8))
         return damaged("a record's header does not match its check");
       const std::uint32_t length = get_u32(head);
       if (head[5] != 0 || head[6] != 0 || head[7] != 0 || length > k_max_payload)
@@ -94,7 +92,7 @@ class Reader {
         out_.state = JournalState::cut_short;
         break;
       }
-      if (crc32(bytes_.subspan(pos, 12 + length)) != get_u32(head + 12 + length))
+      if (crc32c(bytes_.subspan(pos, 12 + length)) != get_u32(head + 12 + length))
         return damaged("a record does not match its check");
       if (!take(static_cast<RecordKind>(head[4]), head + 12, length))
         return damaged(problem_);
@@ -199,9 +197,39 @@ class Reader {
   bool in_step_ = false;
 };
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QUARRIX_CRC32C_INSTRUCTION 1
+// SSE 4.2's crc32 instruction computes CRC-32C, eight bytes at a time.
+__attribute__((target("sse4.2"))) std::uint32_t crc32c_instruction(
+    std::span<const std::uint8_t> bytes,
+    std::uint32_t crc) {
+  std::uint64_t c = ~crc;
+  const std::uint8_t* p = bytes.data();
+  std::size_t n = bytes.size();
+  for (; n >= 8; n -= 8, p += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, 8);
+    c = _mm_crc32_u64(c, word);
+  }
+  auto c32 = static_cast<std::uint32_t>(c);
+  for (; n > 0; --n, ++p)
+    c32 = _mm_crc32_u8(c32, *p);
+  return ~c32;
+}
+#endif
+
 }  // namespace
 
-std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
+std::uint32_t crc32c(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
+#ifdef QUARRIX_CRC32C_INSTRUCTION
+  static const bool instruction = __builtin_cpu_supports("sse4.2");
+  if (instruction)
+    return crc32c_instruction(bytes, crc);
+#endif
+  return crc32c_portable(bytes, crc);
+}
+
+std::uint32_t crc32c_portable(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
   crc = ~crc;
   const std::uint8_t* p = bytes.data();
   std::size_t n = bytes.size();
@@ -240,9 +268,9 @@ void append_record(std::vector<std::uint8_t>& out,
   put_u32(out, static_cast<std::uint32_t>(payload.size()));
   out.push_back(static_cast<std::uint8_t>(kind));
   out.insert(out.end(), 3, 0);
-  put_u32(out, crc32(std::span(out).subspan(start, 8)));
+  put_u32(out, crc32c(std::span(out).subspan(start, 8)));
   out.insert(out.end(), payload.begin(), payload.end());
-  put_u32(out, crc32(std::span(out).subspan(start)));
+  put_u32(out, crc32c(std::span(out).subspan(start)));
 }
 
 void append_change_record(std::vector<std::uint8_t>& out,
@@ -250,21 +278,20 @@ void append_change_record(std::vector<std::uint8_t>& out,
                           std::span<const std::uint8_t> prefix,
                           std::span<const FieldChange> changes) {
   const std::size_t start = out.size();
-  const std::size_t payload = prefix.size() + changes.size() * k_change_bytes;
-  out.resize(start + k_record_overhead + payload);
-  std::uint8_t* p = out.data() + start;
-  set_u32(p, static_cast<std::uint32_t>(payload));
-  p[4] = static_cast<std::uint8_t>(kind);
-  p[5] = p[6] = p[7] = 0;
-  set_u32(p + 8, crc32(std::span(p, 8)));
-  std::uint8_t* at = std::copy(prefix.begin(), prefix.end(), p + 12);
-  for (const FieldChange& c : changes) {
-    set_u32(at, c.place);
-    set_u32(at + 4, static_cast<std::uint32_t>(c.old_value));
-    set_u32(at + 8, static_cast<std::uint32_t>(c.new_value));
-    at += k_change_bytes;
+  put_u32(out, static_cast<std::uint32_t>(prefix.size() + changes.size() * k_change_bytes));
+  out.push_back(static_cast<std::uint8_t>(kind));
+  out.insert(out.end(), 3, 0);
+  put_u32(out, crc32c(std::span(out).subspan(start, 8)));
+  out.insert(out.end(), prefix.begin(), prefix.end());
+  if constexpr (std::endian::native == std::endian::little && sizeof(FieldChange) == 12) {
+    // The history's changes are the journal's bytes already.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(changes.data());
+    out.insert(out.end(), bytes, bytes + changes.size_bytes());
+  } else {
+    for (const FieldChange& c : changes)
+      put_change(out, c);
   }
-  set_u32(at, crc32(std::span(p, 12 + payload)));
+  put_u32(out, crc32c(std::span(out).subspan(start)));
 }
 
 std::vector<std::uint8_t> identity_payload(std::int64_t time, const MapIdentity& identity) {

@@ -12,14 +12,14 @@
 namespace quarrix {
 
 // The journal's bytes: an 8-byte mark, then records. Every record is
-//   u32 payload length, u8 kind, 3 zero bytes, u32 CRC-32 of those 8 bytes,
-//   the payload, u32 CRC-32 of everything before it in the record,
+//   u32 payload length, u8 kind, 3 zero bytes, u32 CRC-32C of those 8 bytes,
+//   the payload, u32 CRC-32C of everything before it in the record,
 // all little-endian. The first check tells a damaged length from a record cut short:
 // a file that ends inside a record whose header is whole and right was cut while that
 // record was written; any record whose checks fail is damage.
 namespace journal {
 
-inline constexpr std::array<std::uint8_t, 8> k_mark = {'Q', 'R', 'X', 'J', 'N', 'L', 1, '\n'};
+inline constexpr std::array<std::uint8_t, 8> k_mark = {'Q', 'R', 'X', 'J', 'N', 'L', 2, '\n'};
 inline constexpr std::size_t k_record_overhead = 16;
 inline constexpr std::size_t k_change_bytes = 12;
 // No record of ours comes near this; a larger length is damage.
@@ -42,7 +42,12 @@ struct MapIdentity {
   bool operator==(const MapIdentity&) const = default;
 };
 
-std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);
+// The records' check: CRC-32C (the Castagnoli polynomial), continued from `crc`; by the
+// processor's own instruction where it has one, as a search run checks every byte it
+// journals.
+std::uint32_t crc32c(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);
+// The same without that instruction, eight bytes a step.
+std::uint32_t crc32c_portable(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);
 
 // Appends one whole record to `out`.
 void append_record(std::vector<std::uint8_t>& out,

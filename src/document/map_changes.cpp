@@ -6,9 +6,10 @@ namespace quarrix {
 
 namespace {
 
-// A long search run sends its journal records in pieces of about this size even when
-// nothing is shown in between (headless), so the records in memory stay few.
-constexpr std::size_t k_journal_batch = 64 * 1024;
+// A long search run sends its changes to the journal's file in pieces of about this
+// many (one chunk of the history) even when nothing is shown in between (headless), so
+// the records in memory stay few.
+constexpr std::size_t k_journal_batch = 4096;
 
 std::int64_t now() {
   return static_cast<std::int64_t>(std::time(nullptr));
@@ -23,7 +24,15 @@ void MapDocument::journal_failed() {
 }
 
 bool MapDocument::write_journal() {
-  if (!journal_.is_open() || !journal_.has_unwritten())
+  if (!journal_.is_open())
+    return true;
+  // The changes of the history not yet in the journal, as records straight from it.
+  for (std::span<const FieldChange> piece;
+       !(piece = history_.contiguous_changes(journaled_changes_)).empty();) {
+    journal_.add_changes(piece);
+    journaled_changes_ += piece.size();
+  }
+  if (!journal_.has_unwritten())
     return true;
   if (journal_.write())
     return true;
@@ -52,12 +61,18 @@ void MapDocument::commit_field(ObjectType type, int n, int field, std::int32_t v
       history_.begin_step(StepKind::edit, time);
       journal_.start_step(StepKind::edit, time);
     }
-    history_.add_change(change);
-    journal_.add_change(change);
+    if (history_.open_step_empty()) {
+      // Every change before this step's first is in the journal; the redo part the
+      // first change drops was in it too, and what follows is the new step's.
+      history_.add_change(change);
+      journaled_changes_ = history_.change_count() - 1;
+    } else {
+      history_.add_change(change);
+    }
     if (own_step) {
       history_.end_step();
       write_journal();
-    } else if (journal_.unwritten_bytes() >= k_journal_batch) {
+    } else if (history_.change_count() - journaled_changes_ >= k_journal_batch) {
       write_journal();
     }
     slot = value;

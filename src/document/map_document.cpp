@@ -164,6 +164,7 @@ void MapDocument::discard_working_copy(JournalFate fate) {
     journal_.remove();
   }
   history_ = ChangeHistory{};
+  journaled_changes_ = 0;
   step_open_ = false;
   identity_ = {};
   if (working_copy_.is_open() && !working_copy_path_.empty())

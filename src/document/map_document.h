@@ -269,6 +269,7 @@ class MapDocument {
 
   ChangeHistory history_;
   Journal journal_;
+  std::size_t journaled_changes_ = 0;  // the history's changes before this are in the journal
   journal::MapIdentity identity_;
   bool step_open_ = false;
 };

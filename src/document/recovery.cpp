@@ -241,6 +241,7 @@ void MapDocument::recover(LeftEdits& left) {
     }
   }
   end_open_step();
+  journaled_changes_ = history_.change_count();  // all of them are in the adopted journal
   if (!was_holding)
     hold_writes(false);
   if (!working_copy_.usable())

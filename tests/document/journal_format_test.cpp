@@ -198,28 +198,31 @@ TEST(JournalFormat, WhatIsNotAJournalIsDamage) {
     EXPECT_EQ(parse_journal(c.bytes).state, JournalState::damaged) << c.what;
 }
 
-// The standard CRC-32 (the one of zip and PNG): its check value, and the same value
-// for a text taken in any two pieces, whatever their lengths against the eight bytes
-// the check takes at a time.
-TEST(JournalFormat, TheCheckIsTheStandardCrc32InAnyPieces) {
+// The check is CRC-32C: its standard check value, the bit-by-bit definition, the same
+// value for a text taken in any two pieces (whatever their lengths against the eight
+// bytes taken at a time), and the same by the processor's instruction and without it.
+TEST(JournalFormat, TheCheckIsCrc32cInAnyPiecesWithOrWithoutTheInstruction) {
   const std::string nine = "123456789";
-  EXPECT_EQ(crc32(std::span(reinterpret_cast<const std::uint8_t*>(nine.data()), nine.size())),
-            0xCBF43926u);
-  EXPECT_EQ(crc32({}), 0u);
+  const std::span nine_bytes(reinterpret_cast<const std::uint8_t*>(nine.data()), nine.size());
+  EXPECT_EQ(crc32c(nine_bytes), 0xE3069283u);
+  EXPECT_EQ(crc32c_portable(nine_bytes), 0xE3069283u);
+  EXPECT_EQ(crc32c({}), 0u);
   Bytes bytes(67);
   for (std::size_t i = 0; i < bytes.size(); ++i)
     bytes[i] = static_cast<std::uint8_t>(i * 37 + 11);
-  // One bit at a time, as the polynomial defines it.
   std::uint32_t by_bits = 0xFFFFFFFFu;
   for (const std::uint8_t b : bytes) {
     by_bits ^= b;
     for (int k = 0; k < 8; ++k)
-      by_bits = (by_bits & 1) ? 0xEDB88320u ^ (by_bits >> 1) : by_bits >> 1;
+      by_bits = (by_bits & 1) ? 0x82F63B78u ^ (by_bits >> 1) : by_bits >> 1;
   }
-  EXPECT_EQ(crc32(bytes), ~by_bits);
+  const std::span<const std::uint8_t> all(bytes);
+  EXPECT_EQ(crc32c(all), ~by_bits);
+  EXPECT_EQ(crc32c_portable(all), ~by_bits);
   for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
-    const std::span<const std::uint8_t> all(bytes);
-    ASSERT_EQ(crc32(all.subspan(cut), crc32(all.first(cut))), crc32(all)) << cut;
+    ASSERT_EQ(crc32c(all.subspan(cut), crc32c(all.first(cut))), ~by_bits) << cut;
+    ASSERT_EQ(crc32c_portable(all.subspan(cut), crc32c_portable(all.first(cut))), ~by_bits) << cut;
+    ASSERT_EQ(crc32c(all.first(cut)), crc32c_portable(all.first(cut))) << cut;
   }
 }
 

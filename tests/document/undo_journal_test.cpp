@@ -2,6 +2,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <map>
 
 #include "document/journal_format.h"
@@ -290,6 +291,54 @@ TEST(Recovery, ARecoveredJournalTakesFurtherEdits) {
   EXPECT_EQ(left[0].values, 2u);
   s.doc.recover(left[0]);
   EXPECT_EQ(s.copy(), at_death);
+}
+
+// Runs longer than what the journal gathers at once (their changes reach it in several
+// records, split where the history's storage is), undone, with new steps after an undo
+// dropping what could have been redone: at any death, the journal recovers the
+// working copy as it was, and every step back to the map.
+TEST(Recovery, LongRunsUndoneAndReplacedAreJournalledAsTheyHappened) {
+  TempDir dir;
+  const std::string map = dir.file("WALLS.MAP");
+  ASSERT_TRUE(make_map("walls 400", map));
+  const Bytes original = read_bytes(map);
+  using Act = std::function<void(Session&)>;
+  const Act run = [](Session& s) { s.run_over(ObjectType::wall, 7); };
+  const Act run_again = [](Session& s) { s.run_over(ObjectType::wall, 9); };
+  const Act edit = [](Session& s) { s.edit(ObjectType::wall, 5, 1, 1234); };
+  const Act undo = [](Session& s) { ASSERT_TRUE(s.doc.undo()); };
+  const Act redo = [](Session& s) { ASSERT_TRUE(s.doc.redo()); };
+  const struct {
+    const char* what;
+    std::vector<Act> acts;
+    std::size_t steps;  // in effect at the death
+  } cases[] = {
+      {"a long run", {run}, 1},
+      {"a long run undone, then an edit", {run, undo, edit}, 1},
+      {"an edit, a run undone, another run", {edit, run, undo, run_again}, 2},
+      {"two runs, both undone, one redone, an edit", {run, run_again, undo, undo, redo, edit}, 2},
+  };
+  for (const auto& c : cases) {
+    Bytes at_death;
+    {
+      Session s(map);
+      for (const Act& act : c.acts)
+        act(s);
+      at_death = s.copy();
+      s.die();
+    }
+    Session s(map);
+    auto left = s.doc.find_left_edits();
+    ASSERT_EQ(left.size(), 1u) << c.what;
+    ASSERT_EQ(left[0].verdict, Verdict::recoverable) << c.what;
+    s.doc.recover(left[0]);
+    EXPECT_EQ(s.copy(), at_death) << c.what;
+    for (std::size_t i = 0; i < c.steps; ++i)
+      ASSERT_TRUE(s.doc.undo()) << c.what;
+    EXPECT_FALSE(s.doc.undo()) << c.what;
+    EXPECT_EQ(s.copy(), expected_working_copy(original)) << c.what;
+    s.doc.close_map();
+  }
 }
 
 // Killed while a record was being written: whatever byte the file ends at, what is
