@@ -33,8 +33,7 @@ std::string with_edits(std::string map, int wallptr, std::int32_t ceilingz) {
 std::vector<std::string> names_in(const fs::path& dir) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().filename() != "program.pid")
-      names.push_back(e.path().filename().string());
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -88,6 +88,7 @@ class TmuxSession {
   ~TmuxSession() {
     stop_server();
     std::error_code ec;
+    std::filesystem::remove(pid_file(), ec);
     if (owns_dir_)
       std::filesystem::remove_all(dir_, ec);
   }
@@ -117,8 +118,8 @@ class TmuxSession {
     const std::string program =
         "cd " + shell_quote(dir_.string()) + " && " + setup +
         " && s=$(stty -g) && TERM=" + shell_quote(term_) + " LC_ALL=" + shell_quote(locale_) +
-        " sh -c 'echo $$ > " + dir_.string() + "/program.pid; exec " +
-        shell_quote(QUARRIX_PROGRAM) + " " + args + "'; echo EXIT=$?; " +
+        " sh -c 'echo $$ > " + pid_file().string() + "; exec " + shell_quote(QUARRIX_PROGRAM) +
+        " " + args + "'; echo EXIT=$?; " +
         (report_terminal_ ? "[ \"$(stty -g)\" = \"$s\" ] && echo TERMINAL=SAME; " : "") +
         "sleep 60";
     int status = -1;
@@ -192,7 +193,7 @@ class TmuxSession {
   }
 
   pid_t program_pid() const {
-    std::ifstream in(dir_ / "program.pid");
+    std::ifstream in(pid_file());
     pid_t pid = 0;
     in >> pid;
     return pid;
@@ -204,6 +205,10 @@ class TmuxSession {
     socket_ = "quarrix-test-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
   }
   std::string tmux() const { return "tmux -L " + socket_; }
+  // The program's process id, one file per session: two programs may share a directory.
+  std::filesystem::path pid_file() const {
+    return std::filesystem::temp_directory_path() / (socket_ + ".pid");
+  }
 
   std::string socket_;
   std::string term_ = "tmux-256color";

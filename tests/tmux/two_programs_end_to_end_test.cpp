@@ -60,7 +60,7 @@ TEST(TwoProgramsEndToEnd, EditingMapsOfOneDirectoryAtOnceKeepsTheirEditsApart) {
   EXPECT_EQ(file_bytes(dir / "B.MAP"), with_wallptr(original, 222));
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
-    EXPECT_TRUE(name == "MAP.MAP" || name == "B.MAP" || name == "program.pid") << name;
+    EXPECT_TRUE(name == "MAP.MAP" || name == "B.MAP") << name;
   }
 }
 
