@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -37,6 +38,17 @@ class OneBasedArray {
     return entries_[static_cast<std::size_t>(k - 1)];
   }
 
+  // Entries 1..count, checked once (count in 0..N), for a loop over the fields an object
+  // type has: entry k is at [k - 1].
+  std::span<T> first(int count) {
+    check_count(count);
+    return {entries_.data(), static_cast<std::size_t>(count)};
+  }
+  std::span<const T> first(int count) const {
+    check_count(count);
+    return {entries_.data(), static_cast<std::size_t>(count)};
+  }
+
   static constexpr int size() { return N; }
   // Entry 1 first.
   T* data() { return entries_.data(); }
@@ -53,6 +65,10 @@ class OneBasedArray {
   static void check(int k) {
     if (k < 1 || k > N) [[unlikely]]
       out_of_range(k);
+  }
+  static void check_count(int count) {
+    if (count < 0 || count > N) [[unlikely]]
+      out_of_range(count);
   }
   [[noreturn, gnu::cold, gnu::noinline]] static void out_of_range(int k) {
     throw std::out_of_range("entry " + std::to_string(k) + " of 1.." + std::to_string(N));

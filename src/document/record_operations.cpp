@@ -111,9 +111,9 @@ void read_object(RecordFile& file,
   const std::size_t got =
       file.read_at(object_position(header, type, n), record.data(), static_cast<std::size_t>(size));
   int offset = 0;
-  for (int k = 1; k <= field_count(type); ++k) {
-    const FieldInfo& info = field_info(type, k);
-    auto& slot = fields[k];
+  int k = 0;
+  for (auto& slot : fields.first(field_count(type))) {
+    const FieldInfo& info = field_info(type, ++k);
     if (static_cast<std::size_t>(offset + info.width) > got) {
       slot = 0;
       file.mark_unusable();

@@ -77,10 +77,12 @@ void draw_object_fields(ProgramState& ps,
   auto& con = ps.console;
   con.write_cells(k_fields_first_row, 1, fields_layout(type));
   const int count = field_count(type);
-  for (int k = 1; k <= present; ++k) {
+  int k = 0;
+  for (const auto value : fields.first(present)) {
+    ++k;
     const int row = field_row(k);
     const int col = grid_column(k - 1);
-    con.write_at(row, col + 15, screen_number_text(fields[k]));
+    con.write_at(row, col + 15, screen_number_text(value));
     // A value of twelve characters reaches the next name, which is drawn over it again.
     const int end = (con.cursor_row() - 1) * k_screen_cols + con.cursor_col() - 1;
     if (k < count && end > name_cell(k + 1)) {
