@@ -1,5 +1,6 @@
 // Any bytes as a map text and as a map. As text: either a map comes back, whose own text
-// reads back to the same map, or an error naming a line of the input, and nothing else.
+// reads back to the same map, or an error naming a line of the input, and nothing else;
+// read in parts at once, the same map or the same error on the same line.
 // As a map: the text of a whole map reads back to the very same bytes; the text of a
 // damaged one is a text of everything there up to the damage.
 #include <algorithm>
@@ -23,7 +24,7 @@ std::string text_of(const std::string& map, std::string& problem) {
 
 MapTextResult map_of(const std::string& text) {
   StringSource in(text);
-  return read_map_text(in);
+  return read_map_text(in, 1);
 }
 
 std::string bytes(const std::vector<std::uint8_t>& v) {
@@ -36,6 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string input(reinterpret_cast<const char*>(data), size);
 
   const MapTextResult built = map_of(input);
+  for (unsigned parts : {2u, 5u}) {
+    StringSource in(input);
+    const MapTextResult in_parts = read_map_text(in, parts);
+    fuzz::check(in_parts.error == built.error && in_parts.line == built.line &&
+                    in_parts.bytes() == built.bytes(),
+                "read in " + std::to_string(parts) +
+                    " parts, the text gives another result: " + in_parts.error);
+  }
   if (built.error.empty()) {
     std::string problem;
     const std::string text = text_of(bytes(built.bytes()), problem);

@@ -28,6 +28,12 @@ class ByteSource {
   virtual ~ByteSource() = default;
   // Up to `count` bytes; 0 only at the end. Throws IoError when reading fails.
   virtual std::size_t read(char* buffer, std::size_t count) = 0;
+  // A source that can also be read at any offset (a plain file, a string) gives its
+  // size before it is read; any other gives -1.
+  virtual std::int64_t positioned_size() const { return -1; }
+  // Up to `count` bytes from `offset` of the whole source (as it was before any read),
+  // fewer only at its end; may be called from several threads at once. Throws IoError.
+  virtual std::size_t read_at(char* buffer, std::size_t count, std::uint64_t offset);
 };
 
 // Where text goes. Throws IoError when writing fails.
@@ -39,11 +45,14 @@ class TextSink {
 
 class StringSource : public ByteSource {
  public:
-  explicit StringSource(std::string_view bytes) : bytes_(bytes) {}
+  explicit StringSource(std::string_view bytes) : bytes_(bytes), whole_(bytes) {}
   std::size_t read(char* buffer, std::size_t count) override;
+  std::int64_t positioned_size() const override { return static_cast<std::int64_t>(whole_.size()); }
+  std::size_t read_at(char* buffer, std::size_t count, std::uint64_t offset) override;
 
  private:
   std::string_view bytes_;
+  std::string_view whole_;
 };
 
 class StringSink : public TextSink {
@@ -74,8 +83,11 @@ struct MapTextResult {
   std::vector<std::uint8_t> bytes() const;  // the pieces joined
 };
 
-// Builds a map from text. On an error there are no pieces.
-MapTextResult read_map_text(ByteSource& text);
+// Builds a map from text. On an error there are no pieces. A text that can be read at
+// any offset is read in `parts` pieces at once, each on its own thread (0: as many as
+// the processors and the text's size make worth it, 1: in one piece); the result is
+// always that of reading it in one piece.
+MapTextResult read_map_text(ByteSource& text, unsigned parts = 0);
 
 enum class MapDiffEnd { equal, different, error };
 

@@ -12,6 +12,18 @@ std::size_t StringSource::read(char* buffer, std::size_t count) {
   return n;
 }
 
+std::size_t ByteSource::read_at(char*, std::size_t, std::uint64_t) {
+  return 0;
+}
+
+std::size_t StringSource::read_at(char* buffer, std::size_t count, std::uint64_t offset) {
+  if (offset >= whole_.size())
+    return 0;
+  const std::size_t n = std::min<std::size_t>(count, whole_.size() - offset);
+  std::memcpy(buffer, whole_.data() + offset, n);
+  return n;
+}
+
 namespace map_text {
 
 bool BufferedReader::fill() {

@@ -1,6 +1,11 @@
 #include <algorithm>
 #include <bit>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <tuple>
 
 #include "document/map_text.h"
@@ -146,6 +151,18 @@ class TextReader {
 
   MapTextResult read(ByteSource& source);
 
+  // The lines of `source` taken, the map not yet finished; false at the first error.
+  // A reader given a later part of a text starts as if after its first line.
+  bool take_all(ByteSource& source);
+  void start_after_first_line() { line_ = 1; }
+  // The map that the readers of a text's parts, in text order, took together, when
+  // it is whole and every object's fields came in order of the objects' numbers (a text
+  // as dumped); none otherwise, and then only reading the text in order says what it
+  // holds or what is wrong. The records stay where the parts read them.
+  static std::optional<MapTextResult> joined(std::vector<TextReader>& parts);
+  // The map, or the error that the whole text has.
+  MapTextResult finished();
+
  private:
   bool fail(std::string message, std::int64_t line) {
     result_.error = std::move(message);
@@ -190,7 +207,7 @@ class TextReader {
   MapTextResult result_;
 };
 
-MapTextResult TextReader::read(ByteSource& source) {
+bool TextReader::take_all(ByteSource& source) {
   constexpr std::size_t k_longest = k_map_text_line_limit + 1;  // and a carriage return
   // Unless the text ends sooner, this much is in the buffer at the start of each line:
   // the longest line, its line end and the 16 bytes the quick way may read at once.
@@ -227,18 +244,25 @@ MapTextResult TextReader::read(ByteSource& source) {
     if (newline == nullptr) {
       // Only the text's last line may end without a line end.
       if (left > k_longest) {
-        line_too_long();
-        return std::move(result_);
+        return line_too_long();
       }
-      if (!take_line(std::string_view(start, left)))
-        return std::move(result_);
-      break;
+      return take_line(std::string_view(start, left));
     }
     const auto length = static_cast<std::size_t>(newline - start);
     if (!take_line(std::string_view(start, length)))
-      return std::move(result_);
+      return false;
     begin += length + 1;
   }
+  return true;
+}
+
+MapTextResult TextReader::read(ByteSource& source) {
+  if (take_all(source))
+    return finished();
+  return std::move(result_);
+}
+
+MapTextResult TextReader::finished() {
   if (line_ == 0)
     fail("empty, not a quarrix map text", 1);
   else if (finish())
@@ -612,6 +636,214 @@ bool TextReader::finish() {
   return true;
 }
 
+std::optional<MapTextResult> TextReader::joined(std::vector<TextReader>& parts) {
+  struct Storage {
+    std::array<std::uint8_t, 22> header{};
+    std::array<std::array<std::uint8_t, 2>, 4> count{};
+    std::vector<decltype(ObjectTable::bytes)> records;  // every part's, for every type
+    std::deque<std::vector<std::uint8_t>> cut;          // objects the parts cut in two
+    std::vector<std::uint8_t> trailer;
+  };
+  const auto storage = std::make_shared<Storage>();
+  std::uint8_t* at = storage->header.data();
+  for (int entry = 1; entry <= k_header_values; ++entry) {
+    const auto e = static_cast<std::size_t>(entry);
+    int given = 0;
+    for (const TextReader& part : parts) {
+      if (part.header_given_[e]) {
+        ++given;
+        store_value(at, header_info(entry).width, part.header_[e]);
+      }
+    }
+    if (given != 1)
+      return std::nullopt;
+    at += header_info(entry).width;
+  }
+  // Each type's objects as runs of whole records in the parts, and the records of the
+  // objects that a part boundary cut, put together field by field.
+  std::vector<std::span<const std::uint8_t>> pieces;
+  for (ObjectType type : k_object_types) {
+    const auto t = static_cast<std::size_t>(type_number(type));
+    const TextLayout& layout = *parts.front().layouts_[t];
+    const std::size_t size = layout.record_size;
+    const std::uint32_t all = parts.front().tables_[t].all_fields();
+    std::vector<std::span<const std::uint8_t>> runs;
+    std::size_t next = 0;                      // the first object not yet whole
+    std::uint32_t pending = 0;                 // the fields of `next` that earlier parts gave
+    std::vector<std::uint8_t>* cut = nullptr;  // and its record so far
+    for (TextReader& part : parts) {
+      ObjectTable& table = part.tables_[t];
+      const auto& given = table.given;
+      std::size_t n = 0;
+      while (n < given.size() && given[n] == 0)
+        ++n;
+      if (n == given.size())
+        continue;
+      if (n != next)
+        return std::nullopt;
+      const std::uint8_t* bytes = table.bytes.data();
+      if (pending != 0) {
+        if ((given[n] & pending) != 0)
+          return std::nullopt;
+        for (int k = 1; k <= layout.fields; ++k) {
+          const TextField& f = layout.field[static_cast<std::size_t>(k)];
+          if ((given[n] & f.bit) != 0)
+            std::memcpy(cut->data() + f.offset,
+                        bytes + n * size + static_cast<std::size_t>(f.offset),
+                        static_cast<std::size_t>(f.width));
+        }
+        pending |= given[n];
+        if (pending != all) {
+          if (n + 1 != given.size())
+            return std::nullopt;  // an object left unfinished inside a part
+          continue;
+        }
+        runs.emplace_back(*cut);
+        pending = 0;
+        next = ++n;
+      }
+      const std::size_t whole_from = n;
+      while (n < given.size() && given[n] == all)
+        ++n;
+      if (n > whole_from)
+        runs.emplace_back(bytes + whole_from * size, (n - whole_from) * size);
+      next = n;
+      if (n == given.size())
+        continue;
+      if (given[n] == 0 || n + 1 != given.size())
+        return std::nullopt;
+      // The part's last object goes on in the next part.
+      pending = given[n];
+      cut = &storage->cut.emplace_back(bytes + n * size, bytes + (n + 1) * size);
+    }
+    if (pending != 0)
+      return std::nullopt;
+    store_value(type == ObjectType::sector ? at : storage->count[t].data(), 2,
+                static_cast<std::int64_t>(next));
+    if (type == ObjectType::sector)
+      pieces.emplace_back(storage->header);
+    else
+      pieces.emplace_back(storage->count[t]);
+    pieces.insert(pieces.end(), runs.begin(), runs.end());
+  }
+  // The records are where the runs point; the tables' other contents are of no more use.
+  for (TextReader& part : parts) {
+    for (ObjectTable& table : part.tables_)
+      storage->records.push_back(std::move(table.bytes));
+    storage->trailer.insert(storage->trailer.end(), part.trailer_.begin(), part.trailer_.end());
+  }
+  pieces.emplace_back(storage->trailer);
+  MapTextResult result;
+  result.pieces = std::move(pieces);
+  result.storage = storage;
+  return result;
+}
+
+// The bytes [begin, end) of a source that can be read at any offset.
+class PartSource : public ByteSource {
+ public:
+  PartSource(ByteSource& whole, std::uint64_t begin, std::uint64_t end)
+      : whole_(whole), at_(begin), end_(end) {}
+  std::size_t read(char* buffer, std::size_t count) override {
+    const std::size_t n = whole_.read_at(buffer, std::min<std::uint64_t>(count, end_ - at_), at_);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  ByteSource& whole_;
+  std::uint64_t at_;
+  std::uint64_t end_;
+};
+
+// Where the line that holds byte `at` - 1 ends (the start of the next line), looked for
+// in the next few hundred bytes; none when there is no line end there.
+std::optional<std::uint64_t> next_line_start(ByteSource& text,
+                                             std::uint64_t at,
+                                             std::uint64_t size) {
+  if (at == 0)
+    return 0;
+  std::array<char, 2 * k_map_text_line_limit> window{};
+  const std::uint64_t from = at - 1;
+  std::size_t have = 0;
+  while (have < window.size() && from + have < size) {
+    const std::size_t got = text.read_at(window.data() + have, window.size() - have, from + have);
+    if (got == 0)
+      break;
+    have += got;
+  }
+  const auto* newline = static_cast<const char*>(std::memchr(window.data(), '\n', have));
+  if (newline == nullptr)
+    return std::nullopt;
+  return from + static_cast<std::uint64_t>(newline - window.data()) + 1;
+}
+
+// Below this much text per part, starting a thread costs more than it saves.
+constexpr std::uint64_t k_bytes_per_part = 1 << 20;
+constexpr unsigned k_most_parts = 8;
+
+// The text read in `parts` parts at once, each by its own reader, the later parts
+// joined to the first. Only a text that reads without an error in every part and gives
+// no value in two parts is built this way; for every other text there is no result
+// and the text is read again in order, which names its first error as always.
+std::optional<MapTextResult> read_in_parts(ByteSource& text, unsigned parts) {
+  const std::int64_t whole = text.positioned_size();
+  if (whole <= 0)
+    return std::nullopt;
+  const auto size = static_cast<std::uint64_t>(whole);
+  if (parts == 0) {
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    parts = static_cast<unsigned>(
+        std::min<std::uint64_t>({size / k_bytes_per_part, processors, k_most_parts}));
+  }
+  // Each part starts at a line start: the first after its even share of the bytes.
+  std::vector<std::uint64_t> starts{0};
+  try {
+    for (unsigned k = 1; k < parts; ++k) {
+      const auto at = next_line_start(text, size * k / parts, size);
+      if (!at)
+        return std::nullopt;
+      if (*at > starts.back() && *at < size)
+        starts.push_back(*at);
+    }
+  } catch (...) {
+    return std::nullopt;  // read again in order, which reports what went wrong
+  }
+  if (starts.size() < 2)
+    return std::nullopt;
+  starts.push_back(size);
+
+  const std::size_t count = starts.size() - 1;
+  std::vector<TextReader> readers(count);
+  std::vector<char> taken(count, 0);
+  const auto take = [&](std::size_t k) {
+    try {
+      PartSource part(text, starts[k], starts[k + 1]);
+      if (k > 0)
+        readers[k].start_after_first_line();
+      taken[k] = readers[k].take_all(part) ? 1 : 0;
+    } catch (...) {
+      taken[k] = 0;
+    }
+  };
+  std::vector<std::thread> threads;
+  try {
+    for (std::size_t k = 1; k < count; ++k)
+      threads.emplace_back(take, k);
+  } catch (const std::system_error&) {
+    // No more threads to be had: the parts without one are read here.
+  }
+  for (std::size_t k = threads.size() + 1; k < count; ++k)
+    take(k);
+  take(0);
+  for (auto& thread : threads)
+    thread.join();
+
+  if (std::find(taken.begin(), taken.end(), 0) != taken.end())
+    return std::nullopt;
+  return TextReader::joined(readers);
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> MapTextResult::bytes() const {
@@ -621,7 +853,11 @@ std::vector<std::uint8_t> MapTextResult::bytes() const {
   return all;
 }
 
-MapTextResult read_map_text(ByteSource& text) {
+MapTextResult read_map_text(ByteSource& text, unsigned parts) {
+  if (parts != 1) {
+    if (auto in_parts = read_in_parts(text, parts))
+      return std::move(*in_parts);
+  }
   return TextReader().read(text);
 }
 

@@ -38,6 +38,13 @@ bool is_directory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::int64_t plain_file_size(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    return -1;
+  return static_cast<std::int64_t>(st.st_size);
+}
+
 long read_stream(int fd, void* buffer, std::size_t count, int& error) {
   error = 0;
   for (;;) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace quarrix {
@@ -17,6 +18,9 @@ int open_stream(const std::string& path, bool pipes_too, std::string& reason);
 bool path_exists(const std::string& path);
 // True when `path` (links followed) is a directory.
 bool is_directory(const std::string& path);
+
+// The size of the plain file open as `fd`; -1 for a pipe or anything else.
+std::int64_t plain_file_size(int fd);
 
 // Up to `count` bytes; 0 only at the end. -1 and the errno in `error` when reading fails.
 long read_stream(int fd, void* buffer, std::size_t count, int& error);

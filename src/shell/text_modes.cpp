@@ -33,6 +33,18 @@ class FdSource : public ByteSource {
       throw IoError(name_ + ": cannot read: " + error_reason(error), error);
     return static_cast<std::size_t>(n);
   }
+  // Standard input may be a file read from somewhere past its start: read in order.
+  std::int64_t positioned_size() const override {
+    return fd_ == k_standard_input ? -1 : plain_file_size(fd_);
+  }
+  std::size_t read_at(char* buffer, std::size_t count, std::uint64_t offset) override {
+    int error = 0;
+    const std::size_t n =
+        read_at_offset(fd_, static_cast<std::int64_t>(offset), buffer, count, error);
+    if (error != 0)
+      throw IoError(name_ + ": cannot read: " + error_reason(error), error);
+    return n;
+  }
 
  private:
   int fd_;

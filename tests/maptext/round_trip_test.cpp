@@ -9,7 +9,9 @@ namespace {
 
 using RoundTrip = MapTextTest;
 
-// Every map the map maker writes that is whole, through the program as a user runs it.
+// Every map the map maker writes that is whole, through the program as a user runs it:
+// the text through a pipe, read in order, and from a file, which a large text is read
+// from in parts at once.
 TEST_F(RoundTrip, EveryWholeMapOfTheMapMakerComesBackByteForByte) {
   const struct {
     std::string kind, n;
@@ -24,6 +26,13 @@ TEST_F(RoundTrip, EveryWholeMapOfTheMapMakerComesBackByteForByte) {
     EXPECT_EQ(r.err, "") << name;
     EXPECT_TRUE(file_bytes(path("OUT.MAP")) == file_bytes(map)) << name;
     fs::remove(path("OUT.MAP"));
+    const ProgramRun from_file = program("--dump " + name + " > MAP.TXT && " + QUARRIX_PROGRAM +
+                                         " --undump MAP.TXT OUT.MAP");
+    EXPECT_EQ(from_file.status, 0) << name << ": " << from_file.err;
+    EXPECT_EQ(from_file.err, "") << name;
+    EXPECT_TRUE(file_bytes(path("OUT.MAP")) == file_bytes(map)) << name << ", from a file";
+    fs::remove(path("OUT.MAP"));
+    fs::remove(path("MAP.TXT"));
   }
 }
 

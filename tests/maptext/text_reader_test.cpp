@@ -82,11 +82,13 @@ TEST(Undump, TheSmallTextIsWhatTheTableAssumes) {
   EXPECT_EQ(error_of(text_of(lines)), "no error");
 }
 
-TEST(Undump, BadTextsAreRefusedNamingTheLine) {
+struct BadText {
+  std::string what, text, error;
+};
+
+std::vector<BadText> bad_texts() {
   const std::string long_comment = "# " + std::string(998, 'x');
-  const struct {
-    std::string what, text, error;
-  } cases[] = {
+  return {
       {"no text at all", "", "1: empty, not a quarrix map text"},
       {"not a dump", "hello\nworld\n",
        "1: not a quarrix map text (its first line must be \"# quarrix map text 1\")"},
@@ -147,29 +149,37 @@ TEST(Undump, BadTextsAreRefusedNamingTheLine) {
       {"a trailer that is not hex", replaced(74, "trailer = 61zz"),
        "74: trailer: \"zz\" is not two hex digits"},
   };
-  for (const auto& c : cases)
+}
+
+TEST(Undump, BadTextsAreRefusedNamingTheLine) {
+  for (const auto& c : bad_texts())
     EXPECT_EQ(error_of(c.text), c.error) << c.what;
 }
 
 // What a person editing the text may do: any order, blank lines, comments, blanks and
 // tabs around the names and values, line ends of either kind, no last line end, the
 // trailer cut into other pieces, capital hex digits, leading zeros.
-TEST(Undump, LinesComeInAnyOrderWithBlankLinesCommentsAndBlanks) {
-  const std::string map = MapBuilder(1, 1, 1)
-                              .set(ObjectType::sector, 0, 3, -512)
-                              .set(ObjectType::wall, 0, 7, 300)
-                              .set(ObjectType::sprite, 0, 5, 1405)
-                              .trailer("ab")
-                              .bytes();
+std::string small_map() {
+  return MapBuilder(1, 1, 1)
+      .set(ObjectType::sector, 0, 3, -512)
+      .set(ObjectType::wall, 0, 7, 300)
+      .set(ObjectType::sprite, 0, 5, 1405)
+      .trailer("ab")
+      .bytes();
+}
+
+struct GoodText {
+  std::string what, text;
+};
+
+std::vector<GoodText> texts_in_any_order() {
   const auto base = small_text();
   const auto change = [&](auto edit) {
     auto lines = base;
     edit(lines);
     return text_of(lines);
   };
-  const struct {
-    std::string what, text;
-  } cases[] = {
+  return {
       {"as dumped", text_of(base)},
       {"backwards after the first line",
        change([](auto& l) { std::reverse(l.begin() + 1, l.end()); })},
@@ -196,10 +206,155 @@ TEST(Undump, LinesComeInAnyOrderWithBlankLinesCommentsAndBlanks) {
       {"capital hex", change([](auto& l) { l.back() = "trailer = 6162"; })},
       {"leading zeros", change([](auto& l) { l[10] = "sector[000].ceilingz = -000512"; })},
   };
-  for (const auto& c : cases) {
+}
+
+TEST(Undump, LinesComeInAnyOrderWithBlankLinesCommentsAndBlanks) {
+  const std::string map = small_map();
+  for (const auto& c : texts_in_any_order()) {
     const MapTextResult r = undump_of(c.text);
     EXPECT_EQ(r.error, "") << c.what << ", line " << r.line;
     EXPECT_TRUE(bytes_of(r.bytes()) == map) << c.what;
+  }
+}
+
+MapTextResult read_in(const std::string& text, unsigned parts) {
+  StringSource in(text);
+  return read_map_text(in, parts);
+}
+
+// 40 sectors, 60 walls and 50 sprites whose values differ, and a trailer of 100 bytes.
+std::string map_of_many_objects() {
+  MapBuilder b(40, 60, 50);
+  for (const ObjectType type : k_object_types)
+    for (int n = 0; n < (type == ObjectType::sector ? 40 : type == ObjectType::wall ? 60 : 50); ++n)
+      for (int k = 1; k <= field_count(type); ++k)
+        b.set(type, n, k, (n * 31 + k * 7) % 100 - (field_signed(type, k) ? 50 : 0));
+  std::string trailer;
+  for (int i = 0; i < 100; ++i)
+    trailer += static_cast<char>(i * 37);
+  return b.header(2, -1234).trailer(trailer).bytes();
+}
+
+std::ptrdiff_t index_of(const std::vector<std::string>& lines, const std::string& start) {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].starts_with(start))
+      return static_cast<std::ptrdiff_t>(i);
+  ADD_FAILURE() << "no line starts with " << start;
+  return 0;
+}
+
+// Lines [from, to) taken out of `lines` and put before line `at` of what is left (the
+// end when `at` is past it).
+void move_lines(std::vector<std::string>& lines,
+                std::ptrdiff_t from,
+                std::ptrdiff_t to,
+                std::ptrdiff_t at) {
+  const std::vector<std::string> moved(lines.begin() + from, lines.begin() + to);
+  lines.erase(lines.begin() + from, lines.begin() + to);
+  lines.insert(lines.begin() + std::min(at, static_cast<std::ptrdiff_t>(lines.size())),
+               moved.begin(), moved.end());
+}
+
+// The text of many objects as dumped and changed in each way in which reading it in
+// parts could go wrong: a value, the header or an object given in two parts, objects
+// out of order, a gap, a missing field, an object's fields far apart, errors in more
+// than one part (the first must be named), the trailer in pieces.
+std::vector<GoodText> texts_of_many_objects() {
+  const auto base = lines_of(dump_of(map_of_many_objects()));
+  const auto change = [&](auto edit) {
+    auto lines = base;
+    edit(lines);
+    return text_of(lines);
+  };
+  constexpr std::ptrdiff_t k_end = 1 << 30;
+  return {
+      {"as dumped", text_of(base)},
+      {"the first value again at the end", change([](auto& l) { l.push_back(l.at(8)); })},
+      {"a late sprite's value again near the start", change([](auto& l) {
+         const std::string again = l[static_cast<std::size_t>(index_of(l, "sprite[45].picnum"))];
+         l.insert(l.begin() + 9, again);
+       })},
+      {"a wall's value again in the next wall", change([](auto& l) {
+         l.insert(l.begin() + index_of(l, "wall[31]."), "wall[30].picnum = 0");
+       })},
+      {"the header at the end", change([](auto& l) { move_lines(l, 1, 7, k_end); })},
+      {"a header value given twice, far apart", change([](auto& l) { l.push_back("startx = 1"); })},
+      {"a header value in the middle only", change([](auto& l) {
+         const std::ptrdiff_t angle = index_of(l, "angle = ");
+         move_lines(l, angle, angle + 1, index_of(l, "wall[30].") - 1);
+       })},
+      {"a wall's last field at the end", change([](auto& l) {
+         const std::ptrdiff_t last = index_of(l, "wall[31].") - 1;
+         move_lines(l, last, last + 1, k_end);
+       })},
+      {"the first sector at the end", change([](auto& l) {
+         move_lines(l, index_of(l, "sector[0]."), index_of(l, "sector[1]."), k_end);
+       })},
+      {"the walls after the sprites", change([](auto& l) {
+         const std::ptrdiff_t from = index_of(l, "# numwalls");
+         const std::ptrdiff_t to = index_of(l, "# numsprites");
+         move_lines(l, from, to, index_of(l, "trailer") - (to - from));
+       })},
+      {"a gap in the walls", change([](auto& l) {
+         l.erase(l.begin() + index_of(l, "wall[30]."), l.begin() + index_of(l, "wall[31]."));
+       })},
+      {"the last wall missing a field",
+       change([](auto& l) { l.erase(l.begin() + index_of(l, "wall[59].picnum")); })},
+      {"a sprite in the middle missing a field",
+       change([](auto& l) { l.erase(l.begin() + index_of(l, "sprite[25].picnum")); })},
+      {"errors near the start and the end", change([](auto& l) {
+         l[static_cast<std::size_t>(index_of(l, "sector[3].floorz"))] = "sector[3].floorq = 0";
+         l[static_cast<std::size_t>(index_of(l, "sprite[40].picnum"))] =
+             "sprite[40].picnum = 70000";
+       })},
+      {"a value again late and an error later still", change([](auto& l) {
+         const std::string again = l.at(8);
+         l.insert(l.begin() + index_of(l, "sprite[30]."), again);
+         l[static_cast<std::size_t>(index_of(l, "sprite[45].picnum"))] = "sprite[45].picnum = x";
+       })},
+      {"a long line in the middle", change([](auto& l) {
+         l.insert(l.begin() + index_of(l, "wall[20]."), "# " + std::string(600, 'x'));
+       })},
+      {"objects past the limit in the middle", change([](auto& l) {
+         l.insert(l.begin() + index_of(l, "wall[20]."), "wall[65535].x-coord = 0");
+       })},
+      {"the trailer's first line before the objects", change([](auto& l) {
+         const std::ptrdiff_t first = index_of(l, "trailer");
+         move_lines(l, first, first + 1, 7);
+       })},
+      {"comments and blank lines throughout", change([](auto& l) {
+         for (std::size_t i = l.size() - 1; i > 7; i -= 7)
+           l.insert(l.begin() + static_cast<std::ptrdiff_t>(i), i % 2 ? "" : "# note");
+       })},
+      {"carriage returns", change([](auto& l) {
+         for (auto& line : l)
+           line += "\r";
+       })},
+      {"no last line end", text_of(base).substr(0, text_of(base).size() - 1)},
+  };
+}
+
+// A text that can be read at any offset is read in parts on threads at once; whatever
+// the text and wherever the parts begin, the map or the error (its line included) is
+// that of reading it in order.
+TEST(Undump, ReadingInPartsGivesWhatReadingInOrderGives) {
+  std::vector<GoodText> texts = texts_of_many_objects();
+  for (auto& c : texts_in_any_order())
+    texts.push_back(std::move(c));
+  for (auto& c : bad_texts())
+    texts.push_back({c.what, std::move(c.text)});
+
+  const MapTextResult dumped = read_in(texts.front().text, 1);
+  EXPECT_EQ(dumped.error, "");
+  EXPECT_TRUE(bytes_of(dumped.bytes()) == map_of_many_objects());
+  for (const auto& c : texts) {
+    const MapTextResult in_order = read_in(c.text, 1);
+    for (unsigned parts : {0u, 2u, 3u, 4u, 5u, 8u, 13u, 64u}) {
+      const MapTextResult r = read_in(c.text, parts);
+      EXPECT_EQ(r.error, in_order.error) << c.what << ", " << parts << " parts";
+      EXPECT_EQ(r.line, in_order.line) << c.what << ", " << parts << " parts";
+      EXPECT_TRUE(r.bytes() == in_order.bytes()) << c.what << ", " << parts << " parts";
+    }
   }
 }
 
