@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <deque>
 #include <exception>
@@ -140,6 +141,17 @@ Range field_range(int width, bool is_signed) {
   return is_signed ? Range{-span / 2, span / 2 - 1} : Range{0, span - 1};
 }
 
+constexpr std::size_t k_longest_line = k_map_text_line_limit + 1;  // and a carriage return
+// Unless the text ends sooner, this much is in the buffer at the start of each line: the
+// longest line, its line end and the 16 bytes the quick way may read at once.
+constexpr std::size_t k_line_window = k_longest_line + 1 + 16;
+
+// Where a reader reads its text into; one serves all the parts a thread reads.
+struct ReadBuffer {
+  static constexpr std::size_t k_size = k_buffer_size + k_line_window;
+  std::unique_ptr<char[]> bytes = std::make_unique<char[]>(k_size);
+};
+
 class TextReader {
  public:
   TextReader() {
@@ -153,7 +165,7 @@ class TextReader {
 
   // The lines of `source` taken, the map not yet finished; false at the first error.
   // A reader given a later part of a text starts as if after its first line.
-  bool take_all(ByteSource& source);
+  bool take_all(ByteSource& source, ReadBuffer& buffer);
   void start_after_first_line() { line_ = 1; }
   // The map that the readers of a text's parts, in text order, took together, when
   // it is whole and every object's fields came in order of the objects' numbers (a text
@@ -207,14 +219,11 @@ class TextReader {
   MapTextResult result_;
 };
 
-bool TextReader::take_all(ByteSource& source) {
-  constexpr std::size_t k_longest = k_map_text_line_limit + 1;  // and a carriage return
-  // Unless the text ends sooner, this much is in the buffer at the start of each line:
-  // the longest line, its line end and the 16 bytes the quick way may read at once.
-  constexpr std::size_t k_window = k_longest + 1 + 16;
-  const std::size_t size = k_buffer_size + k_window;
-  const auto buffer = std::make_unique<char[]>(size);
-  char* const base = buffer.get();
+bool TextReader::take_all(ByteSource& source, ReadBuffer& buffer) {
+  constexpr std::size_t k_longest = k_longest_line;
+  constexpr std::size_t k_window = k_line_window;
+  constexpr std::size_t size = ReadBuffer::k_size;
+  char* const base = buffer.bytes.get();
   std::size_t begin = 0;
   std::size_t end = 0;
   bool at_end = false;
@@ -257,7 +266,8 @@ bool TextReader::take_all(ByteSource& source) {
 }
 
 MapTextResult TextReader::read(ByteSource& source) {
-  if (take_all(source))
+  ReadBuffer buffer;
+  if (take_all(source, buffer))
     return finished();
   return std::move(result_);
 }
@@ -778,23 +788,93 @@ std::optional<std::uint64_t> next_line_start(ByteSource& text,
   return from + static_cast<std::uint64_t>(newline - window.data()) + 1;
 }
 
-// Below this much text per part, starting a thread costs more than it saves.
+// A large text is cut into parts of about this size, read by a few threads, each taking
+// the next part not yet taken: a thread that the system starts late takes fewer.
 constexpr std::uint64_t k_bytes_per_part = 1 << 20;
-constexpr unsigned k_most_parts = 8;
+constexpr std::size_t k_most_parts = 256;
+constexpr unsigned k_most_threads = 8;
 
-// The text read in `parts` parts at once, each by its own reader, the later parts
-// joined to the first. Only a text that reads without an error in every part and gives
-// no value in two parts is built this way; for every other text there is no result
-// and the text is read again in order, which names its first error as always.
+// The parts of a text, read by threads that each take the next part not yet taken.
+class PartReading {
+ public:
+  PartReading(ByteSource& text, std::vector<std::uint64_t> starts, unsigned threads)
+      : text_(text),
+        starts_(std::move(starts)),
+        readers_(starts_.size() - 1),
+        taken_(readers_.size()),
+        threads_(threads) {}
+  PartReading(const PartReading&) = delete;
+  PartReading& operator=(const PartReading&) = delete;
+
+  // Every part read, on this thread and `threads` - 1 more; false when a part had an
+  // error (or a thread or reading failed).
+  bool read_all() {
+    std::vector<std::thread> more;
+    try {
+      for (unsigned k = 1; k < threads_; ++k)
+        more.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      // No more threads to be had: those there are read every part.
+    }
+    work();
+    for (std::thread& t : more)
+      t.join();
+    return std::all_of(taken_.begin(), taken_.end(), [](const std::atomic<int>& t) {
+      return t.load(std::memory_order_relaxed) == 1;
+    });
+  }
+  std::vector<TextReader>& readers() { return readers_; }
+
+ private:
+  // Parts read until none is left.
+  void work() {
+    std::optional<ReadBuffer> buffer;
+    try {
+      buffer.emplace();
+    } catch (...) {
+      return;  // the other threads read the parts; any left untaken fail the reading
+    }
+    for (;;) {
+      const std::size_t k = next_.fetch_add(1, std::memory_order_relaxed);
+      if (k >= readers_.size())
+        break;
+      bool ok = false;
+      try {
+        PartSource part(text_, starts_[k], starts_[k + 1]);
+        if (k > 0)
+          readers_[k].start_after_first_line();
+        ok = readers_[k].take_all(part, *buffer);
+      } catch (...) {
+        ok = false;
+      }
+      taken_[k].store(ok ? 1 : 0, std::memory_order_relaxed);
+      if (!ok)
+        next_.store(readers_.size(), std::memory_order_relaxed);  // the text is read again
+    }
+  }
+
+  ByteSource& text_;
+  std::vector<std::uint64_t> starts_;
+  std::vector<TextReader> readers_;
+  std::vector<std::atomic<int>> taken_;  // 1 once read without an error
+  std::atomic<std::size_t> next_{0};
+  unsigned threads_;
+};
+
+// The text read in `parts` parts at once, each by its own reader, the parts joined in
+// order. Only a text that reads without an error in every part and whose parts join up
+// is built this way; for every other text there is no result and the text is read
+// again in order, which names its first error as always.
 std::optional<MapTextResult> read_in_parts(ByteSource& text, unsigned parts) {
   const std::int64_t whole = text.positioned_size();
   if (whole <= 0)
     return std::nullopt;
   const auto size = static_cast<std::uint64_t>(whole);
+  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
   if (parts == 0) {
-    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-    parts = static_cast<unsigned>(
-        std::min<std::uint64_t>({size / k_bytes_per_part, processors, k_most_parts}));
+    if (processors < 2 || size < 2 * k_bytes_per_part)
+      return std::nullopt;
+    parts = static_cast<unsigned>(std::min<std::uint64_t>(size / k_bytes_per_part, k_most_parts));
   }
   // Each part starts at a line start: the first after its even share of the bytes.
   std::vector<std::uint64_t> starts{0};
@@ -813,35 +893,12 @@ std::optional<MapTextResult> read_in_parts(ByteSource& text, unsigned parts) {
     return std::nullopt;
   starts.push_back(size);
 
-  const std::size_t count = starts.size() - 1;
-  std::vector<TextReader> readers(count);
-  std::vector<char> taken(count, 0);
-  const auto take = [&](std::size_t k) {
-    try {
-      PartSource part(text, starts[k], starts[k + 1]);
-      if (k > 0)
-        readers[k].start_after_first_line();
-      taken[k] = readers[k].take_all(part) ? 1 : 0;
-    } catch (...) {
-      taken[k] = 0;
-    }
-  };
-  std::vector<std::thread> threads;
-  try {
-    for (std::size_t k = 1; k < count; ++k)
-      threads.emplace_back(take, k);
-  } catch (const std::system_error&) {
-    // No more threads to be had: the parts without one are read here.
-  }
-  for (std::size_t k = threads.size() + 1; k < count; ++k)
-    take(k);
-  take(0);
-  for (auto& thread : threads)
-    thread.join();
-
-  if (std::find(taken.begin(), taken.end(), 0) != taken.end())
+  const auto threads =
+      static_cast<unsigned>(std::min<std::size_t>({starts.size() - 1, processors, k_most_threads}));
+  PartReading reading(text, std::move(starts), std::max(threads, 2u));
+  if (!reading.read_all())
     return std::nullopt;
-  return TextReader::joined(readers);
+  return TextReader::joined(reading.readers());
 }
 
 }  // namespace
