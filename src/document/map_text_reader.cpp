@@ -107,20 +107,33 @@ struct LeftAsIs : std::allocator<T> {
 
 // The objects of one type as they are given: their records (a field's bytes are
 // written when it is given), which fields each has had, and the line each was first
-// given on (set with its first field).
+// given on (set with its first field). Index i is object `base` + i.
 struct ObjectTable {
   ObjectType type = ObjectType::sector;
   std::vector<std::uint8_t, LeftAsIs<std::uint8_t>> bytes;
   std::vector<std::uint32_t> given;
   std::vector<std::int64_t, LeftAsIs<std::int64_t>> first_line;
+  // 0 for a whole text. A part of a text starts at the first object it gives and keeps
+  // no room for those before it, so that its room is as small as the part.
+  std::size_t base = 0;
+  bool part = false;
 
   std::size_t objects() const { return given.size(); }
+  // Room up to object `n`; false for an object before a part's first.
+  bool hold(std::size_t n) {
+    if (part && given.empty())
+      base = n;
+    if (n < base)
+      return false;
+    grow_to(n - base + 1);
+    return true;
+  }
   void grow_to(std::size_t n) {
     // Room from the start for a map at the version-8 limits, then for as many again, so
-    // that one object more seldom moves them all.
+    // that one object more seldom moves them all; a part's room grows with it.
     if (n > given.capacity()) {
-      const std::size_t room =
-          std::min(std::max<std::size_t>(2 * n, 16384), static_cast<std::size_t>(k_max_objects));
+      const std::size_t room = std::min(std::max<std::size_t>(2 * n, part ? 1024 : 16384),
+                                        static_cast<std::size_t>(k_max_objects));
       bytes.reserve(room * text_layout(type).record_size);
       given.reserve(room);
       first_line.reserve(room);
@@ -164,9 +177,15 @@ class TextReader {
   MapTextResult read(ByteSource& source);
 
   // The lines of `source` taken, the map not yet finished; false at the first error.
-  // A reader given a later part of a text starts as if after its first line.
   bool take_all(ByteSource& source, ReadBuffer& buffer);
-  void start_after_first_line() { line_ = 1; }
+  // Reads a part of a text: the first, or a later one, which starts as if after the
+  // text's first line.
+  void read_part(bool first) {
+    for (ObjectTable& table : tables_)
+      table.part = true;
+    if (!first)
+      line_ = 1;
+  }
   // The map that the readers of a text's parts, in text order, took together, when
   // it is whole and every object's fields came in order of the objects' numbers (a text
   // as dumped); none otherwise, and then only reading the text in order says what it
@@ -335,15 +354,18 @@ const char* TextReader::take_dump_lines(const char* p, const char* const stop) {
   std::int64_t line = line_;
   const auto record_of = [this](int t, std::int64_t n) {
     ObjectTable& table = tables_[static_cast<std::size_t>(t)];
-    const auto i = static_cast<std::size_t>(n);
+    const auto i = static_cast<std::size_t>(n) - table.base;
     return std::pair<std::uint8_t*, std::uint32_t*>{
         table.bytes.data() + i * layouts_[static_cast<std::size_t>(t)]->record_size,
         &table.given[i]};
   };
   std::uint8_t* record = nullptr;
   std::uint32_t* given = nullptr;
-  if (type != 0 &&
-      static_cast<std::size_t>(index) < tables_[static_cast<std::size_t>(type)].objects())
+  const auto present = [this](int t, std::int64_t n) {
+    const ObjectTable& table = tables_[static_cast<std::size_t>(t)];
+    return static_cast<std::size_t>(n) - table.base < table.objects();  // wraps below base
+  };
+  if (type != 0 && present(type, index))
     std::tie(record, given) = record_of(type, index);
 
   for (; p < stop; ++line) {
@@ -380,7 +402,7 @@ const char* TextReader::take_dump_lines(const char* p, const char* const stop) {
       name = ShortWord::of(std::string_view(line_start, static_cast<std::size_t>(p - line_start)));
       record = nullptr;
       given = nullptr;
-      if (static_cast<std::size_t>(n) < tables_[static_cast<std::size_t>(t)].objects())
+      if (present(t, n))
         std::tie(record, given) = record_of(t, n);
     }
     if (field > layout->fields) {
@@ -416,13 +438,16 @@ const char* TextReader::take_dump_lines(const char* p, const char* const stop) {
       p = line_start;
       break;
     }
+    ObjectTable& table = tables_[static_cast<std::size_t>(type)];
     if (record == nullptr) {
-      tables_[static_cast<std::size_t>(type)].grow_to(static_cast<std::size_t>(index) + 1);
+      if (!table.hold(static_cast<std::size_t>(index))) {
+        p = line_start;
+        break;
+      }
       std::tie(record, given) = record_of(type, index);
     }
     if (*given == 0)
-      tables_[static_cast<std::size_t>(type)].first_line[static_cast<std::size_t>(index)] =
-          line + 1;
+      table.first_line[static_cast<std::size_t>(index) - table.base] = line + 1;
     *given |= f.bit;
     store_value(record + f.offset, f.width, number);
     ++field;
@@ -522,9 +547,10 @@ bool TextReader::take_object_value(std::string_view name, std::string_view value
   if (!whole_number(value, info.name, Range{info.low, info.high}, number))
     return false;
   ObjectTable& table = tables_[static_cast<std::size_t>(number_of_type)];
-  const auto n = static_cast<std::size_t>(index);
-  if (n >= table.objects())
-    table.grow_to(n + 1);
+  if (static_cast<std::size_t>(index) - table.base >= table.objects() &&
+      !table.hold(static_cast<std::size_t>(index)))
+    return fail(std::string(name) + ": before the first object of this part of the text");
+  const std::size_t n = static_cast<std::size_t>(index) - table.base;
   const std::uint32_t bit = std::uint32_t{1} << (field - 1);
   if ((table.given[n] & bit) != 0)
     return fail(std::string(name) + ": given twice");
@@ -684,12 +710,12 @@ std::optional<MapTextResult> TextReader::joined(std::vector<TextReader>& parts) 
     for (TextReader& part : parts) {
       ObjectTable& table = part.tables_[t];
       const auto& given = table.given;
-      std::size_t n = 0;
+      std::size_t n = 0;  // the index in the part's table of object `table.base` + n
       while (n < given.size() && given[n] == 0)
         ++n;
       if (n == given.size())
         continue;
-      if (n != next)
+      if (table.base + n != next)
         return std::nullopt;
       const std::uint8_t* bytes = table.bytes.data();
       if (pending != 0) {
@@ -710,14 +736,14 @@ std::optional<MapTextResult> TextReader::joined(std::vector<TextReader>& parts) 
         }
         runs.emplace_back(*cut);
         pending = 0;
-        next = ++n;
+        next = table.base + ++n;
       }
       const std::size_t whole_from = n;
       while (n < given.size() && given[n] == all)
         ++n;
       if (n > whole_from)
         runs.emplace_back(bytes + whole_from * size, (n - whole_from) * size);
-      next = n;
+      next = table.base + n;
       if (n == given.size())
         continue;
       if (given[n] == 0 || n + 1 != given.size())
@@ -841,8 +867,7 @@ class PartReading {
       bool ok = false;
       try {
         PartSource part(text_, starts_[k], starts_[k + 1]);
-        if (k > 0)
-          readers_[k].start_after_first_line();
+        readers_[k].read_part(k == 0);
         ok = readers_[k].take_all(part, *buffer);
       } catch (...) {
         ok = false;

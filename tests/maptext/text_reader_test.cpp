@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 
 #include "heap_peak.h"
@@ -358,15 +359,24 @@ TEST(Undump, ReadingInPartsGivesWhatReadingInOrderGives) {
   }
 }
 
+std::string heading_and(int lines, const std::function<std::string(int)>& line) {
+  std::string text = std::string(k_map_text_heading) + "\n";
+  for (int i = 0; i < lines; ++i)
+    text += line(i);
+  return text;
+}
+
 // Hostile texts end at their first fault having held little memory: a claim of many
 // objects takes no room for them, a long line is not kept. (The reader keeps room for
 // a map at the version-8 limits, about 2.5 MB, once a text has objects of each type.)
+// Read in parts, each part keeps room only from the first object it gives.
 TEST(Undump, HostileTextsAreRefusedWithoutHugeMemory) {
   constexpr std::size_t k_small = 4 << 20;
   constexpr std::size_t k_all_objects = 16 << 20;  // 65535 of each type with their marks
   const struct {
     std::string what, text;
     std::size_t limit;
+    unsigned parts = 0;
   } cases[] = {
       {"10^9 sprites", plus("sprite[1000000000].x-coord = 1\n"), k_small},
       {"10^18 walls", plus("wall[1000000000000000000].x-coord = 1\n"), k_small},
@@ -376,6 +386,21 @@ TEST(Undump, HostileTextsAreRefusedWithoutHugeMemory) {
        "# quarrix map text 1\nsector[65534].wallptr = 0\nwall[65534].x-coord = 0\n"
        "sprite[65534].x-coord = 0\n",
        k_all_objects},
+      {"the last sprite on every line, in 16 parts",
+       heading_and(40000, [](int) { return "sprite[65534].x-coord = 1\n"; }), k_small, 16},
+      {"the last object of each type in turn, in 16 parts",
+       heading_and(40000,
+                   [](int i) {
+                     return std::string(i % 3 == 0   ? "sector"
+                                        : i % 3 == 1 ? "wall"
+                                                     : "sprite") +
+                            "[65534].hitag = 1\n";
+                   }),
+       k_all_objects, 16},
+      {"sprites numbered downwards from the last, in 16 parts",
+       heading_and(40000,
+                   [](int i) { return "sprite[" + std::to_string(65534 - i) + "].x-coord = 1\n"; }),
+       k_all_objects, 16},
   };
   for (const auto& c : cases) {
     std::size_t peak = 0;
@@ -383,7 +408,7 @@ TEST(Undump, HostileTextsAreRefusedWithoutHugeMemory) {
     {
       const HeapPeak heap;
       StringSource in(c.text);
-      error = read_map_text(in).error;
+      error = read_map_text(in, c.parts).error;
       peak = heap.bytes();
     }
     EXPECT_NE(error, "") << c.what;
