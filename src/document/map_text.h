@@ -84,9 +84,9 @@ struct MapTextResult {
 };
 
 // Builds a map from text. On an error there are no pieces. A text that can be read at
-// any offset is read in `parts` pieces at once, each on its own thread (0: as many as
-// the processors and the text's size make worth it, 1: in one piece); the result is
-// always that of reading it in one piece.
+// any offset is cut into `parts` pieces read by a few threads at once (0: as many as
+// the text's size makes worth it, 1: in one piece); the result is always that of
+// reading it in one piece.
 MapTextResult read_map_text(ByteSource& text, unsigned parts = 0);
 
 enum class MapDiffEnd { equal, different, error };
