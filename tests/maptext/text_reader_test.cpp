@@ -332,6 +332,9 @@ std::vector<GoodText> texts_of_many_objects() {
            line += "\r";
        })},
       {"no last line end", text_of(base).substr(0, text_of(base).size() - 1)},
+      {"no objects at all", dump_of(MapBuilder(0, 0, 0).trailer("xyz").bytes())},
+      {"no walls", dump_of(MapBuilder(30, 0, 40).bytes())},
+      {"sprites only", dump_of(MapBuilder(0, 0, 60).bytes())},
   };
 }
 
