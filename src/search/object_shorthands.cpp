@@ -96,6 +96,9 @@ bool apply_sprites_shorthand(ProgramState& ps, const std::string& text) {
   bool readable = true;
   const int sprites = ps.object_count(ObjectType::sprite);
   for (int i = 0; i < sprites && count < k_shorthand_limit; ++i) {
+    // A sprite the end of the map cuts is passed over, as a search passes over it.
+    if (!ps.doc.object_complete(ObjectType::sprite, i))
+      continue;
     const auto sector = read_short_field(ps, ObjectType::sprite, i, k_sectnum);
     if (!sector) {
       readable = false;

@@ -172,6 +172,25 @@ TEST_F(SelectFunctionTest, SpritesShorthandListsTheSectorsSprites) {
   EXPECT_EQ(row(23), "");
 }
 
+// Sprites that the end of the map cuts off cannot be searched: the shorthand passes over
+// them and lists the whole ones of the sector, instead of refusing the whole list.
+TEST_F(SelectFunctionTest, SpritesShorthandPassesOverSpritesCutByTheEnd) {
+  open("cut-sprites", ObjectType::sprite);
+  ASSERT_GT(ps.doc.objects_cut_off(ObjectType::sprite), 0);
+  const int sector = field(ObjectType::sprite, 0, 14);
+  std::vector<int> expected;
+  for (int i = 0; i < ps.object_count(ObjectType::sprite); ++i)
+    if (ps.doc.object_complete(ObjectType::sprite, i) && field(ObjectType::sprite, i, 14) == sector)
+      expected.push_back(i);
+  ASSERT_FALSE(expected.empty());
+  const int paused = backend.paused_seconds();
+  search(k_objects_function + "Space \"sprites(" + std::to_string(sector) + ")\" Enter Enter Esc");
+  EXPECT_EQ(list_of(ps.search), expected);
+  EXPECT_TRUE(ps.search.marked(flag::objects_specific));
+  EXPECT_EQ(backend.paused_seconds(), paused) << "no error pause";
+  EXPECT_TRUE(ps.doc.copy_usable());
+}
+
 TEST_F(SelectFunctionTest, FormulaIsCheckedStoredAndShown) {
   open("sample", ObjectType::sector);
   search_until_keys_run_out(k_objects_function + "Space \" OBJECT#+1 \" Enter");
