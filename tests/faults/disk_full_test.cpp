@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include "faults/fault_fixture.h"
 
@@ -15,29 +16,42 @@ const char* fault_name(Fault f) {
   return f == Fault::disk_full ? "disk full" : "file-size limit";
 }
 
+// Where a row's files go: the scratch folder, or for the disk-full row a small disk
+// mounted in it.
+struct Room {
+  fs::path dir;
+  std::unique_ptr<SmallDisk> disk;  // only for the disk-full row
+};
+
+// Nothing when the disk-full row cannot mount its disk here: the row is skipped.
+std::optional<Room> room_for(Fault fault, const Scratch& scratch) {
+  if (fault != Fault::disk_full)
+    return Room{scratch.path(), nullptr};
+  Room room{scratch / "disk", nullptr};
+  room.disk = std::make_unique<SmallDisk>(room.dir);
+  if (!room.disk->mounted()) {
+    std::cout << "no tmpfs mount allowed here: the disk-full row is skipped\n";
+    return std::nullopt;
+  }
+  return room;
+}
+
 // Making the working copy fails: the program ends through the fatal error path, the map
 // as it was and no working copy left.
 TEST(DiskFull, WorkingCopyThatCannotBeWrittenEndsThroughTheFatalPath) {
   for (const Fault fault : {Fault::disk_full, Fault::size_limit}) {
     SCOPED_TRACE(fault_name(fault));
     Scratch scratch;
-    fs::path dir = scratch.path();
-    std::unique_ptr<SmallDisk> disk;
-    if (fault == Fault::disk_full) {
-      dir = scratch / "disk";
-      disk = std::make_unique<SmallDisk>(dir);
-      if (!disk->mounted()) {
-        std::cout << "no tmpfs mount allowed here: the disk-full row is skipped\n";
-        continue;
-      }
-    }
-    const fs::path map = dir / "MAP.MAP";
+    const std::optional<Room> room = room_for(fault, scratch);
+    if (!room)
+      continue;
+    const fs::path map = room->dir / "MAP.MAP";
     ASSERT_TRUE(make_map("sample", map));
     const Bytes original = file_bytes(map);
     const auto names = fault == Fault::disk_full ? std::vector<std::string>{"MAP.MAP", "filler"}
                                                  : std::vector<std::string>{"MAP.MAP"};
-    if (disk) {
-      ASSERT_TRUE(disk->fill());
+    if (room->disk) {
+      ASSERT_TRUE(room->disk->fill());
     }
     Played p{};
     {
@@ -50,7 +64,7 @@ TEST(DiskFull, WorkingCopyThatCannotBeWrittenEndsThroughTheFatalPath) {
     EXPECT_TRUE(has_text_anywhere(p.screen, k_fatal)) << p.screen;
     EXPECT_EQ(p.keys_left, 0u);
     EXPECT_EQ(file_bytes(map), original);
-    EXPECT_EQ(names_in(dir), names);
+    EXPECT_EQ(names_in(room->dir), names);
   }
 }
 
@@ -63,18 +77,13 @@ TEST(DiskFull, SaveThatCannotBeWrittenKeepsTheOldFileAndTheEdits) {
     const fs::path map = scratch / "MAP.MAP";
     ASSERT_TRUE(make_map("sample", map));
     const Bytes original = file_bytes(map);
-    std::string target_name = "OLD.MAP";  // typed in the dialog: the map's directory is current
-    fs::path target_dir = scratch.path();
-    std::unique_ptr<SmallDisk> disk;
-    if (fault == Fault::disk_full) {
-      target_dir = scratch / "disk";
-      target_name = "disk/OLD.MAP";
-      disk = std::make_unique<SmallDisk>(target_dir);
-      if (!disk->mounted()) {
-        std::cout << "no tmpfs mount allowed here: the disk-full row is skipped\n";
-        continue;
-      }
-    }
+    const std::optional<Room> room = room_for(fault, scratch);
+    if (!room)
+      continue;
+    const fs::path& target_dir = room->dir;
+    const std::unique_ptr<SmallDisk>& disk = room->disk;
+    // Typed in the dialog: the map's directory is current.
+    const std::string target_name = disk ? "disk/OLD.MAP" : "OLD.MAP";
     const fs::path target = target_dir / "OLD.MAP";
     ASSERT_TRUE(make_map("nosprites", target));
     const Bytes old_target = file_bytes(target);
@@ -130,25 +139,18 @@ TEST(DiskFull, JournalThatCannotGrowEndsTheProgramAsAFailedWriteDoes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Scratch scratch;
-    fs::path dir = scratch.path();
-    std::unique_ptr<SmallDisk> disk;
-    if (c.fault == Fault::disk_full) {
-      dir = scratch / "disk";
-      disk = std::make_unique<SmallDisk>(dir);
-      if (!disk->mounted()) {
-        std::cout << "no tmpfs mount allowed here: the disk-full row is skipped\n";
-        continue;
-      }
-    }
-    const fs::path map = dir / "MAP.MAP";
+    const std::optional<Room> room = room_for(c.fault, scratch);
+    if (!room)
+      continue;
+    const fs::path map = room->dir / "MAP.MAP";
     ASSERT_TRUE(make_map("sample", map));
     const Bytes original = file_bytes(map);
     std::unique_ptr<FileSizeLimit> limit;
     bool filled = false;
     // The working copy and the journal's first records are made; then the room goes.
     const auto take_the_room = [&](ProgramState& ps) {
-      if (disk) {
-        filled = disk->fill();
+      if (room->disk) {
+        filled = room->disk->fill();
         return;
       }
       struct stat st {};
@@ -161,16 +163,16 @@ TEST(DiskFull, JournalThatCannotGrowEndsTheProgramAsAFailedWriteDoes) {
     };
     const Played p = play(map.string(), {take_the_room, c.keys, "Space \"q\""});
     limit.reset();
-    if (disk) {
+    if (room->disk) {
       EXPECT_TRUE(filled);
     }
     EXPECT_EQ(p.end, ProgramEnd::fatal) << p.screen;
     EXPECT_TRUE(has_text_anywhere(p.screen, " *** ERROR - program execution terminated ***"))
         << p.screen;
     EXPECT_EQ(file_bytes(map), original);
-    const auto names =
-        disk ? std::vector<std::string>{"MAP.MAP", "filler"} : std::vector<std::string>{"MAP.MAP"};
-    EXPECT_EQ(names_in(dir), names);
+    const auto names = room->disk ? std::vector<std::string>{"MAP.MAP", "filler"}
+                                  : std::vector<std::string>{"MAP.MAP"};
+    EXPECT_EQ(names_in(room->dir), names);
   }
 }
 
