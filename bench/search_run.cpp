@@ -16,11 +16,10 @@
 #include <vector>
 
 #include "console/key_script.h"
-#include "console/memory_backend.h"
 #include "evaluator/evaluator.h"
 #include "program_child.h"
+#include "replace_run.h"
 #include "search/search_form.h"
-#include "shell/shell_screens.h"
 #include "state/program_state.h"
 
 namespace {
@@ -28,11 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using quarrix::bench::Child;
 using quarrix::bench::TempDir;
-
-const char* const k_keys =
-    "Space Up Space \"elemx+1\" Enter Up Up Space Down Down Down "   // and Replace, function, auto
-    "Down Down Down Down Down Down Down Down Down Down Down Space "  // Types All
-    "F5 Space";                                                      // run, then the report's key
 
 constexpr int k_evaluation_rounds = 100000;
 constexpr int k_passes_per_run = 5;
@@ -113,15 +107,10 @@ void whole_replace_run(benchmark::State& state, const char* map_kind) {
     state.PauseTiming();
     const fs::path copy = dir.path() / "COPY.MAP";
     fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
-    quarrix::MemoryBackend backend;
-    quarrix::TextConsole console(backend, true);
-    quarrix::ProgramState ps(console, quarrix::shell_screens());
-    ps.doc.open_map(copy.string());
-    ps.doc.make_working_copy();
-    ps.work_copy_exists = true;
-    ps.search.object_range_last = ps.object_count(quarrix::ObjectType::sector) - 1;
-    ps.doc.read_object(quarrix::ObjectType::sector, 0);
-    console.queue_script(quarrix::parse_key_script(k_keys));
+    quarrix::bench::HeadlessRun headless(copy);
+    quarrix::ProgramState& ps = headless.ps;
+    quarrix::TextConsole& console = headless.console;
+    console.queue_script(quarrix::parse_key_script(quarrix::bench::k_replace_everything_keys));
     state.ResumeTiming();
 
     const auto start = std::chrono::steady_clock::now();

@@ -23,11 +23,13 @@
 #include "state/program_state.h"
 
 #include "program_child.h"
+#include "replace_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using quarrix::ObjectType;
+using quarrix::bench::k_replace_everything_keys;
 using Seconds = std::chrono::duration<double>;
 
 constexpr int k_keys = 10000;
@@ -99,13 +101,6 @@ void undo_redo_keys(benchmark::State& state) {
 }
 BENCHMARK(undo_redo_keys)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The search run of bench_search_run: Types All, Values All, Elements All, Objects All,
-// Auto Replace with use Function "elemx+1".
-const char* const k_run_keys =
-    "Space Up Space \"elemx+1\" Enter Up Up Space Down Down Down "
-    "Down Down Down Down Down Down Down Down Down Down Down Space "
-    "F5 Space";
-
 std::string working_copy_bytes(quarrix::MapDocument& doc) {
   doc.flush_writes();
   return quarrix::bench::file_bytes(doc.working_copy_path());
@@ -123,16 +118,10 @@ void undo_of_the_largest_run(benchmark::State& state) {
     state.PauseTiming();
     const fs::path copy = largest.dir.path() / "COPY.MAP";
     fs::copy_file(largest.map(), copy, fs::copy_options::overwrite_existing);
-    quarrix::MemoryBackend backend;
-    quarrix::TextConsole console(backend, true);
-    quarrix::ProgramState ps(console, quarrix::shell_screens());
-    ps.doc.open_map(copy.string());
-    ps.doc.make_working_copy();
-    ps.work_copy_exists = true;
-    ps.search.object_range_last = ps.object_count(ObjectType::sector) - 1;
-    ps.doc.read_object(ObjectType::sector, 0);
+    quarrix::bench::HeadlessRun headless(copy);
+    quarrix::ProgramState& ps = headless.ps;
     const std::string opened = working_copy_bytes(ps.doc);
-    console.queue_script(quarrix::parse_key_script(k_run_keys));
+    headless.console.queue_script(quarrix::parse_key_script(k_replace_everything_keys));
     state.ResumeTiming();
 
     auto start = std::chrono::steady_clock::now();
@@ -226,7 +215,7 @@ void memory_with_history(benchmark::State& state) {
   const LargestMap largest;
   if (!largest.made ||
       !write_file(largest.dir.path() / "RUN.KEYS",
-                  std::string("F5 ") + k_run_keys + " \"u\" Ctrl+R") ||
+                  std::string("F5 ") + k_replace_everything_keys + " \"u\" Ctrl+R") ||
       !write_file(largest.dir.path() / "BROWSE.KEYS", "Alt+2 \"++++\" Alt+3")) {
     state.SkipWithError("the map maker failed");
     return;
