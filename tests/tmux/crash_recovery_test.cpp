@@ -15,15 +15,15 @@ namespace {
 using testing::file_bytes;
 using testing::shell_quote;
 using testing::TmuxSession;
+using testing::with_wallptr;
 
 namespace fs = std::filesystem;
 
 const char* const k_question = "Recover these edits? (Y/N)";
 
-// wallptr (2 bytes at 22) and ceilingz (4 bytes at 26) of sector 0.
-std::string with_edits(std::string map, int wallptr, std::int32_t ceilingz) {
-  map[22] = static_cast<char>(wallptr & 0xFF);
-  map[23] = static_cast<char>((wallptr >> 8) & 0xFF);
+// wallptr and ceilingz (4 bytes at 26) of sector 0.
+std::string with_edits(const std::string& original, int wallptr, std::int32_t ceilingz) {
+  std::string map = with_wallptr(original, wallptr);
   const auto v = static_cast<std::uint32_t>(ceilingz);
   for (int i = 0; i < 4; ++i)
     map[26 + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);

@@ -61,6 +61,14 @@ inline std::string file_bytes(const std::filesystem::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A map's bytes with sector 0's wallptr (2 bytes, little-endian, at 22) set to `value`:
+// what a saved edit of it on screen leaves.
+inline std::string with_wallptr(std::string map, int value) {
+  map[22] = static_cast<char>(value & 0xFF);
+  map[23] = static_cast<char>((value >> 8) & 0xFF);
+  return map;
+}
+
 class TmuxSession {
  public:
   // A fresh directory holding the map the tool makes with `map_kind` as MAP.MAP.

@@ -11,14 +11,9 @@ namespace {
 using testing::file_bytes;
 using testing::shell_quote;
 using testing::TmuxSession;
+using testing::with_wallptr;
 
 namespace fs = std::filesystem;
-
-std::string with_wallptr(std::string map, int value) {
-  map[22] = static_cast<char>(value & 0xFF);
-  map[23] = static_cast<char>((value >> 8) & 0xFF);
-  return map;
-}
 
 // Two programs at once on two maps of one directory, each in its own terminal: each has
 // a working copy of its own, and each save holds only its own edits.
