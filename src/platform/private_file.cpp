@@ -11,6 +11,8 @@
 
 #include <utility>
 
+#include "platform/positioned_io.h"
+
 namespace quarrix {
 
 namespace {
@@ -164,17 +166,15 @@ std::vector<std::string> directory_names(const std::string& directory) {
 
 bool read_whole_file(int fd, std::vector<std::uint8_t>& out) {
   std::uint8_t block[65536];
-  for (off_t at = 0;;) {
-    const ssize_t n = ::pread(fd, block, sizeof block, at);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
+  for (std::int64_t at = 0;;) {
+    int error = 0;
+    const std::size_t n = read_at_offset(fd, at, block, sizeof block, error);
+    if (error != 0)
       return false;
-    }
     if (n == 0)
       return true;
     out.insert(out.end(), block, block + n);
-    at += n;
+    at += static_cast<std::int64_t>(n);
   }
 }
 

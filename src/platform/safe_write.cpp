@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/positioned_io.h"
 
 namespace quarrix {
 
@@ -85,28 +86,16 @@ int copy_bytes(int from, int to, off_t& copied) {
   std::vector<char> block(64 * 1024);
   copied = 0;
   for (;;) {
-    const ssize_t got = ::pread(from, block.data(), block.size(), copied);
-    if (got < 0) {
-      if (errno == EINTR)
-        continue;
-      return errno;
-    }
+    int error = 0;
+    const std::size_t got = read_at_offset(from, copied, block.data(), block.size(), error);
+    if (error != 0)
+      return error;
     if (got == 0)
       return 0;
-    ssize_t done = 0;
-    while (done < got) {
-      const ssize_t put =
-          ::pwrite(to, block.data() + done, static_cast<std::size_t>(got - done), copied + done);
-      if (put < 0) {
-        if (errno == EINTR)
-          continue;
-        return errno;
-      }
-      if (put == 0)
-        return EIO;
-      done += put;
-    }
-    copied += got;
+    write_at_offset(to, copied, block.data(), got, error);
+    if (error != 0)
+      return error;
+    copied += static_cast<off_t>(got);
   }
 }
 
