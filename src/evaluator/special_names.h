@@ -7,7 +7,9 @@
 
 #include "evaluator/evaluator.h"
 
-// The special names of the search's formulas and how a translation writes them.
+// The names by which a search formula reads the run's own values (elemx, elem(k),
+// bitmask, object#, select#, tfound#, found#), and how a formula is written with
+// stand-ins for them so that it can be prepared once per run.
 namespace quarrix::expression {
 
 enum class SpecialName : std::uint8_t { elemx, element, object, select, tfound, found };
@@ -47,8 +49,8 @@ inline std::int64_t special_input_value(const SpecialValues& values, SpecialInpu
   return 0;
 }
 
-// What a translation writes for each special name: the value's text, or for a recording
-// a placeholder (see expression_work.h).
+// What goes into a formula's text for each of those names when it is prepared: a
+// one-character stand-in for its value (see expression_work.h).
 struct PlaceholderNames {
   std::uint32_t negatives = 0;       // bit k: input k is written with a minus sign
   std::string_view bit_mask;         // written as text, as a live translation does
@@ -57,7 +59,7 @@ struct PlaceholderNames {
 };
 
 // `translate_counter_names` or `translate_replacement_formula` of `formula` into `text`,
-// with the special values as placeholders. Throws NotPreparable when a placeholder
+// with the run's values as stand-ins. Throws NotPreparable when a placeholder
 // would stand inside an element reference, or when a formula reads too many values.
 void translate_with_placeholders(std::string& text,
                                  std::string_view formula,
