@@ -44,19 +44,21 @@ bool is_number_char(char c) {
   return (c >= '0' && c <= '9') || c == '.';
 }
 
+// The number that starts at `pos` becomes one marker of the value table, the rest of its
+// digits blanks; returns where the number ended.
+std::size_t store_number_at(std::string& text, std::size_t pos, ValueTable& values) {
+  std::size_t end = text.find_first_not_of(k_number_chars, pos);
+  if (end == std::string::npos)
+    end = text.size();
+  text[pos] = values.store_literal(literal_value(std::string_view(text).substr(pos, end - pos)));
+  for (std::size_t i = pos + 1; i < end; ++i)
+    text[i] = ' ';
+  return end;
+}
+
 void replace_number_literals(std::string& text, ValueTable& values) {
-  std::size_t pos = text.find_first_of(k_number_chars);
-  while (pos != std::string::npos) {
-    std::size_t end = text.find_first_not_of(k_number_chars, pos);
-    if (end == std::string::npos)
-      end = text.size();
-    const char marker =
-        values.store_literal(literal_value(std::string_view(text).substr(pos, end - pos)));
-    text[pos] = marker;
-    for (std::size_t i = pos + 1; i < end; ++i)
-      text[i] = ' ';
-    pos = text.find_first_of(k_number_chars, end);
-  }
+  for (std::size_t pos = text.find_first_of(k_number_chars); pos != std::string::npos;)
+    pos = text.find_first_of(k_number_chars, store_number_at(text, pos, values));
 }
 
 // The same for a recording, where each placeholder is one literal of its own (the digits
@@ -81,15 +83,7 @@ void record_number_literals(std::string& text, ValueTable& values) {
       ++pos;
       continue;
     }
-    std::size_t end = text.find_first_not_of(k_number_chars, pos);
-    if (end == std::string::npos)
-      end = text.size();
-    const char marker =
-        values.store_literal(literal_value(std::string_view(text).substr(pos, end - pos)));
-    text[pos] = marker;
-    for (std::size_t i = pos + 1; i < end; ++i)
-      text[i] = ' ';
-    pos = end;
+    pos = store_number_at(text, pos, values);
   }
 }
 

@@ -17,6 +17,8 @@ namespace quarrix {
 namespace {
 
 using testing::CellLook;
+using testing::ColourLevel;
+using testing::describe;
 using testing::TmuxSession;
 
 struct Place {
@@ -90,12 +92,6 @@ const std::vector<Highlight>& journey() {
   return steps;
 }
 
-std::string describe(const CellLook& c) {
-  return "\"" + c.glyph + "\" text " + std::to_string(c.text_colour()) + " on " +
-         std::to_string(c.paper_colour()) + (c.bold ? " bold" : "") +
-         (c.underline ? " underlined" : "");
-}
-
 // What keeps the highlight from standing out on this screen; empty when nothing does.
 std::vector<std::string> faults(const std::string& coloured_screen, const Highlight& h) {
   const auto looks = testing::screen_looks(coloured_screen);
@@ -125,22 +121,7 @@ std::vector<std::string> faults(const std::string& coloured_screen, const Highli
   return found;
 }
 
-struct Level {
-  const char* term;
-  const char* colours;
-};
-
-void PrintTo(const Level& level, std::ostream* out) {
-  *out << level.term << " (" << level.colours << " colours)";
-}
-
-class Highlights : public ::testing::TestWithParam<Level> {
- protected:
-  void SetUp() override {
-    if (!testing::have_tmux())
-      GTEST_SKIP() << "tmux is not installed";
-  }
-};
+class Highlights : public testing::ColourLevelTest {};
 
 TEST_P(Highlights, EveryHighlightStandsOutFromTheCellsBesideIt) {
   TmuxSession t("bad-point2");
@@ -179,20 +160,14 @@ TEST_P(Highlights, EveryHighlightStandsOutFromTheCellsBesideIt) {
 
 INSTANTIATE_TEST_SUITE_P(ColourLevels,
                          Highlights,
-                         ::testing::Values(Level{"tmux-256color", "sixteen"},
-                                           Level{"xterm-256color", "sixteen"},
-                                           Level{"xterm", "eight"},
-                                           Level{"screen", "eight"},
-                                           Level{"linux", "eight"},
-                                           Level{"vt100", "none"},
-                                           Level{"xterm-mono", "none"}),
-                         [](const auto& param_info) {
-                           std::string name = param_info.param.term;
-                           for (char& c : name)
-                             if (c == '-')
-                               c = '_';
-                           return std::string(param_info.param.colours) + "_" + name;
-                         });
+                         ::testing::Values(ColourLevel{"tmux-256color", "sixteen"},
+                                           ColourLevel{"xterm-256color", "sixteen"},
+                                           ColourLevel{"xterm", "eight"},
+                                           ColourLevel{"screen", "eight"},
+                                           ColourLevel{"linux", "eight"},
+                                           ColourLevel{"vt100", "none"},
+                                           ColourLevel{"xterm-mono", "none"}),
+                         testing::colour_level_name);
 
 }  // namespace
 }  // namespace quarrix

@@ -12,6 +12,8 @@ namespace quarrix {
 namespace {
 
 using testing::CellLook;
+using testing::ColourLevel;
+using testing::describe;
 using testing::TmuxSession;
 
 // The sample map fitted whole (Home): 32 map units a dot, centred on 0, 0. The rooms'
@@ -29,32 +31,12 @@ constexpr Place k_inside_room{10, 35};
 constexpr Place k_centre{12, 41};
 constexpr Place k_start{10, 11};
 
-std::string describe(const CellLook& c) {
-  return "\"" + c.glyph + "\" text " + std::to_string(c.text_colour()) + " on " +
-         std::to_string(c.paper_colour()) + (c.bold ? " bold" : "");
-}
-
 bool looks_alike(const CellLook& a, const CellLook& b) {
   return a.text_colour() == b.text_colour() && a.paper_colour() == b.paper_colour() &&
          a.bold == b.bold;
 }
 
-struct Level {
-  const char* term;
-  const char* colours;
-};
-
-void PrintTo(const Level& level, std::ostream* out) {
-  *out << level.term << " (" << level.colours << " colours)";
-}
-
-class PlanViewColours : public ::testing::TestWithParam<Level> {
- protected:
-  void SetUp() override {
-    if (!testing::have_tmux())
-      GTEST_SKIP() << "tmux is not installed";
-  }
-};
+class PlanViewColours : public testing::ColourLevelTest {};
 
 TEST_P(PlanViewColours, WallsOfEachKindTheCurrentSectorAndTheCentreLookApart) {
   TmuxSession t("sample");
@@ -110,16 +92,10 @@ TEST_P(PlanViewColours, WallsOfEachKindTheCurrentSectorAndTheCentreLookApart) {
 
 INSTANTIATE_TEST_SUITE_P(ColourLevels,
                          PlanViewColours,
-                         ::testing::Values(Level{"tmux-256color", "sixteen"},
-                                           Level{"xterm", "eight"},
-                                           Level{"vt100", "none"}),
-                         [](const auto& param_info) {
-                           std::string name = param_info.param.term;
-                           for (char& c : name)
-                             if (c == '-')
-                               c = '_';
-                           return std::string(param_info.param.colours) + "_" + name;
-                         });
+                         ::testing::Values(ColourLevel{"tmux-256color", "sixteen"},
+                                           ColourLevel{"xterm", "eight"},
+                                           ColourLevel{"vt100", "none"}),
+                         testing::colour_level_name);
 
 TEST(PlanViewLookAlikes, WithoutBrailleTheWallsAreDrawnInAscii) {
   if (!testing::have_tmux())

@@ -3,8 +3,13 @@
 // How each cell of a tmux pane looks: its character and its colours and attributes, read
 // back from `capture-pane -p -e` (the text with its SGR escapes).
 
+#include <gtest/gtest.h>
+
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "tmux/tmux_session.h"
 
 namespace quarrix::testing {
 
@@ -123,5 +128,40 @@ inline std::vector<std::vector<CellLook>> screen_looks(const std::string& colour
   }
   return rows;
 }
+
+// A cell as a failure message shows it.
+inline std::string describe(const CellLook& c) {
+  return "\"" + c.glyph + "\" text " + std::to_string(c.text_colour()) + " on " +
+         std::to_string(c.paper_colour()) + (c.bold ? " bold" : "") +
+         (c.underline ? " underlined" : "");
+}
+
+// A terminal type that tmux is told, and the colours its terminal description offers.
+struct ColourLevel {
+  const char* term;
+  const char* colours;
+};
+
+inline void PrintTo(const ColourLevel& level, std::ostream* out) {
+  *out << level.term << " (" << level.colours << " colours)";
+}
+
+// A test's name for a colour level: "eight_xterm", "sixteen_tmux_256color".
+inline std::string colour_level_name(const ::testing::TestParamInfo<ColourLevel>& info) {
+  std::string name = info.param.term;
+  for (char& c : name)
+    if (c == '-')
+      c = '_';
+  return std::string(info.param.colours) + "_" + name;
+}
+
+// Tests run once under each colour level; without tmux they are skipped.
+class ColourLevelTest : public ::testing::TestWithParam<ColourLevel> {
+ protected:
+  void SetUp() override {
+    if (!have_tmux())
+      GTEST_SKIP() << "tmux is not installed";
+  }
+};
 
 }  // namespace quarrix::testing
