@@ -1,15 +1,18 @@
-// Plays every folder of tests/scenarios through the whole program on the memory
-// console: `map` (lines of map maker arguments, the last word the file made in a fresh
-// directory), optional `args` (the command line's map; default the first map made),
-// `keys` (a key script), `screen` (the expected final screen), optional `status`
-// (quit, fatal or script_exhausted), `files` (lines "gone NAME", "unchanged NAME",
-// "exists NAME", "differs NAME", "bytes NAME OFFSET HEX...", "like NAME MADE OFFSET
-// HEX...", and "same NAME OTHER" and "unlike NAME OTHER" for two files as they are at the
-// end), `highlight` ("ROW COL" of the highlighted value), `locale` (the LC_CTYPE to run
-// in; default C), `colours` (the colours of every cell, as `colour_picture` draws them). A
-// NAME may be written in double quotes, with blanks and \xHH bytes.
-// QUARRIX_WRITE_SCENARIOS=1 writes a missing `screen`, and an empty `colours`, from the
-// run, to be read and checked by hand before it is committed.
+// Plays every case of tests/scenarios through the whole program on the memory console.
+// A case is a folder tests/scenarios/<screen>/<case>, <screen> being the screen it is
+// mostly about (browser, search, save_dialog, ...). It holds `map` (lines of map maker arguments,
+// the last word the file made in a fresh directory), optional `args` (the command line's map;
+// default the first map made), `keys` (a key script), `screen` (the expected final screen),
+// optional `status` (quit, fatal or script_exhausted), `files` (lines "gone NAME", "unchanged
+// NAME", "exists NAME", "differs NAME", "bytes NAME OFFSET HEX...", "like NAME MADE OFFSET HEX...",
+// and "same NAME OTHER" and "unlike NAME OTHER" for two files as they are at the end), `highlight`
+// ("ROW COL" of the highlighted value), `locale` (the LC_CTYPE to run in; default C), `colours`
+// (the colours of every cell, as `colour_picture` draws them). A NAME may be written in double
+// quotes, with blanks and \xHH bytes. QUARRIX_WRITE_SCENARIOS=1 writes a missing `screen`, and an
+// empty `colours`, from the run, to be read and checked by hand before it is committed. After a
+// deliberate change of layout, QUARRIX_WRITE_SCENARIOS=all writes every case's `screen` (and its
+// `colours` where it has one) from the run again: the change is then reviewed as `git diff
+// tests/scenarios`.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -32,13 +35,38 @@ namespace {
 
 namespace fs = std::filesystem;
 
+fs::path scenarios_dir() {
+  return fs::path(QUARRIX_SOURCE_DIR) / "tests/scenarios";
+}
+
+// A case has a key script; a screen's folder holds cases.
+bool is_case(const fs::path& dir) {
+  return fs::exists(dir / "keys");
+}
+
+// "<screen>/<case>" of every case.
 std::vector<std::string> scenario_names() {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(fs::path(QUARRIX_SOURCE_DIR) / "tests/scenarios"))
-    if (e.is_directory())
-      names.push_back(e.path().filename().string());
+  for (const auto& screen : fs::directory_iterator(scenarios_dir())) {
+    if (!screen.is_directory())
+      continue;
+    if (is_case(screen.path())) {  // misplaced: its test fails and says where it goes
+      names.push_back(screen.path().filename().string());
+      continue;
+    }
+    for (const auto& e : fs::directory_iterator(screen.path()))
+      if (e.is_directory())
+        names.push_back(screen.path().filename().string() + "/" + e.path().filename().string());
+  }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// Whether to write an expected file from the run: a missing (or empty) one when
+// QUARRIX_WRITE_SCENARIOS is set, one that is there only when it is "all".
+bool write_expected(bool present) {
+  const char* mode = std::getenv("QUARRIX_WRITE_SCENARIOS");
+  return mode != nullptr && (!present || std::string_view(mode) == "all");
 }
 
 // A file name as the scenario files write it: a word, or a text in double quotes that
@@ -95,7 +123,9 @@ std::string colour_picture(const TextConsole& con) {
 class Scenario : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Scenario, EndsOnTheExpectedScreen) {
-  const fs::path dir = fs::path(QUARRIX_SOURCE_DIR) / "tests/scenarios" / GetParam();
+  const fs::path dir = scenarios_dir() / GetParam();
+  ASSERT_NE(GetParam().find('/'), std::string::npos)
+      << GetParam() << ": a case goes in the folder of its screen, tests/scenarios/<screen>/";
   TempDir tmp;
   std::vector<std::string> made;
   std::istringstream maps(file_bytes(dir / "map"));
@@ -149,14 +179,12 @@ TEST_P(Scenario, EndsOnTheExpectedScreen) {
   const std::string dir_text = tmp.path().string();
   for (auto p = actual.find(dir_text); p != std::string::npos; p = actual.find(dir_text, p))
     actual.replace(p, dir_text.size(), "<DIR>");
-  if (!fs::exists(expected_path) && std::getenv("QUARRIX_WRITE_SCENARIOS")) {
+  if (write_expected(fs::exists(expected_path)))
     std::ofstream(expected_path, std::ios::binary) << actual;
-  }
   EXPECT_EQ(actual, file_bytes(expected_path)) << "final screen of " << GetParam();
 
   const fs::path colours_path = dir / "colours";
-  if (fs::exists(colours_path) && fs::file_size(colours_path) == 0 &&
-      std::getenv("QUARRIX_WRITE_SCENARIOS"))
+  if (fs::exists(colours_path) && write_expected(fs::file_size(colours_path) != 0))
     std::ofstream(colours_path, std::ios::binary) << colour_picture(console);
   if (fs::exists(colours_path)) {
     EXPECT_EQ(colour_picture(console), file_bytes(colours_path)) << "colours of " << GetParam();
@@ -243,7 +271,11 @@ TEST_P(Scenario, EndsOnTheExpectedScreen) {
 INSTANTIATE_TEST_SUITE_P(Scenarios,
                          Scenario,
                          ::testing::ValuesIn(scenario_names()),
-                         [](const auto& param_info) { return param_info.param; });
+                         [](const auto& param_info) {
+                           std::string name = param_info.param;
+                           std::replace(name.begin(), name.end(), '/', '_');
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace quarrix
