@@ -74,7 +74,8 @@ double io_floor_seconds(const fs::path& map) {
     for (int n = 0; n < quarrix::object_count(doc.map_header, type); ++n) {
       doc.read_object(type, n);
       doc.write_object(type, n);
-      if (!doc.flush_writes())
+      doc.flush_writes();
+      if (!doc.copy_usable())
         return -1;
     }
   doc.hold_writes(false);

@@ -23,7 +23,7 @@ void MapDocument::journal_failed() {
   working_copy_.mark_unusable();
 }
 
-bool MapDocument::write_journal() {
+bool MapDocument::write_journal_records() {
   if (!journal_.is_open())
     return true;
   // The changes of the history not yet in the journal, as records straight from it.
@@ -32,23 +32,23 @@ bool MapDocument::write_journal() {
     journal_.add_changes(piece);
     journaled_changes_ += piece.size();
   }
-  if (!journal_.has_unwritten())
-    return true;
-  if (journal_.write())
+  if (!journal_.has_unwritten() || journal_.write())
     return true;
   journal_failed();
   return false;
 }
 
-bool MapDocument::sync_journal() {
+void MapDocument::write_journal() {
+  if (!write_journal_records())
+    end_if_unusable();
+}
+
+void MapDocument::sync_journal() {
   if (!journal_.is_open())
-    return true;
-  if (!write_journal())
-    return false;
-  if (journal_.sync())
-    return true;
-  journal_failed();
-  return false;
+    return;
+  if (write_journal_records() && !journal_.sync())
+    journal_failed();
+  end_if_unusable();
 }
 
 void MapDocument::commit_field(ObjectType type, int n, int field, std::int32_t value) {
@@ -78,6 +78,7 @@ void MapDocument::commit_field(ObjectType type, int n, int field, std::int32_t v
     slot = value;
   }
   write_object(type, n);
+  end_if_unusable();
 }
 
 void MapDocument::begin_step(StepKind kind) {
@@ -101,7 +102,7 @@ void MapDocument::apply_step(const ChangeHistory::Step& step, bool backwards) {
   for (std::size_t k = 0; k < step.count && working_copy_.usable(); ++k) {
     const FieldChange& c =
         history_.change(backwards ? step.first + step.count - 1 - k : step.first + k);
-    read_object(c.type(), c.object());
+    load_object(c.type(), c.object());
     if (!working_copy_.usable())
       break;
     object_fields[c.field()] = backwards ? c.old_value : c.new_value;
@@ -120,6 +121,7 @@ std::optional<ChangeHistory::Step> MapDocument::undo() {
   history_.undo();
   if (working_copy_.usable())
     apply_step(step, true);
+  end_if_unusable();
   return step;
 }
 
@@ -132,6 +134,7 @@ std::optional<ChangeHistory::Step> MapDocument::redo() {
   history_.redo();
   if (working_copy_.usable())
     apply_step(step, false);
+  end_if_unusable();
   return step;
 }
 

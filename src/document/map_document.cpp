@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "platform/file_system.h"
 #include "platform/private_file.h"
@@ -89,8 +90,20 @@ void MapDocument::close_map(JournalFate fate) {
 }
 
 void MapDocument::read_object(ObjectType type, int n) {
+  if (!working_copy_.usable())
+    throw IoError("the working copy can no longer be read", 0);
+  load_object(type, n);
+}
+
+void MapDocument::read_whole_object(ObjectType type, int n) {
+  read_object(type, n);
+  if (!working_copy_.usable())
+    throw IoError("an object could not be read from the working copy", 0);
+}
+
+void MapDocument::load_object(ObjectType type, int n) {
   if (const int present = fields_present(type, n); present < field_count(type)) {
-    flush_writes();
+    write_held_object();
     forget_object();
     read_object_start(working_copy_, map_header, type, n, present, object_fields);
     return;
@@ -101,7 +114,7 @@ void MapDocument::read_object(ObjectType type, int n) {
     std::copy(last.fields.begin(), last.fields.begin() + count, object_fields.begin());
     return;
   }
-  flush_writes();
+  write_held_object();
   quarrix::read_object(working_copy_, map_header, type, n, object_fields);
   if (working_copy_.usable())
     last_object_ = RememberedObject{true, false, type, n, object_fields};
@@ -118,7 +131,7 @@ void MapDocument::write_object(ObjectType type, int n) {
   if (type == ObjectType::sector)
     sector_written(n);
   if (last_object_.unwritten && (last_object_.type != type || last_object_.n != n))
-    flush_writes();
+    write_held_object();
   if (hold_writes_) {
     last_object_ = RememberedObject{true, true, type, n, object_fields};
     return;
@@ -132,11 +145,21 @@ void MapDocument::write_object(ObjectType type, int n) {
 
 void MapDocument::hold_writes(bool hold) {
   if (!hold)
-    flush_writes();
+    write_held_object();
   hold_writes_ = hold;
 }
 
-bool MapDocument::flush_writes() {
+void MapDocument::flush_writes() {
+  write_held_object();
+  end_if_unusable();
+}
+
+void MapDocument::end_if_unusable() {
+  if (!working_copy_.usable() && failed_write_end_ && std::uncaught_exceptions() == 0)
+    failed_write_end_();
+}
+
+bool MapDocument::write_held_object() {
   if (last_object_.unwritten) {
     last_object_.unwritten = false;
     quarrix::write_object(working_copy_, map_header, last_object_.type, last_object_.n,
@@ -148,7 +171,7 @@ bool MapDocument::flush_writes() {
 }
 
 RecordFile& MapDocument::working_copy() {
-  flush_writes();
+  write_held_object();
   forget_object();
   sector_walls_known_ = false;  // the caller may write sectors
   return working_copy_;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -154,6 +155,13 @@ class MapDocument {
   // signal, where the edits are to be recovered by the next run).
   void close_map(JournalFate fate = JournalFate::remove);
 
+  // What ends the program when a write of the working copy or of its journal has failed
+  // (the working copy is unusable from then on): called where the failure shows, it does
+  // not return. A failure found while the program is already on its way out (an
+  // exception passing) leaves that way to go on. Without one (a document on its own),
+  // the failure shows only in `copy_usable`.
+  void set_failed_write_end(std::function<void()> end) { failed_write_end_ = std::move(end); }
+
   // Direct access to the working copy: a held-back object is written first, and objects
   // are read from the file again afterwards.
   RecordFile& working_copy();
@@ -169,8 +177,11 @@ class MapDocument {
 
   // Record operations on the working copy for the current map. An object that the end
   // of the map cuts is read as far as it goes and is never written: nothing is added
-  // past the map's end.
+  // past the map's end. A working copy that failed before is not read again: IoError.
   void read_object(ObjectType type, int n);
+  // As read_object, and a read that fails throws IoError at once (a search run cannot
+  // go on from an object it could not read).
+  void read_whole_object(ObjectType type, int n);
   void write_object(ObjectType type, int n);
 
   // The map may end before its header's counts say. These count from the size the map
@@ -190,26 +201,24 @@ class MapDocument {
   // Sets a field of the object in `object_fields`, which must be object n of the type,
   // and writes the object: the change goes into the history and the journal (written
   // before this returns, unless a step of several changes is open). A journal that
-  // cannot be written makes the working copy unusable, as a failed write does.
+  // cannot be written is a failed write of the working copy.
   void commit_field(ObjectType type, int n, int field, std::int32_t value);
-  // The changes between these two form one step (a search run).
+  // The changes between these two form one step (a search run); the journal is written
+  // as it ends.
   void begin_step(StepKind kind);
   void end_step();
   // The latest step undone (or the latest undone step redone) through the working
-  // copy, and the journal told first. Returns the step, or nothing when there is none;
-  // `copy_usable` is false afterwards when a write failed.
+  // copy, and the journal told first. Returns the step, or nothing when there is none.
   std::optional<ChangeHistory::Step> undo();
   std::optional<ChangeHistory::Step> redo();
   const ChangeHistory& history() const { return history_; }
   // The working copy differs from the map as last saved or opened.
   bool has_unsaved_changes() const { return !history_.at_clean(); }
-  // Gathered journal records to the file; called before anything is shown. False when
-  // they could not be written just now (the working copy is unusable from then on).
-  bool write_journal();
+  // Gathered journal records to the file; called before anything is shown.
+  void write_journal();
   // The journal brought to the disk itself, for a power loss; called when the program
-  // is idle, waiting for a key. False when that failed (the working copy is unusable
-  // from then on).
-  bool sync_journal();
+  // is idle, waiting for a key.
+  void sync_journal();
   const std::string& journal_path() const { return journal_.path(); }
   // The map as opened, as the journal identifies it.
   const journal::MapIdentity& identity() const { return identity_; }
@@ -229,8 +238,8 @@ class MapDocument {
   // object last read or written is read again from memory: a run that changes every
   // field of an object reads and writes it once. Holding ends with a flush.
   void hold_writes(bool hold);
-  // Writes a held-back object; false when the working copy is (now) unusable.
-  bool flush_writes();
+  // Writes a held-back object.
+  void flush_writes();
 
   // The walls of every sector, from the working copy: read once, and again after the
   // file is reached directly; a sector written through the document (held or not)
@@ -239,6 +248,13 @@ class MapDocument {
 
  private:
   void discard_working_copy(JournalFate fate = JournalFate::remove);
+  // read_object without its check, for the document's own replays.
+  void load_object(ObjectType type, int n);
+  // The held-back object written; false when the working copy is (now) unusable.
+  bool write_held_object();
+  bool write_journal_records();
+  // A failed write ends the program here (`set_failed_write_end`).
+  void end_if_unusable();
   void forget_object() { last_object_ = RememberedObject{}; }
   // Sector n of `object_fields` is being written: its walls in the table.
   void sector_written(int n);
@@ -272,6 +288,7 @@ class MapDocument {
   std::size_t journaled_changes_ = 0;  // the history's changes before this are in the journal
   journal::MapIdentity identity_;
   bool step_open_ = false;
+  std::function<void()> failed_write_end_;
 };
 
 }  // namespace quarrix

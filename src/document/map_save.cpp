@@ -22,7 +22,7 @@ std::string MapDocument::save_as(const std::string& target) {
     return cannot_save("that is the journal of the edits");
 
   const std::string reason = write_file_safely(target, [this](int fd) -> std::string {
-    if (!flush_writes())
+    if (!write_held_object())
       return "the working copy is not readable";
     RecordFile out(::dup(fd));
     if (!out.is_open())
@@ -39,6 +39,7 @@ std::string MapDocument::save_as(const std::string& target) {
     return cannot_save(reason);
   map_path = absolute_path(target);
   note_saved();
+  end_if_unusable();  // the journal could not take the save
   return "";
 }
 

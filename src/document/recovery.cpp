@@ -137,7 +137,7 @@ void MapDocument::analyse(LeftEdits& left) {
     const int n = static_cast<int>((key >> 5) & 0xFFFF);
     const int field = static_cast<int>(key & 0x1F);
     if (type != read_type || n != read_n) {
-      read_object(type, n);
+      load_object(type, n);
       if (!working_copy_.usable())
         throw IoError("cannot read the working copy " + working_copy_path_, EIO);
       read_type = type;
@@ -215,7 +215,7 @@ void MapDocument::recover(LeftEdits& left) {
           history_.add_change(c);
           if (!applies)
             continue;
-          read_object(c.type(), c.object());
+          load_object(c.type(), c.object());
           object_fields[c.field()] = c.new_value;
           write_object(c.type(), c.object());
         }

@@ -50,7 +50,7 @@ void MapDocument::sector_written(int n) {
 const SectorWallTable& MapDocument::sector_walls() {
   if (sector_walls_known_)
     return sector_walls_;
-  flush_writes();
+  write_held_object();
   const int sectors = object_count(map_header, ObjectType::sector);
   std::vector<SectorWalls>& table = sector_walls_.sectors;
   table.assign(static_cast<std::size_t>(sectors > 0 ? sectors : 0), SectorWalls{});

@@ -59,16 +59,6 @@ class SearchContext {
 
 }  // namespace
 
-void end_after_failed_write(ProgramState& ps) {
-  TextConsole& con = ps.console;
-  con.set_colours(colour::yellow, colour::black);
-  con.write_at(22, 1, " *** ERROR - program execution terminated ***");
-  con.end_line();
-  ps.unsaved_changes = false;
-  ps.doc.close_map();
-  throw ProgramFatal{};
-}
-
 EditOutcome edit_field(ProgramState& ps) {
   // An object that the end of the map cuts has nothing to write to.
   if (!ps.doc.object_complete(ps.current_type, ps.current_object)) {

@@ -35,8 +35,5 @@ EditOutcome edit_field(ProgramState& ps);
 // counts nothing) and leaves the key it read last in ps.last_key (Key{} when none).
 // The object is not drawn again.
 void edit_field_for_hit(ProgramState& ps, std::int64_t proposed_value);
-// A write to the working copy failed: says so and ends the program through the fatal
-// end (ProgramFatal), without the save question.
-[[noreturn]] void end_after_failed_write(ProgramState& ps);
 
 }  // namespace quarrix

@@ -335,12 +335,10 @@ class ValueEditor {
       show_range_message(range);
       return Step::redraw;
     }
-    ps_.doc.commit_field(ps_.current_type, ps_.current_object, ps_.current_field,
-                         static_cast<std::int32_t>(new_value_));
     con_.set_colours(colour::yellow, colour::black);
     con_.blank(19, 1, 2 * k_screen_cols);
-    if (!ps_.doc.copy_usable())
-      end_after_failed_write(ps_);
+    ps_.doc.commit_field(ps_.current_type, ps_.current_object, ps_.current_field,
+                         static_cast<std::int32_t>(new_value_));
     ps_.unsaved_changes = true;
     if (search_context()) {
       ++ps_.run.changed_count;

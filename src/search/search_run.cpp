@@ -53,14 +53,6 @@ bool bits_match(const std::string& pattern, std::int32_t v) {
   return true;
 }
 
-void read_visited(ProgramState& ps, ObjectType type, int n) {
-  if (!ps.doc.copy_usable())
-    throw IoError("the working copy can no longer be read", 0);
-  ps.doc.read_object(type, n);
-  if (!ps.doc.copy_usable())
-    throw IoError("an object could not be read from the working copy", 0);
-}
-
 bool take_hit(ProgramState& ps, LateHitView& view, int field) {
   SearchSettings& s = ps.search;
   SearchRun& r = ps.run;
@@ -76,12 +68,6 @@ bool take_hit(ProgramState& ps, LateHitView& view, int field) {
   return run_hit_step(ps);
 }
 
-// The run holds back the writes of an object's hits until the object is done.
-void flush_object(ProgramState& ps) {
-  if (!ps.doc.flush_writes())
-    end_after_failed_write(ps);
-}
-
 // The run's formulas are prepared for it alone.
 class RunFormulas {
  public:
@@ -94,28 +80,42 @@ class RunFormulas {
   ProgramState& ps_;
 };
 
-// Writes held during a run reach the working copy however the run ends.
+// Writes held during a run reach the working copy however the run ends; `end` when it
+// ends by itself, where a failed write ends the program.
 class HeldWrites {
  public:
   explicit HeldWrites(MapDocument& doc) : doc_(doc) { doc_.hold_writes(true); }
   HeldWrites(const HeldWrites&) = delete;
   HeldWrites& operator=(const HeldWrites&) = delete;
   ~HeldWrites() { doc_.hold_writes(false); }
+  void end() {
+    doc_.flush_writes();
+    doc_.hold_writes(false);
+  }
 
  private:
   MapDocument& doc_;
 };
 
-// The run's changes are one step of the history, however the run ends.
+// The run's changes are one step of the history, however the run ends; `end` when it
+// ends by itself, where a failed write of the journal ends the program.
 class RunStep {
  public:
   explicit RunStep(MapDocument& doc) : doc_(doc) { doc_.begin_step(StepKind::search_run); }
   RunStep(const RunStep&) = delete;
   RunStep& operator=(const RunStep&) = delete;
-  ~RunStep() { doc_.end_step(); }
+  ~RunStep() {
+    if (open_)
+      doc_.end_step();
+  }
+  void end() {
+    open_ = false;
+    doc_.end_step();
+  }
 
  private:
   MapDocument& doc_;
+  bool open_ = true;
 };
 
 Walk visit(ProgramState& ps, LateHitView& view, ObjectType type, int n) {
@@ -124,7 +124,7 @@ Walk visit(ProgramState& ps, LateHitView& view, ObjectType type, int n) {
     return Walk::go_on;
   const SearchSettings& s = ps.search;
   ps.current_object = n;
-  read_visited(ps, type, n);
+  ps.doc.read_whole_object(type, n);
   const bool specific = s.marked(flag::elements_specific);
   const bool bits = s.marked(flag::select_bits) && s.bit_pattern.size() == 16;
   const int fields = field_count(type);
@@ -138,11 +138,11 @@ Walk visit(ProgramState& ps, LateHitView& view, ObjectType type, int n) {
     if (bits && !bits_match(s.bit_pattern, v))
       continue;
     if (take_hit(ps, view, f)) {
-      flush_object(ps);
+      ps.doc.flush_writes();
       return Walk::cancelled;
     }
   }
-  flush_object(ps);
+  ps.doc.flush_writes();
   return Walk::go_on;
 }
 
@@ -253,6 +253,15 @@ void start_run(ProgramState& ps) {
   toggle_indicator(ps);
 }
 
+Walk walk_with_view(ProgramState& ps) {
+  // The evaluations of the run share one hold of the caller's floating-point state.
+  const FloatingPointHold floating_point;
+  const RunFormulas formulas(ps);
+  LateHitView view(ps);
+  return ps.search.marked(flag::types_all) ? walk_all_types(ps, view)
+                                           : walk_type(ps, view, ps.current_type);
+}
+
 }  // namespace
 
 bool run_hit_step(ProgramState& ps) {
@@ -280,16 +289,11 @@ void run_search(ProgramState& ps) {
   {
     HeldWrites held(ps.doc);
     RunStep step(ps.doc);
-    // The evaluations of the run share one hold of the caller's floating-point state.
-    const FloatingPointHold floating_point;
-    const RunFormulas formulas(ps);
-    LateHitView view(ps);
-    w = ps.search.marked(flag::types_all) ? walk_all_types(ps, view)
-                                          : walk_type(ps, view, ps.current_type);
+    w = walk_with_view(ps);
+    // The last of the run's writes (journal and working copy) are made as it ends.
+    step.end();
+    held.end();
   }
-  // The last of the run's writes (working copy and journal) are made as it ends.
-  if (!ps.doc.copy_usable())
-    end_after_failed_write(ps);
   ps.run.run_status = w == Walk::go_on       ? "Finished"
                       : w == Walk::cancelled ? "Cancelled"
                                              : "Aborted";

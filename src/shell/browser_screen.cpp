@@ -139,8 +139,6 @@ void show_map_info(ProgramState& ps) {
 void show_object(ProgramState& ps) {
   draw_object_header(ps, ps.current_type, ps.current_object);
   // A working copy that failed before is not read again: the program ends here.
-  if (!ps.doc.copy_usable())
-    throw IoError("the working copy can no longer be read", 0);
   ps.doc.read_object(ps.current_type, ps.current_object);
   draw_object_fields(ps, ps.current_type, ps.doc.object_fields,
                      ps.doc.fields_present(ps.current_type, ps.current_object));

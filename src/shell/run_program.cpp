@@ -227,14 +227,8 @@ class ClosesMap {
 class JournalBeforeShowing {
  public:
   explicit JournalBeforeShowing(ProgramState& ps) : ps_(ps) {
-    ps_.console.set_before_present([this] {
-      if (!ps_.doc.write_journal())
-        end_after_failed_write(ps_);
-    });
-    ps_.console.set_before_blocking([this] {
-      if (!ps_.doc.sync_journal())
-        end_after_failed_write(ps_);
-    });
+    ps_.console.set_before_present([this] { ps_.doc.write_journal(); });
+    ps_.console.set_before_blocking([this] { ps_.doc.sync_journal(); });
   }
   JournalBeforeShowing(const JournalBeforeShowing&) = delete;
   JournalBeforeShowing& operator=(const JournalBeforeShowing&) = delete;

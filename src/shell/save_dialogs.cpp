@@ -98,8 +98,6 @@ SaveOutcome save_dialog(ProgramState& ps) {
       continue;
     const std::string message = ps.doc.save_as(target);
     if (message.empty()) {
-      if (!ps.doc.copy_usable())
-        end_after_failed_write(ps);  // the journal could not take the save
       ps.unsaved_changes = false;
       show_current_path(ps);
       con.end_line();

@@ -55,8 +55,6 @@ void after_step(ProgramState& ps,
     show_message(ps, nothing);
     return;
   }
-  if (!ps.doc.copy_usable())
-    end_after_failed_write(ps);
   ps.unsaved_changes = ps.doc.has_unsaved_changes();
   show_step(ps, *step, undone);
 }

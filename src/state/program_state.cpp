@@ -1,6 +1,24 @@
 #include "state/program_state.h"
 
+#include "console/colours.h"
+#include "state/program_exit.h"
+
 namespace quarrix {
+
+ProgramState::ProgramState(TextConsole& console_in, ScreenServices& screens_in)
+    : console(console_in), screens(screens_in) {
+  doc.set_failed_write_end([this] { end_after_failed_write(*this); });
+}
+
+void end_after_failed_write(ProgramState& ps) {
+  TextConsole& con = ps.console;
+  con.set_colours(colour::yellow, colour::black);
+  con.write_at(22, 1, " *** ERROR - program execution terminated ***");
+  con.end_line();
+  ps.unsaved_changes = false;
+  ps.doc.close_map();
+  throw ProgramFatal{};
+}
 
 void clamp_current_object(ProgramState& ps) {
   const int count = ps.object_count(ps.current_type);

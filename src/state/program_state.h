@@ -32,8 +32,11 @@ struct BrowserPlace {
 // program's `main` (or by a test) with the shell's screen services, handed to every
 // screen.
 struct ProgramState {
-  ProgramState(TextConsole& console_in, ScreenServices& screens_in)
-      : console(console_in), screens(screens_in) {}
+  // A failed write of the working copy or its journal ends the program where the
+  // document finds it (`end_after_failed_write`).
+  ProgramState(TextConsole& console_in, ScreenServices& screens_in);
+  ProgramState(const ProgramState&) = delete;
+  ProgramState& operator=(const ProgramState&) = delete;
 
   TextConsole& console;
   // What screens of one folder ask of the shell's screens (see screen_services.h).
@@ -70,5 +73,9 @@ struct ProgramState {
 
 // Brings current_object into the range of current_type (a change of type).
 void clamp_current_object(ProgramState& ps);
+
+// A write to the working copy failed: says so and ends the program through the fatal
+// end (ProgramFatal), without the save question.
+[[noreturn]] void end_after_failed_write(ProgramState& ps);
 
 }  // namespace quarrix

@@ -40,7 +40,8 @@ struct Session {
     doc.hold_writes(false);
   }
   Bytes copy() {
-    EXPECT_TRUE(doc.flush_writes());
+    doc.flush_writes();
+    EXPECT_TRUE(doc.copy_usable());
     return read_bytes(doc.working_copy_path());
   }
   // The program dies here: its journal stays as it is on disk, nothing else does.
