@@ -25,7 +25,6 @@ struct HeadlessRun {
   explicit HeadlessRun(const std::filesystem::path& map) {
     ps.doc.open_map(map.string());
     ps.doc.make_working_copy();
-    ps.work_copy_exists = true;
     ps.search.object_range_last = ps.object_count(ObjectType::sector) - 1;
     ps.doc.read_object(ObjectType::sector, 0);
   }

@@ -54,7 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
       ps.doc.open_map(map.string());
       ps.doc.make_working_copy();
-      ps.work_copy_exists = true;
       show_every_object(ps);
     } catch (const IoError&) {
       // The program's fatal path: it quits from here.

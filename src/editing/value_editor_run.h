@@ -339,7 +339,6 @@ class ValueEditor {
     con_.blank(19, 1, 2 * k_screen_cols);
     ps_.doc.commit_field(ps_.current_type, ps_.current_object, ps_.current_field,
                          static_cast<std::int32_t>(new_value_));
-    ps_.unsaved_changes = true;
     if (search_context()) {
       ++ps_.run.changed_count;
       return finish(EditorEnd::committed);

@@ -219,9 +219,11 @@ Walk walk_all_types(ProgramState& ps, LateHitView& view) {
   for (const ObjectType type : k_object_types) {
     if (ps.object_count(type) == 0)
       continue;
-    ps.current_type = type;
-    if (ps.current_field > field_count(type))
-      ps.current_field = 1;
+    // The object stays the last one visited: a select function's object# runs on across
+    // the types, and each object visited becomes the current one.
+    const int visited = ps.current_object;
+    set_current_type(ps, type);
+    ps.current_object = visited;
     view.draw_now();
     con.set_colours(colour::light_grey, colour::black);
     con.blank(9, 1, 800);

@@ -277,10 +277,7 @@ int field_up(int f, int n) {
 }
 
 void switch_type(ProgramState& ps, ObjectType type) {
-  ps.current_type = type;
-  if (field_count(type) < ps.current_field)
-    ps.current_field = 1;
-  clamp_current_object(ps);
+  set_current_type(ps, type);
   ps.search.object_range_first = 0;
   ps.search.object_range_last = ps.object_count(type) - 1;
 }

@@ -1,5 +1,6 @@
 #include "shell/run_program.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -55,33 +56,22 @@ std::string open_map_screen(ProgramState& ps) {
   return chosen;
 }
 
+// The next map opens at the same place as far as it has such objects; otherwise at its
+// first type that has objects (sprites when it has none).
 void choose_position(ProgramState& ps) {
-  const int count = ps.object_count(ps.current_type);
-  if (ps.maps_closed > 0) {
-    if (count > 0) {
-      if (ps.current_object > count - 1)
-        ps.current_object = count - 1;
-    } else {
-      ps.current_type = ObjectType::sector;
-      ps.current_object = 0;
-    }
-  }
-  if (ps.object_count(ps.current_type) == 0) {
-    ps.current_type = ObjectType::sprite;
-    for (const ObjectType t : k_object_types) {
-      if (ps.object_count(t) > 0) {
-        ps.current_type = t;
-        break;
-      }
+  ObjectType type = ps.current_type;
+  if (ps.object_count(type) == 0) {
+    type = ps.maps_closed > 0 ? ObjectType::sector : type;
+    if (ps.object_count(type) == 0) {
+      const auto first = std::find_if(k_object_types.begin(), k_object_types.end(),
+                                      [&ps](ObjectType t) { return ps.object_count(t) > 0; });
+      type = first == k_object_types.end() ? ObjectType::sprite : *first;
     }
     ps.current_object = 0;
   }
-  if (ps.current_object < 0)
-    ps.current_object = 0;
+  set_current_type(ps, type);
   ps.search.object_range_first = 0;
-  ps.search.object_range_last = ps.object_count(ps.current_type) - 1;
-  if (ps.current_field > field_count(ps.current_type))
-    ps.current_field = 1;
+  ps.search.object_range_last = ps.object_count(type) - 1;
 }
 
 // Opens the map at `path` and browses it until the user leaves it (MapLeft).
@@ -113,7 +103,6 @@ void open_map(ProgramState& ps, const std::string& path) {
   // its own, where the other open failures say theirs, not the end of the path's.
   con.move(12, 21);
   ps.doc.make_working_copy();
-  ps.work_copy_exists = true;
   show_map_info(ps);
   offer_left_edits(ps);
   choose_position(ps);
@@ -150,19 +139,18 @@ std::string resolve_map_argument(const std::string& argument) {
 }
 
 void leave_map(ProgramState& ps) {
-  if (ps.unsaved_changes)
+  if (ps.doc.has_unsaved_changes())
     ask_save_current(ps);
   ps.doc.close_map();
-  ps.unsaved_changes = false;
   ps.jump_trail.clear();
   ++ps.maps_closed;
   throw MapLeft{};
 }
 
 void quit_program(ProgramState& ps) {
-  if (ps.work_copy_exists && !ps.quitting) {
+  if (ps.doc.has_working_copy() && !ps.quitting) {
     ps.quitting = true;
-    if (ps.unsaved_changes)
+    if (ps.doc.has_unsaved_changes())
       ask_save_current(ps);
   }
   ps.doc.close_map();
@@ -173,7 +161,6 @@ void fatal_error(ProgramState& ps) {
   auto& con = ps.console;
   con.write("Error - Program execution terminated");
   con.end_line();
-  ps.unsaved_changes = false;
   con.wait_key();
   con.set_colours(colour::black, colour::black);
   con.blank(4, 1, 80);

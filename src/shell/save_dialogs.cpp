@@ -98,7 +98,6 @@ SaveOutcome save_dialog(ProgramState& ps) {
       continue;
     const std::string message = ps.doc.save_as(target);
     if (message.empty()) {
-      ps.unsaved_changes = false;
       show_current_path(ps);
       con.end_line();
       outcome = SaveOutcome::saved;

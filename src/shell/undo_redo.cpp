@@ -55,7 +55,6 @@ void after_step(ProgramState& ps,
     show_message(ps, nothing);
     return;
   }
-  ps.unsaved_changes = ps.doc.has_unsaved_changes();
   show_step(ps, *step, undone);
 }
 
@@ -160,7 +159,6 @@ void offer_left_edits(ProgramState& ps) {
         }
         ps.doc.recover(left);
         recovered = true;
-        ps.unsaved_changes = ps.doc.has_unsaved_changes();
         show_message(ps, "Recovered: " + values_text(left.values));
         break;
     }

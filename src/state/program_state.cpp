@@ -15,9 +15,15 @@ void end_after_failed_write(ProgramState& ps) {
   con.set_colours(colour::yellow, colour::black);
   con.write_at(22, 1, " *** ERROR - program execution terminated ***");
   con.end_line();
-  ps.unsaved_changes = false;
   ps.doc.close_map();
   throw ProgramFatal{};
+}
+
+void set_current_type(ProgramState& ps, ObjectType type) {
+  ps.current_type = type;
+  if (ps.current_field > field_count(type))
+    ps.current_field = 1;
+  clamp_current_object(ps);
 }
 
 void clamp_current_object(ProgramState& ps) {

@@ -47,8 +47,6 @@ struct ProgramState {
   int current_object = 0;
   int current_field = 1;
   bool field_select_on = false;
-  bool unsaved_changes = false;
-  bool work_copy_exists = false;
   int maps_closed = 0;
   EditContext edit_context = EditContext::browser;
   EditMode edit_mode = EditMode::prompt;
@@ -71,7 +69,10 @@ struct ProgramState {
   int object_count(ObjectType type) const { return quarrix::object_count(doc.map_header, type); }
 };
 
-// Brings current_object into the range of current_type (a change of type).
+// The browser's place on another type: a field the type does not have becomes the first,
+// and the object comes into the type's range (`clamp_current_object`).
+void set_current_type(ProgramState& ps, ObjectType type);
+// Brings current_object into the range of current_type, 0 when it has no objects.
 void clamp_current_object(ProgramState& ps);
 
 // A write to the working copy failed: says so and ends the program through the fatal

@@ -43,7 +43,6 @@ class Bench {
     m.write(path);
     ps.doc.open_map(path);
     ps.doc.make_working_copy();
-    ps.work_copy_exists = true;
   }
 
   void show(ObjectType type, int field) {
@@ -181,7 +180,7 @@ TEST(ValueEditor, KeysBuildAndCommitTheValue) {
     EXPECT_TRUE(b.con.script_empty());
     EXPECT_EQ(b.stored(c.type, c.field), c.stored);
     EXPECT_EQ(b.ps.doc.object_fields[static_cast<std::size_t>(c.field)], c.stored);
-    EXPECT_EQ(b.ps.unsaved_changes, c.changed);
+    EXPECT_EQ(b.ps.doc.has_unsaved_changes(), c.changed);
     if (!c.changed) {
       EXPECT_EQ(before, c.stored);
     }
@@ -234,7 +233,7 @@ TEST(ValueEditor, RangeMessageNamesTheFieldsLimits) {
     EXPECT_EQ(b.con.cell_attr(21, 4), attr(14, 0));
     EXPECT_EQ(b.con.cell_attr(22, 13), attr(7, 0));
     EXPECT_EQ(b.stored(ObjectType::wall, c.field), before);
-    EXPECT_FALSE(b.ps.unsaved_changes);
+    EXPECT_FALSE(b.ps.doc.has_unsaved_changes());
     // Editing goes on in decimal, the cursor after the refused value.
     EXPECT_EQ(b.con.cell_attr(20, 20), attr(15, 0));
 
@@ -333,7 +332,7 @@ TEST(ValueEditor, EscLeavesTheObjectAndItsHighlight) {
     for (int c = 1; c <= 80; ++c)
       ASSERT_EQ(b.con.cell_attr(r, c), attr(0, 0)) << r << "," << c;
   EXPECT_EQ(b.con.cell_attr(field_row(k_picnum), field_value_column(k_picnum)), attr(10, 4));
-  EXPECT_FALSE(b.ps.unsaved_changes);
+  EXPECT_FALSE(b.ps.doc.has_unsaved_changes());
 }
 
 TEST(ValueEditor, F5StartsTheSearchWithoutCommitting) {
@@ -342,7 +341,7 @@ TEST(ValueEditor, F5StartsTheSearchWithoutCommitting) {
   b.keys("\"42\" F5");
   EXPECT_EQ(edit_field(b.ps), EditOutcome::start_search);
   EXPECT_EQ(b.stored(ObjectType::sector, k_ceilingz), 0);
-  EXPECT_FALSE(b.ps.unsaved_changes);
+  EXPECT_FALSE(b.ps.doc.has_unsaved_changes());
 }
 
 TEST(ValueEditor, F3OpensTheSaveDialogAndEditingGoesOn) {
@@ -366,14 +365,15 @@ TEST(ValueEditor, QuitsOnQ) {
 TEST(ValueEditor, EnterOnTheUnchangedValueWritesNothing) {
   Bench b;
   b.show(ObjectType::sector, k_lotag);
+  // An earlier edit: stays as it was.
+  b.ps.doc.commit_field(ObjectType::sector, 0, k_ceilingz, 1234);
   const std::string copy = b.ps.doc.working_copy_path();
   const std::string bytes = file_bytes(copy);
-  b.ps.unsaved_changes = true;  // an earlier edit: stays as it was
   // A write now would fail and end the program.
   b.make_writes_fail();
   b.keys("\"3\" Backspace \"5\" Enter");
   EXPECT_EQ(edit_field(b.ps), EditOutcome::back_to_browser);
-  EXPECT_TRUE(b.ps.unsaved_changes);
+  EXPECT_TRUE(b.ps.doc.has_unsaved_changes());
   EXPECT_TRUE(b.ps.doc.working_copy().usable());
   EXPECT_EQ(file_bytes(copy), bytes);
 }
@@ -383,14 +383,14 @@ TEST(ValueEditor, FailedWriteEndsTheProgramWithoutTheSaveQuestion) {
   b.show(ObjectType::sector, k_ceilingz);
   b.keys("\"1\" Enter");
   edit_field(b.ps);
-  ASSERT_TRUE(b.ps.unsaved_changes);
+  ASSERT_TRUE(b.ps.doc.has_unsaved_changes());
   const std::string copy = b.ps.doc.working_copy_path();
   b.make_writes_fail();
   b.keys("\"2\" Enter");
   // A save question would wait for a key and run out of script instead.
   EXPECT_THROW(edit_field(b.ps), ProgramFatal);
   EXPECT_EQ(b.con.row_text(22), " *** ERROR - program execution terminated ***");
-  EXPECT_FALSE(b.ps.unsaved_changes);
+  EXPECT_FALSE(b.ps.doc.has_unsaved_changes());
   EXPECT_FALSE(std::filesystem::exists(copy));
   EXPECT_EQ(file_bytes(b.path).size(), MapBuilder(1, 2, 1).bytes().size());
 }
@@ -526,7 +526,7 @@ TEST(ValueEditorForHit, OutcomesAndCounters) {
     EXPECT_EQ(b.ps.edit_mode, c.mode_after);
     EXPECT_EQ(b.ps.last_key, c.last_key);
     EXPECT_EQ(b.ps.edit_context, EditContext::browser);
-    EXPECT_EQ(b.ps.unsaved_changes, c.counts[0] > 0);
+    EXPECT_EQ(b.ps.doc.has_unsaved_changes(), c.counts[0] > 0);
     // An automatic hit draws no prompt.
     if (c.mode == k_auto && c.mode_after == k_auto) {
       EXPECT_EQ(b.con.row_text(19), "");

@@ -135,7 +135,7 @@ TEST(SaveRights, AsAnOrdinaryUserEveryTargetKeepsWhatItHad) {
       const std::string report = test::in_child(true, [&]() -> std::string {
         const auto look = [&seen](ProgramState& ps) {
           seen.message = ps.console.row_text(14);
-          seen.unsaved = ps.unsaved_changes;
+          seen.unsaved = ps.doc.has_unsaved_changes();
           seen.map_path = ps.doc.map_path;
         };
         const Played p =

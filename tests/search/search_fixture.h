@@ -35,7 +35,6 @@ class SearchTest : public ::testing::Test {
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     ps.doc.open_map(path);
     ps.doc.make_working_copy();
-    ps.work_copy_exists = true;
     ps.current_type = type;
     ps.current_object = 0;
     ps.current_field = 1;

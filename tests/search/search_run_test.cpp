@@ -222,7 +222,7 @@ TEST_F(WallRunTest, FailedWriteDuringARunEndsTheProgram) {
   con.queue_script(parse_key_script(replace_function_auto("elemx+1") + "F5"));
   EXPECT_THROW(open_search_form(ps), ProgramFatal);
   EXPECT_EQ(row(22), " *** ERROR - program execution terminated ***");
-  EXPECT_FALSE(ps.unsaved_changes);
+  EXPECT_FALSE(ps.doc.has_unsaved_changes());
   EXPECT_FALSE(std::filesystem::exists(copy));
   EXPECT_EQ(ps.run.found_count, field_count(ObjectType::wall))
       << "the first wall's hits, then the end";
@@ -264,7 +264,7 @@ TEST_F(SpriteRunTest, PlainSearchWithPAtTheFirstPrompt) {
   EXPECT_EQ(ps.run.found_count, static_cast<std::int64_t>(hits.size()));
   EXPECT_EQ(ps.run.same_count, ps.run.found_count);
   EXPECT_EQ(ps.run.changed_count, 0);
-  EXPECT_FALSE(ps.unsaved_changes);
+  EXPECT_FALSE(ps.doc.has_unsaved_changes());
   EXPECT_EQ(ps.edit_mode, EditMode::prompt);
   EXPECT_EQ(ps.edit_context, EditContext::browser);
 }

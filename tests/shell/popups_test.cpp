@@ -44,7 +44,6 @@ class Bench {
     map.write(path);
     ps.doc.open_map(path.string());
     ps.doc.make_working_copy();
-    ps.work_copy_exists = true;
     con.write_at(2, 1, " Current File = ", 11, 0);
     con.write_at(2, 17, ps.doc.map_path, 7, 0);
     ps.current_type = ObjectType::sector;
@@ -58,9 +57,8 @@ class Bench {
 
   // An edit in the working copy, as a commit of the value editor leaves it.
   void edit_ceilingz(std::int32_t v) {
-    ps.doc.object_fields[k_ceilingz] = v;
-    ps.doc.write_object(ObjectType::sector, 0);
-    ps.unsaved_changes = true;
+    ps.doc.read_object(ObjectType::sector, 0);
+    ps.doc.commit_field(ObjectType::sector, 0, k_ceilingz, v);
   }
   std::string edited_bytes(std::int32_t v) const {
     MapBuilder m(2, 3, 1);
@@ -260,7 +258,7 @@ TEST(SaveDialog, ProposesTheMapPathAndSavesOverIt) {
   s.keys("Enter");
   save_map_as(s.ps);
   EXPECT_EQ(file_bytes(s.path), s.edited_bytes(-1024));
-  EXPECT_FALSE(s.ps.unsaved_changes);
+  EXPECT_FALSE(s.ps.doc.has_unsaved_changes());
   EXPECT_TRUE(s.con.grid() == before) << s.con.dump_text();
   // Further edits still go to the working copy.
   s.edit_ceilingz(5);
@@ -279,7 +277,7 @@ TEST(SaveDialog, SavesUnderANewNameInAnotherDirectory) {
   EXPECT_EQ(b.ps.doc.map_path, target.string());
   EXPECT_EQ(b.con.row_text(2), " Current File = " + target.string());
   EXPECT_EQ(b.con.cell_attr(2, 17), attr(7, 0));
-  EXPECT_FALSE(b.ps.unsaved_changes);
+  EXPECT_FALSE(b.ps.doc.has_unsaved_changes());
 
   // The next dialog proposes the new path.
   EXPECT_THROW(save_map_as(b.ps), ScriptExhausted);
@@ -299,7 +297,7 @@ TEST(SaveDialog, CancelOrAnEmptyNameSavesNothing) {
     save_map_as(b.ps);
     EXPECT_TRUE(b.con.script_empty());
     EXPECT_EQ(file_bytes(b.path), b.original);
-    EXPECT_TRUE(b.ps.unsaved_changes);
+    EXPECT_TRUE(b.ps.doc.has_unsaved_changes());
     EXPECT_TRUE(b.con.grid() == before);
   }
 }
@@ -323,7 +321,7 @@ TEST(SaveDialog, AFailedSaveSaysWhyAndKeepsEverything) {
   save_map_as(s.ps);
   EXPECT_TRUE(s.con.script_empty());
   EXPECT_TRUE(s.con.grid() == before) << s.con.dump_text();
-  EXPECT_TRUE(s.ps.unsaved_changes);
+  EXPECT_TRUE(s.ps.doc.has_unsaved_changes());
   EXPECT_EQ(s.ps.doc.map_path, s.path.string());
   EXPECT_FALSE(fs::exists(s.tmp.path() / "nodir"));
   EXPECT_EQ(file_bytes(s.path), s.original);
@@ -344,7 +342,7 @@ TEST(SaveDialog, ASaveThatFailsPartWayLeavesTheOldMapAndTheEdits) {
   }
   EXPECT_EQ(cells(b.con, 14, 13, 14), " Cannot save: ");
   EXPECT_EQ(file_bytes(b.path), b.original);
-  EXPECT_TRUE(b.ps.unsaved_changes);
+  EXPECT_TRUE(b.ps.doc.has_unsaved_changes());
   int files = 0;
   for (const auto& e : fs::directory_iterator(b.tmp.path()))
     files += e.path() != b.path && e.path() != b.ps.doc.working_copy_path() &&
@@ -411,7 +409,7 @@ TEST(SaveDialog, ReplacingAnotherFileIsAskedFirst) {
     if (!c.replaced) {
       EXPECT_EQ(file_bytes(s.tmp.path() / "OTHER.MA2"), s.edited_bytes(9));
     }
-    EXPECT_FALSE(s.ps.unsaved_changes);
+    EXPECT_FALSE(s.ps.doc.has_unsaved_changes());
     EXPECT_EQ(file_bytes(s.path), s.original);
   }
 }
@@ -438,7 +436,7 @@ TEST(SaveDialog, AFailedSaveKeepsTheBoxAndTheNameForACorrection) {
   save_map_as(s.ps);
   EXPECT_TRUE(s.con.script_empty());
   EXPECT_EQ(file_bytes(s.tmp.path() / "X.MAP"), s.edited_bytes(9));
-  EXPECT_FALSE(s.ps.unsaved_changes);
+  EXPECT_FALSE(s.ps.doc.has_unsaved_changes());
 }
 
 // ---- save question ----
@@ -475,7 +473,7 @@ TEST(SaveQuestion, OnlyYesOrNoAnswers) {
     ask_save_current(b.ps);
     EXPECT_TRUE(b.con.script_empty());
     EXPECT_EQ(file_bytes(b.path), c.saved ? b.edited_bytes(9) : b.original);
-    EXPECT_EQ(b.ps.unsaved_changes, !c.saved);
+    EXPECT_EQ(b.ps.doc.has_unsaved_changes(), !c.saved);
     // Row 2 shows the path again after a save; the rest of the screen is as it was.
     EXPECT_TRUE(b.con.grid() == before) << b.con.dump_text();
   }
@@ -489,21 +487,21 @@ TEST(SaveQuestion, AskedAgainAfterAFailedSave) {
   b.keys(failing);
   EXPECT_THROW(ask_save_current(b.ps), ScriptExhausted);
   EXPECT_EQ(cells(b.con, 13, 15, 39), "             Save Current File ?  (Y/N)");
-  EXPECT_TRUE(b.ps.unsaved_changes);
+  EXPECT_TRUE(b.ps.doc.has_unsaved_changes());
 
   Bench s;
   s.edit_ceilingz(9);
   s.keys(failing + "\"y\" Enter");
   ask_save_current(s.ps);
   EXPECT_EQ(file_bytes(s.path), s.edited_bytes(9));
-  EXPECT_FALSE(s.ps.unsaved_changes);
+  EXPECT_FALSE(s.ps.doc.has_unsaved_changes());
 
   Bench n;
   n.edit_ceilingz(9);
   n.keys(failing + "\"n\"");
   ask_save_current(n.ps);
   EXPECT_EQ(file_bytes(n.path), n.original);
-  EXPECT_TRUE(n.ps.unsaved_changes);
+  EXPECT_TRUE(n.ps.doc.has_unsaved_changes());
 }
 
 }  // namespace
