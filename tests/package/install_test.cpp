@@ -1,4 +1,4 @@
-// The install tree and the Debian package, made from this build tree.
+// The install tree made from this build tree.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,60 +7,43 @@
 #include <string>
 #include <vector>
 
+#include "package/package_support.h"
 #include "support/temp_dir.h"
-#include "tmux/tmux_session.h"
 
 namespace quarrix {
-using testing::run_command;
-using testing::shell_quote;
 namespace {
 
-namespace fs = std::filesystem;
+using namespace package_test;
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Runs a command with its standard error joined to its output.
-std::string run(const std::string& command, int& status) {
-  return run_command("(" + command + ") 2>&1", &status);
-}
-
-// The manual page must pass groff's own checks and show under man -l.
-void expect_page_reads(const fs::path& page) {
-  int status = -1;
-  const std::string lint = run("groff -man -ww -z " + shell_quote(page.string()), status);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(lint, "") << "groff warnings on " << page;
-  const std::string shown =
-      run("MANPAGER=cat MANWIDTH=80 man -l " + shell_quote(page.string()), status);
-  EXPECT_EQ(status, 0) << shown;
-  EXPECT_NE(shown.find("quarrix - view, check and edit Duke3D level files"), std::string::npos)
-      << shown.substr(0, 400);
+// gzip -9n: the best compression flag set, and neither a file name nor a time stored, so
+// that two builds give the same bytes.
+void expect_reproducible_gzip(const fs::path& file) {
+  const std::string bytes = read_file(file);
+  ASSERT_GE(bytes.size(), 18u) << file;
+  EXPECT_EQ(bytes.substr(0, 3), std::string("\x1f\x8b\x08")) << file << ": not gzip";
+  EXPECT_EQ(bytes[3] & 0x08, 0) << file << ": holds its file name";
+  EXPECT_EQ(bytes.substr(4, 4), std::string(4, '\0')) << file << ": holds a time";
+  EXPECT_EQ(bytes[8], 2) << file << ": not compressed with -9";
 }
 
 TEST(InstallTree, HoldsEveryFileAndTheProgramRuns) {
   TempDir prefix;
-  int status = -1;
-  const std::string log = run("cmake --install " + shell_quote(QUARRIX_BINARY_DIR) + " --prefix " +
-                                  shell_quote(prefix.path().string()),
-                              status);
-  ASSERT_EQ(status, 0) << log;
+  install_into(prefix.path());
   const fs::path p = prefix.path();
   for (const char* file :
-       {"bin/quarrix", "share/man/man1/quarrix.1", "share/doc/quarrix/QUARRIX.TXT",
-        "share/doc/quarrix/README.md", "share/doc/quarrix/copyright", "share/quarrix/SAMPLE.MAP",
+       {"games/quarrix", "share/man/man6/quarrix.6.gz", "share/doc/quarrix/QUARRIX.TXT",
+        "share/doc/quarrix/README.md", "share/doc/quarrix/copyright",
+        "share/doc/quarrix/changelog.gz", "share/games/quarrix/SAMPLE.MAP",
         "share/bash-completion/completions/quarrix"})
     EXPECT_TRUE(fs::is_regular_file(p / file)) << file;
 
-  const std::string version = run(shell_quote((p / "bin/quarrix").string()) + " --version", status);
+  int status = -1;
+  const std::string version =
+      run(shell_quote((p / "games/quarrix").string()) + " --version", status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(version.rfind("quarrix ", 0), 0u) << version;
 
-  expect_page_reads(p / "share/man/man1/quarrix.1");
+  expect_page_reads(p / "share/man/man6/quarrix.6.gz");
 
   // The plain-text manual is the page set as text: no overstrikes, no escapes.
   const std::string text = read_file(p / "share/doc/quarrix/QUARRIX.TXT");
@@ -72,22 +55,41 @@ TEST(InstallTree, HoldsEveryFileAndTheProgramRuns) {
     EXPECT_LE(line.size(), 80u) << line;
 
   // The installed sample is the map the build made.
-  EXPECT_EQ(read_file(p / "share/quarrix/SAMPLE.MAP"),
+  EXPECT_EQ(read_file(p / "share/games/quarrix/SAMPLE.MAP"),
             read_file(fs::path(QUARRIX_BINARY_DIR) / "samples/SAMPLE.MAP"));
+}
+
+// The page and the changelog are compressed as Debian wants them, and the changelog's
+// newest entry is the version of the program.
+TEST(InstallTree, CompressesThePageAndTheChangelogReproducibly) {
+  TempDir prefix;
+  install_into(prefix.path());
+  const fs::path page = prefix.path() / "share/man/man6/quarrix.6.gz";
+  const fs::path changelog = prefix.path() / "share/doc/quarrix/changelog.gz";
+  expect_reproducible_gzip(page);
+  expect_reproducible_gzip(changelog);
+
+  int status = -1;
+  EXPECT_EQ(run("zcat " + shell_quote(page.string()), status),
+            read_file(fs::path(QUARRIX_BINARY_DIR) / "quarrix.6"));
+  EXPECT_EQ(run("zcat " + shell_quote(changelog.string()), status),
+            read_file(fs::path(QUARRIX_SOURCE_DIR) / "packaging/changelog"));
+  const std::string entry_version = run(
+      "zcat " + shell_quote(changelog.string()) + " | dpkg-parsechangelog -l - -S Version", status);
+  ASSERT_EQ(status, 0) << entry_version;
+  const std::string version = run(shell_quote(QUARRIX_PROGRAM) + " --version", status);
+  EXPECT_EQ("quarrix " + entry_version, version);
 }
 
 TEST(InstallTree, StartedWithoutAMapItOpensTheFileDialog) {
   TempDir prefix;
   TempDir work;
+  install_into(prefix.path());
   int status = -1;
-  run("cmake --install " + shell_quote(QUARRIX_BINARY_DIR) + " --prefix " +
-          shell_quote(prefix.path().string()),
-      status);
-  ASSERT_EQ(status, 0);
   std::ofstream(work.path() / "keys") << "Esc\n";
   const std::string screen =
       run("cd " + shell_quote(work.path().string()) + " && " +
-              shell_quote((prefix.path() / "bin/quarrix").string()) + " --headless --keys keys",
+              shell_quote((prefix.path() / "games/quarrix").string()) + " --headless --keys keys",
           status);
   EXPECT_EQ(status, 0) << screen;
   EXPECT_NE(screen.find("Open a Duke3D MAP file to View or Edit"), std::string::npos) << screen;
@@ -124,81 +126,6 @@ TEST(InstallTree, BashCompletesOptionsAndMapNames) {
   };
   for (const Row& r : rows)
     EXPECT_EQ(complete(script, dir.path(), r.words), r.expected) << r.words;
-}
-
-// A dpkg database in `root` that knows only the packages the package depends on, as the
-// host has them, so that dpkg checks the dependencies without touching the host.
-void make_scratch_database(const fs::path& root, const std::string& depends) {
-  const fs::path admin = root / "var/lib/dpkg";
-  fs::create_directories(admin / "info");
-  fs::create_directories(admin / "updates");
-  fs::create_directories(admin / "triggers");
-  std::string status_file;
-  std::istringstream list(depends);
-  for (std::string item; std::getline(list, item, ',');) {
-    const auto start = item.find_first_not_of(' ');
-    const std::string name = item.substr(start, item.find_first_of(" (", start) - start);
-    int status = -1;
-    const std::string stanza = run_command("dpkg-query -s " + shell_quote(name), &status);
-    ASSERT_EQ(status, 0) << "the host lacks " << name;
-    status_file += stanza + "\n";
-    const std::string arch =
-        run_command("dpkg-query -W -f '${Architecture}' " + shell_quote(name), &status);
-    const std::string list_name = arch == "all" ? name : name + ":" + arch;
-    std::ofstream(admin / "info" / (list_name + ".list"));
-    std::ofstream(admin / "info" / (name + ".list"));
-  }
-  std::ofstream(admin / "status") << status_file;
-}
-
-TEST(DebianPackage, InstallsIntoAScratchRootAndRemovesCleanly) {
-  int status = -1;
-  if (run("command -v cpack && command -v dpkg-deb && command -v dpkg-shlibdeps", status),
-      status != 0)
-    GTEST_SKIP() << "cpack or dpkg-dev is missing";
-  TempDir out;
-  const std::string made =
-      run("cpack -G DEB --config " +
-              shell_quote(std::string(QUARRIX_BINARY_DIR) + "/CPackConfig.cmake") + " -B " +
-              shell_quote(out.path().string()),
-          status);
-  ASSERT_EQ(status, 0) << made;
-  fs::path deb;
-  for (const auto& e : fs::directory_iterator(out.path()))
-    if (e.path().extension() == ".deb")
-      deb = e.path();
-  ASSERT_FALSE(deb.empty()) << made;
-
-  const std::string depends = run_command("dpkg-deb -f " + shell_quote(deb.string()) + " Depends");
-  EXPECT_NE(depends.find("libncursesw6"), std::string::npos) << depends;
-  const std::string description =
-      run_command("dpkg-deb -f " + shell_quote(deb.string()) + " Description");
-  EXPECT_NE(description.find("Duke3D"), std::string::npos) << description;
-  const std::string contents = run_command("dpkg-deb -c " + shell_quote(deb.string()));
-  EXPECT_NE(contents.find("./usr/share/doc/quarrix/copyright"), std::string::npos) << contents;
-
-  TempDir root;
-  make_scratch_database(root.path(), depends.substr(0, depends.find('\n')));
-  const std::string dpkg = "dpkg --root=" + shell_quote(root.path().string()) +
-                           " --admindir=" + shell_quote((root.path() / "var/lib/dpkg").string()) +
-                           " --force-not-root --force-script-chrootless --log=/dev/null ";
-  const std::string installed = run(dpkg + "-i " + shell_quote(deb.string()), status);
-  ASSERT_EQ(status, 0) << installed;
-
-  const fs::path program = root.path() / "usr/bin/quarrix";
-  const std::string version = run(shell_quote(program.string()) + " --version", status);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(version.rfind("quarrix ", 0), 0u) << version;
-  expect_page_reads(root.path() / "usr/share/man/man1/quarrix.1");
-  EXPECT_TRUE(fs::is_regular_file(root.path() / "usr/share/doc/quarrix/QUARRIX.TXT"));
-
-  const std::string removed = run(dpkg + "-r quarrix", status);
-  ASSERT_EQ(status, 0) << removed;
-  EXPECT_FALSE(fs::exists(program));
-  EXPECT_FALSE(fs::exists(root.path() / "usr/share/man/man1/quarrix.1"));
-  EXPECT_FALSE(fs::exists(root.path() / "usr/share/quarrix"));
-  const std::string state = run_command(dpkg + "-s quarrix 2>&1");
-  EXPECT_EQ(state.find("Status: install ok installed"), std::string::npos) << state;
 }
 
 }  // namespace
