@@ -34,6 +34,16 @@
 //   bad-cursectnum, no-cursectnum (65535, sound), start-outside  the start
 //   cut-walls, cut-sprites            the sample cut inside wall 7 / inside sprite 5
 //
+// For mending (with the clean maps a mend gives back):
+//   sides-apart-white                 sides-apart with walls 1 and 11 white
+//   sprite-outside-mended, start-outside-mended   sprite 4 in sector 3, cursectnum 2
+//   white-nextsector                  pillar wall 5 with nextsector 2 (no wall along it)
+//   open-loop-two                     walls 14 and 15 leading back (no one point2 closes it)
+//   two-along                         a white copy of room 1 as sector 4, wall 1 nextwall -1
+//   rooms-over                        a white copy of room 2 above it as sector 4
+//   rooms-over-bad-sectnum            the same with sprite 4's sectnum 9000
+//   rooms-over-both                   the copy at room 2's heights, sprite 4's sectnum 9000
+//
 // Output is the same on every run. Exit status 0, or 2 with usage for bad arguments,
 // 1 when the file cannot be written.
 #include <cstdint>
@@ -342,6 +352,54 @@ void add_far_loop(Map& m, int corners) {
   m.add_loop(points);
 }
 
+// A copy of room `room` of the sample as a new sector whose walls are all white, with
+// its floor and ceiling at these heights.
+void add_white_copy(Map& m, int room, int ceilingz, int floorz) {
+  ObjectFields s = at(m.sectors, room);
+  const int first = static_cast<int>(m.walls.size());
+  for (int w = s[1]; w < s[1] + s[2]; ++w) {
+    ObjectFields copy = at(m.walls, w);
+    copy[3] += first - s[1];
+    copy[4] = copy[5] = -1;
+    m.walls.push_back(copy);
+  }
+  s[1] = first;
+  s[3] = ceilingz;
+  s[4] = floorz;
+  m.sectors.push_back(s);
+}
+
+// The damaged maps for mending, and the clean maps they give back.
+bool make_mend(const std::string& what, Map& m) {
+  m = sample();
+  if (what == "sides-apart-white") {
+    at(m.walls, 11)[2] = k_sample_bottom - 100;
+    at(m.walls, 1)[4] = at(m.walls, 1)[5] = at(m.walls, 11)[4] = at(m.walls, 11)[5] = -1;
+  } else if (what == "sprite-outside-mended") {
+    at(m.sprites, 4)[1] = 1300;
+    at(m.sprites, 4)[14] = 3;
+  } else if (what == "start-outside-mended") {
+    m.startx = 500;
+    m.cursectnum = 2;
+  } else if (what == "white-nextsector") {
+    at(m.walls, 5)[5] = 2;
+  } else if (what == "open-loop-two") {
+    at(m.walls, 14)[3] = 13;
+    at(m.walls, 15)[3] = 14;
+  } else if (what == "two-along") {
+    add_white_copy(m, 1, at(m.sectors, 1)[3], at(m.sectors, 1)[4]);
+    at(m.walls, 1)[4] = -1;
+  } else if (what.starts_with("rooms-over")) {
+    const bool same = what == "rooms-over-both";
+    add_white_copy(m, 2, same ? at(m.sectors, 2)[3] : -60000, same ? at(m.sectors, 2)[4] : -30000);
+    if (what != "rooms-over")
+      at(m.sprites, 4)[14] = 9000;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 Map too_many_sprites() {
   Map m = sample_rooms();
   for (int i = 0; i < 4097; ++i) {
@@ -414,7 +472,7 @@ bool make(const std::string& what, Map& m) {
     else if (what == "start-outside")
       m.startx = 500;
     else
-      return false;
+      return make_mend(what, m);
   }
   return true;
 }
@@ -448,6 +506,9 @@ int usage() {
                "           lost-nextwall|one-sided|wrong-nextsector|sides-apart|bad-sectnum|\n"
                "           bad-statnum|sprite-outside|bad-cursectnum|no-cursectnum|\n"
                "           start-outside|cut-walls|cut-sprites OUT\n"
+               "       quarrix_make_maps sides-apart-white|sprite-outside-mended|\n"
+               "           start-outside-mended|white-nextsector|open-loop-two|two-along|\n"
+               "           rooms-over|rooms-over-bad-sectnum|rooms-over-both OUT\n"
                "       quarrix_make_maps walls N OUT\n";
   return 2;
 }

@@ -57,6 +57,7 @@ bool Check::run() {
     return false;
   check_walls();
   check_loops();
+  positions_known_ = true;
   check_start();
   return check_sprites();
 }

@@ -9,54 +9,31 @@ namespace quarrix {
 
 namespace check_detail {
 
-namespace {
-
-class FileSource : public Source {
- public:
-  explicit FileSource(RecordFile& file) : file_(file) {}
-  std::int64_t size() override {
-    if (!file_.usable()) {
-      error_ = EBADF;
-      return -1;
-    }
-    const std::int64_t size = open_file_size(file_.fd());
-    if (size < 0)
-      error_ = errno;
-    return size;
+std::int64_t FileSource::size() {
+  if (!file_.usable()) {
+    error_ = EBADF;
+    return -1;
   }
-  std::size_t read(std::int64_t offset, std::uint8_t* buffer, std::size_t count) override {
-    const std::size_t n = file_.read_at(offset + 1, buffer, count);
-    error_ = file_.last_error();
-    return n;
-  }
-  int error() const override { return error_; }
+  const std::int64_t size = open_file_size(file_.fd());
+  if (size < 0)
+    error_ = errno;
+  return size;
+}
 
- private:
-  RecordFile& file_;
-  int error_ = 0;
-};
+std::size_t FileSource::read(std::int64_t offset, std::uint8_t* buffer, std::size_t count) {
+  const std::size_t n = file_.read_at(offset + 1, buffer, count);
+  error_ = file_.last_error();
+  return n;
+}
 
-class BytesSource : public Source {
- public:
-  explicit BytesSource(std::string_view bytes) : bytes_(bytes) {}
-  std::int64_t size() override { return static_cast<std::int64_t>(bytes_.size()); }
-  std::size_t read(std::int64_t offset, std::uint8_t* buffer, std::size_t count) override {
-    const auto at = static_cast<std::size_t>(offset);
-    if (at >= bytes_.size())
-      return 0;
-    const std::size_t n = std::min(count, bytes_.size() - at);
-    std::memcpy(buffer, bytes_.data() + at, n);
-    return n;
-  }
-  int error() const override { return 0; }
-
- private:
-  std::string_view bytes_;
-};
-
-// Reads the file front to back in large blocks and hands out the few bytes of one
-
-}  // namespace
+std::size_t BytesSource::read(std::int64_t offset, std::uint8_t* buffer, std::size_t count) {
+  const auto at = static_cast<std::size_t>(offset);
+  if (at >= bytes_.size())
+    return 0;
+  const std::size_t n = std::min(count, bytes_.size() - at);
+  std::memcpy(buffer, bytes_.data() + at, n);
+  return n;
+}
 
 MapCheck check_source(Source& source, const std::array<std::uint8_t, k_header_size>* true_header) {
   MapCheck failed;

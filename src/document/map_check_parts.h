@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string_view>
 #include <vector>
 
 #include "document/map_check.h"
@@ -127,6 +128,23 @@ class Check {
   bool run();
   MapCheck result() &&;
 
+  // What the mender reads of a run check: the walls and sectors as read, and the
+  // sectors that positions can be tested against (only once the run reached the start).
+  bool positions_known() const { return positions_known_; }
+  std::int64_t version() const { return version_; }
+  std::int64_t sector_count() const { return sector_count_; }
+  std::int64_t wall_count() const { return wall_count_; }
+  const SectorSpan& span(std::int64_t s) const { return sectors_[static_cast<std::size_t>(s)]; }
+  const WallLink& wall(std::int64_t w) const { return walls_[static_cast<std::size_t>(w)]; }
+  std::int64_t owner(std::int64_t w) const { return sector_of(w); }
+  bool sound(std::int64_t s) const { return sound_[static_cast<std::size_t>(s)]; }
+  const std::array<std::int64_t, 4>& bounds(std::int64_t s) const {
+    return bounds_[static_cast<std::size_t>(s)];
+  }
+  bool holds(std::int64_t sector, Point p) { return inside(sector, p); }
+  Point wall_start(std::int64_t w) const { return start_of(w); }
+  bool wall_end(std::int64_t w, Point& p) const { return end_of(w, p); }
+
  private:
   void add(CheckSeverity severity,
            CheckRule rule,
@@ -218,7 +236,33 @@ class Check {
   std::vector<std::array<std::int64_t, 4>> bounds_;  // per sound sector: x0, y0, x1, y1
   std::vector<Bands> bands_;                         // per sector, made when first needed
   int lookups_left_ = k_sector_lookups;
+  bool positions_known_ = false;
   std::vector<CheckProblem> problems_;
+};
+
+// A map on disk, through the record operations.
+class FileSource : public Source {
+ public:
+  explicit FileSource(RecordFile& file) : file_(file) {}
+  std::int64_t size() override;
+  std::size_t read(std::int64_t offset, std::uint8_t* buffer, std::size_t count) override;
+  int error() const override { return error_; }
+
+ private:
+  RecordFile& file_;
+  int error_ = 0;
+};
+
+// A map in memory.
+class BytesSource : public Source {
+ public:
+  explicit BytesSource(std::string_view bytes) : bytes_(bytes) {}
+  std::int64_t size() override { return static_cast<std::int64_t>(bytes_.size()); }
+  std::size_t read(std::int64_t offset, std::uint8_t* buffer, std::size_t count) override;
+  int error() const override { return 0; }
+
+ private:
+  std::string_view bytes_;
 };
 
 // The check of the map in `source`; `true_header` stands in for its first 22 bytes.
