@@ -74,6 +74,9 @@ struct MapMends {
   // Per problem of `before`: the step that mends it (-1 for none), or why it stays.
   std::vector<int> step_of;
   std::vector<MendRefusal> refusal;
+  // The counts that place the values in the file.
+  std::int64_t sector_count = 0;
+  std::int64_t wall_count = 0;
 
   int mendable() const;
   // The values of the steps that mend the problems at these indexes, each step once,
@@ -85,9 +88,17 @@ struct MapMends {
 // beside it) or in memory; `before.read_error` when the file cannot be read.
 MapMends plan_mends(RecordFile& file, const std::array<std::uint8_t, 22>& true_header);
 MapMends plan_mends_bytes(std::string_view bytes);
+// The map file itself (its own first 22 bytes).
+MapMends plan_mends_file(RecordFile& file);
 
 // Sets the values in a map's bytes (where each lies follows from the header's counts).
 void set_mend_values(std::string& bytes, const std::vector<MendValue>& values);
+// Sets those of `mends.values` that fall in the `size` bytes at `data`, which hold the
+// map's bytes from `offset`: a mended copy written piece by piece.
+void set_mend_values_at(const MapMends& mends,
+                        std::int64_t offset,
+                        std::uint8_t* data,
+                        std::size_t size);
 
 // "nextwall: 40 -> 41: the wall along it in reverse" is made of these.
 std::string_view mend_reason(MendWhy why);

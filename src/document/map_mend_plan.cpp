@@ -698,6 +698,8 @@ class Planner {
     }
     out.values = std::move(plan.values);
     out.steps = std::move(plan.steps);
+    out.sector_count = first.sector_count();
+    out.wall_count = first.wall_count();
   }
 
   Source& base_;
@@ -713,6 +715,25 @@ namespace quarrix {
 MapMends plan_mends(RecordFile& file, const std::array<std::uint8_t, 22>& true_header) {
   check_detail::FileSource source(file);
   return check_detail::Planner(source, &true_header).run();
+}
+
+MapMends plan_mends_file(RecordFile& file) {
+  check_detail::FileSource source(file);
+  return check_detail::Planner(source, nullptr).run();
+}
+
+void set_mend_values_at(const MapMends& mends,
+                        std::int64_t offset,
+                        std::uint8_t* data,
+                        std::size_t size) {
+  const auto end = offset + static_cast<std::int64_t>(size);
+  for (const MendValue& v : mends.values) {
+    const check_detail::Patch p = check_detail::patch_of(v, mends.sector_count, mends.wall_count);
+    for (int i = 0; i < p.width; ++i)
+      if (p.offset + i >= offset && p.offset + i < end)
+        data[p.offset + i - offset] =
+            static_cast<std::uint8_t>((static_cast<std::uint32_t>(p.value) >> (8 * i)) & 0xFF);
+  }
 }
 
 MapMends plan_mends_bytes(std::string_view bytes) {

@@ -12,6 +12,7 @@ namespace quarrix {
 std::string usage_text() {
   return "Usage: quarrix [--keys FILE] [--headless] [--seed N] [MAP]\n"
          "       quarrix --check MAP...\n"
+         "       quarrix --repair [--force] MAP [OUT]\n"
          "       quarrix --dump MAP | --undump [--force] TEXT OUT | --diff A B\n"
          "Views, checks and edits Duke3D MAP files value by value.\n"
          "\n"
@@ -25,11 +26,17 @@ std::string usage_text() {
          "                    one line per problem and a summary; no terminal; exit 0\n"
          "                    when no map has errors, 1 when one has, 2 when one\n"
          "                    cannot be read\n"
+         "  --repair MAP OUT  mend what the map's own geometry determines (wall links,\n"
+         "                    point2, the sectors of sprites and of the start); print each\n"
+         "                    value it sets and the problems left; write the mended map\n"
+         "                    to OUT, or nothing when OUT is not given; exit 0 when no\n"
+         "                    errors are left, 1 when some are, 2 when MAP cannot be\n"
+         "                    read or OUT cannot be written\n"
          "  --dump MAP        write the map (version 7, 8 or 9) to standard output as\n"
          "                    text, one value per line\n"
          "  --undump TEXT OUT build the map OUT from such text (TEXT \"-\": standard\n"
          "                    input); an existing OUT is replaced only with --force\n"
-         "  --force           with --undump: replace an OUT that exists\n"
+         "  --force           with --undump or --repair: replace an OUT that exists\n"
          "  --diff A B        print the differences of two maps field by field; status\n"
          "                    0 when they are equal, 1 when they differ, 2 on an error\n"
          "  --help            show this text\n"
@@ -147,6 +154,7 @@ constexpr Option k_options[] = {
     {"--version", take_flag<&CommandLine::version>},
     {"--headless", take_flag<&CommandLine::headless>},
     {"--check", take_flag<&CommandLine::check>},
+    {"--repair", take_flag<&CommandLine::repair>},
     {"--force", take_flag<&CommandLine::force>},
     {"--dump", take_text_mode},
     {"--undump", take_text_mode},
@@ -163,12 +171,21 @@ constexpr Option k_options[] = {
 
 // Why the options given cannot go together, or "" when they can.
 std::string conflict(const CommandLine& cl, const std::vector<std::string>& maps) {
-  if (cl.text_mode != TextMode::none &&
+  if (cl.text_mode != TextMode::none && !cl.repair &&
       (!maps.empty() || cl.check || cl.headless || !cl.keys_file.empty() || cl.seed))
     return "--dump, --undump and --diff take no MAP, --check, --keys, --headless or --seed";
-  if (cl.force && cl.text_mode != TextMode::undump)
-    return "--force goes with --undump only";
+  if (cl.force && cl.text_mode != TextMode::undump && !cl.repair)
+    return "--force goes with --undump or --repair only";
   const bool asks_only = cl.help || cl.version;
+  if (cl.repair) {
+    if (cl.check || cl.text_mode != TextMode::none || !cl.keys_file.empty() || cl.headless ||
+        cl.seed)
+      return "--repair goes with none of --check, --dump, --undump, --diff, --keys, --headless "
+             "and --seed";
+    if ((maps.empty() && !asks_only) || maps.size() > 2)
+      return "--repair needs MAP and takes at most OUT besides";
+    return "";
+  }
   if (cl.check) {
     if (!cl.keys_file.empty() || cl.headless)
       return "--check goes with neither --keys nor --headless";
@@ -208,6 +225,8 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
     return std::nullopt;
   if (cl.check)
     cl.check_maps = std::move(maps);
+  else if (cl.repair && maps.size() == 2)
+    cl.map = maps[0], cl.repair_out = maps[1];
   else if (!maps.empty())
     cl.map = maps.front();
   return cl;

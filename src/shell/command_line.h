@@ -20,7 +20,9 @@ struct CommandLine {
   std::vector<std::string> check_maps;  // the maps of --check
   TextMode text_mode = TextMode::none;
   std::vector<std::string> text_operands;  // --dump MAP, --undump TEXT OUT, --diff A B
-  bool force = false;                      // --force: --undump may replace OUT
+  bool force = false;                      // --force: --undump or --repair may replace OUT
+  bool repair = false;                     // --repair MAP [OUT]: mend a map, no terminal
+  std::string repair_out;                  // OUT of --repair; empty: write nothing
 };
 
 // Parses argv (without the program name); nullopt and a message on a bad command line.

@@ -13,6 +13,7 @@
 #include "platform/file_system.h"
 #include "shell/check_command.h"
 #include "shell/command_line.h"
+#include "shell/repair_command.h"
 #include "shell/run_program.h"
 #include "shell/text_modes.h"
 
@@ -92,6 +93,8 @@ int main(int argc, char** argv) {
   }
   if (cl->check)
     return run_check_command(cl->check_maps, std::cout, std::cerr);
+  if (cl->repair)
+    return run_repair_command(cl->map, cl->repair_out, cl->force, std::cout, std::cerr);
   if (cl->text_mode != TextMode::none)
     return run_text_mode(*cl);
   std::deque<ScriptKey> script;

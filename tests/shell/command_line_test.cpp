@@ -37,6 +37,8 @@ std::string described(const CommandLine& cl) {
     add("operand:" + t);
   if (cl.force)
     add("force");
+  if (cl.repair)
+    add("repair out=" + cl.repair_out);
   return out;
 }
 
@@ -60,6 +62,8 @@ TEST(CommandLine, TakesEachOptionAndTheOperandsOfTheTextModes) {
       {{"--undump", "--force", "t.txt", "o.map"}, "undump operand:t.txt operand:o.map force"},
       {{"--undump", "t.txt", "--force", "o.map"}, "undump operand:t.txt operand:o.map force"},
       {{"--force", "--undump", "t.txt", "o.map"}, "undump operand:t.txt operand:o.map force"},
+      {{"--repair", "a.map"}, "map=a.map repair out="},
+      {{"--repair", "a.map", "--force", "b.map"}, "map=a.map force repair out=b.map"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -93,8 +97,16 @@ TEST(CommandLine, RefusesWhatCannotGoTogetherWithItsReason) {
        "--dump, --undump and --diff take no MAP, --check, --keys, --headless or --seed"},
       {{"--seed", "1", "--dump", "a.map"},
        "--dump, --undump and --diff take no MAP, --check, --keys, --headless or --seed"},
-      {{"--force", "E1L1"}, "--force goes with --undump only"},
-      {{"--dump", "a.map", "--force"}, "--force goes with --undump only"},
+      {{"--force", "E1L1"}, "--force goes with --undump or --repair only"},
+      {{"--dump", "a.map", "--force"}, "--force goes with --undump or --repair only"},
+      {{"--repair"}, "--repair needs MAP and takes at most OUT besides"},
+      {{"--repair", "a.map", "b.map", "c.map"}, "--repair needs MAP and takes at most OUT besides"},
+      {{"--repair", "--check", "a.map"},
+       "--repair goes with none of --check, --dump, --undump, --diff, --keys, --headless and "
+       "--seed"},
+      {{"--repair", "--dump", "a.map"},
+       "--repair goes with none of --check, --dump, --undump, --diff, --keys, --headless and "
+       "--seed"},
       {{"--check", "--keys", "k.txt", "a.map"}, "--check goes with neither --keys nor --headless"},
       {{"--check", "--headless", "a.map"}, "--check goes with neither --keys nor --headless"},
       {{"--check"}, "--check needs at least one MAP"},

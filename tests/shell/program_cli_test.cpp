@@ -134,6 +134,7 @@ TEST_F(ProgramCli, AStandardOutputThatCannotBeWrittenIsAFailure) {
       {"--headless --keys " + in("q.keys") + " " + in("SAMPLE.MAP"), 1},
       {"--dump " + in("SAMPLE.MAP"), 1},
       {"--diff " + in("SAMPLE.MAP") + " " + in("BAD.MAP"), 2},
+      {"--repair " + in("BAD.MAP"), 2},
   };
   for (const auto& c : cases) {
     const auto r = go(c.args + " >/dev/full");
@@ -143,6 +144,58 @@ TEST_F(ProgramCli, AStandardOutputThatCannotBeWrittenIsAFailure) {
         << c.args << ": " << err();
     EXPECT_FALSE(left_working_copy()) << c.args;
   }
+}
+
+// --repair: what it prints, what it writes and when, and its statuses.
+TEST_F(ProgramCli, RepairPrintsEachValueWritesOnlyOutAndSaysWhatIsLeft) {
+  const auto make = [this](const std::string& kind, const std::string& name) {
+    const std::string cmd = std::string(QUARRIX_MAKE_MAPS) + " " + kind + " " + in(name);
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  };
+  make("one-sided", "ONE.MAP");
+  make("bad-point2", "BAD.MAP");
+  const std::string damaged = file_bytes(tmp.path() / "ONE.MAP");
+  const std::string one = (tmp.path() / "ONE.MAP").string();
+  const std::string report = one + ": wall 11 nextwall: -1 -> 1: the wall along it in reverse\n" +
+                             one + ": wall 11 nextsector: -1 -> 0: the wall along it in reverse\n" +
+                             one + ": file: information: 6 bytes after the last sprite; they are " +
+                             "kept as they are\n" + one +
+                             ": 1 mended; 0 errors and 0 warnings left\n";
+
+  // A dry run prints the same and writes nothing.
+  auto r = go("--repair " + in("ONE.MAP"));
+  EXPECT_EQ(r.status, 0) << err();
+  EXPECT_EQ(r.out, report);
+  EXPECT_EQ(file_bytes(tmp.path() / "ONE.MAP"), damaged);
+  EXPECT_FALSE(std::filesystem::exists(tmp.path() / "OUT.MAP"));
+
+  r = go("--repair " + in("ONE.MAP") + " " + in("OUT.MAP"));
+  EXPECT_EQ(r.status, 0) << err();
+  EXPECT_EQ(r.out, report);
+  EXPECT_EQ(file_bytes(tmp.path() / "OUT.MAP"), file_bytes(tmp.path() / "SAMPLE.MAP"));
+  r = run_shell(std::string(QUARRIX_PROGRAM) + " --diff " + in("ONE.MAP") + " " + in("OUT.MAP"));
+  EXPECT_EQ(r.out, "wall[11].nextwall: -1 -> 1\nwall[11].nextsector: -1 -> 0\n");
+
+  // An existing OUT, MAP itself included, only with --force.
+  r = go("--repair " + in("ONE.MAP") + " " + in("BAD.MAP"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(err().find("BAD.MAP exists (--force replaces it)"), std::string::npos) << err();
+  EXPECT_EQ(file_bytes(tmp.path() / "ONE.MAP"), damaged);
+  r = go("--repair --force " + in("ONE.MAP") + " " + in("ONE.MAP"));
+  EXPECT_EQ(r.status, 0) << err();
+  EXPECT_EQ(file_bytes(tmp.path() / "ONE.MAP"), file_bytes(tmp.path() / "SAMPLE.MAP"));
+
+  // Errors left: status 1; a MAP that cannot be read or an OUT that cannot be written: 2.
+  r = go("--repair " + in("BAD.MAP"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("BAD.MAP: 0 mended; 2 errors and 0 warnings left\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(go("--repair " + in("MISSING.MAP")).status, 2);
+  EXPECT_NE(err().find("MISSING.MAP: cannot read: no such file"), std::string::npos) << err();
+  EXPECT_EQ(go("--repair " + in("BAD.MAP") + " " + in("no/such/dir/OUT.MAP")).status, 2);
+  EXPECT_NE(err().find("OUT.MAP: "), std::string::npos) << err();
+  EXPECT_FALSE(std::filesystem::exists(tmp.path() / "MISSING.MAP"));
 }
 
 TEST_F(ProgramCli, WithoutATerminalItSaysSoAndTouchesNothing) {
