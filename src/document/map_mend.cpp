@@ -149,6 +149,7 @@ std::string mend_step_text(const MapMends& mends, std::size_t problem) {
 std::string mend_count_text(const std::vector<MendValue>& values) {
   // Objects by type (1 sector, 2 wall, 3 sprite; 0 the header) and number.
   std::vector<std::uint64_t> objects;
+  objects.reserve(values.size());
   for (const MendValue& v : values)
     objects.push_back(
         (v.place == CheckPlace::header ? 0u : static_cast<std::uint64_t>(type_number(v.type)))
