@@ -43,6 +43,8 @@
 //   rooms-over                        a white copy of room 2 above it as sector 4
 //   rooms-over-bad-sectnum            the same with sprite 4's sectnum 9000
 //   rooms-over-both                   the copy at room 2's heights, sprite 4's sectnum 9000
+//   mixed-faults                      one-sided, bad-sectnum and open-loop together, and
+//                                     wall 15's nextsector 3: all four mended give the sample
 //
 // Output is the same on every run. Exit status 0, or 2 with usage for bad arguments,
 // 1 when the file cannot be written.
@@ -389,6 +391,11 @@ bool make_mend(const std::string& what, Map& m) {
   } else if (what == "two-along") {
     add_white_copy(m, 1, at(m.sectors, 1)[3], at(m.sectors, 1)[4]);
     at(m.walls, 1)[4] = -1;
+  } else if (what == "mixed-faults") {
+    at(m.walls, 11)[4] = at(m.walls, 11)[5] = -1;
+    at(m.sprites, 2)[14] = 9000;
+    at(m.walls, 14)[3] = 13;
+    at(m.walls, 15)[5] = 3;
   } else if (what.starts_with("rooms-over")) {
     const bool same = what == "rooms-over-both";
     add_white_copy(m, 2, same ? at(m.sectors, 2)[3] : -60000, same ? at(m.sectors, 2)[4] : -30000);
@@ -508,7 +515,7 @@ int usage() {
                "           start-outside|cut-walls|cut-sprites OUT\n"
                "       quarrix_make_maps sides-apart-white|sprite-outside-mended|\n"
                "           start-outside-mended|white-nextsector|open-loop-two|two-along|\n"
-               "           rooms-over|rooms-over-bad-sectnum|rooms-over-both OUT\n"
+               "           rooms-over|rooms-over-bad-sectnum|rooms-over-both|mixed-faults OUT\n"
                "       quarrix_make_maps walls N OUT\n";
   return 2;
 }

@@ -13,8 +13,9 @@
 
 namespace quarrix {
 
-// What made a step: one committed value edit, or a whole search run.
-enum class StepKind : std::uint8_t { edit = 1, search_run = 2 };
+// What made a step: one committed value edit, a whole search run, or a mend of the
+// check list (one problem's, or all of them).
+enum class StepKind : std::uint8_t { edit = 1, search_run = 2, mend = 3 };
 
 // One changed field: where it lives (type, object, field in one word) and its value
 // before and after. Twelve bytes, so a run over every field of the largest map keeps

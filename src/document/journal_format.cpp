@@ -155,7 +155,8 @@ class Reader {
         e.time = static_cast<std::int64_t>(get_u64(p));
         const std::uint8_t step_kind = p[8];
         if (step_kind != static_cast<std::uint8_t>(StepKind::edit) &&
-            step_kind != static_cast<std::uint8_t>(StepKind::search_run))
+            step_kind != static_cast<std::uint8_t>(StepKind::search_run) &&
+            step_kind != static_cast<std::uint8_t>(StepKind::mend))
           return refuse("a step of an unknown kind");
         e.step_kind = static_cast<StepKind>(step_kind);
         if (!take_changes(p + 9, length - 9, e))

@@ -66,7 +66,7 @@ std::string_view mend_reason(MendWhy why) {
     case MendWhy::no_sector_at:
       return "no sector holds the start position";
     case MendWhy::loop_closed:
-      return "the wall no point2 leads to, closing every loop of the sector";
+      return "the wall no point2 leads to, which closes the loops";
   }
   return "";
 }
@@ -84,8 +84,7 @@ std::string_view refusal_reason(MendRefusal refusal) {
     case MendRefusal::above_limits:
       return "which objects to leave out is the designer's choice";
     case MendRefusal::wall_ranges:
-      return "the sectors' ranges of walls overlap or are broken: which walls belong where is "
-             "not known";
+      return "which walls belong to which sector is not known";
     case MendRefusal::loop_open:
       return "no one point2 closes every loop of the sector";
     case MendRefusal::few_walls:
@@ -93,9 +92,7 @@ std::string_view refusal_reason(MendRefusal refusal) {
     case MendRefusal::wall_sector_unknown:
       return "a wall here belongs to no one sector (broken ranges of walls)";
     case MendRefusal::wall_end_unknown:
-      return "the loops of its sector or of the one behind are broken, so where the walls end is "
-             "not "
-             "known";
+      return "a sector's loops are broken: where its walls end is not known";
     case MendRefusal::several_walls_along:
       return "more than one wall runs along it in reverse";
     case MendRefusal::statnum:

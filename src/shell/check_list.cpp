@@ -5,6 +5,8 @@
 
 #include "console/key_table.h"
 #include "document/map_check.h"
+#include "document/map_mend.h"
+#include "editing/value_editor.h"
 #include "shell/browser.h"
 
 namespace quarrix {
@@ -19,6 +21,9 @@ constexpr int k_heading_row = 5;
 constexpr int k_list_row = 7, k_list_rows = 11;
 constexpr int k_rule_row = 18;
 constexpr int k_detail_row = 19, k_detail_rows = 3;
+constexpr int k_bottom_row = k_top + k_height - 1;  // the frame's bottom, row 22: messages
+// Marks a problem that M mends (a check mark).
+constexpr char k_mend_mark = '\xFB';
 // Columns of a list line, from k_inside.
 constexpr int k_type_at = 9, k_object_at = 16, k_field_at = 23, k_message_at = 35;
 
@@ -77,50 +82,80 @@ std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
   return lines;
 }
 
+// The mends the check list offers: those of objects (the header's start is mended by
+// --repair).
+bool can_mend_here(const MapMends& mends, std::size_t problem) {
+  const int step = mends.step_of[problem];
+  if (step < 0)
+    return false;
+  const MendStep& s = mends.steps[static_cast<std::size_t>(step)];
+  for (std::size_t k = s.first; k < s.first + s.count; ++k)
+    if (mends.values[k].place != CheckPlace::object)
+      return false;
+  return true;
+}
+
 class CheckList {
  public:
-  CheckList(ProgramState& ps, MapCheck check) : ps_(ps), check_(std::move(check)) {}
+  CheckList(ProgramState& ps, MapMends mends) : ps_(ps), mends_(std::move(mends)) {}
 
   void run();
 
   // What the keys do.
   int selected() const { return selected_; }
-  int count() const { return static_cast<int>(check_.problems.size()); }
+  int count() const { return static_cast<int>(mends_.before.problems.size()); }
   void select(int index);
   void close();
   // Closes the box and shows the chosen problem's object and field, if it has one.
   void go_to_selected();
   void help();
+  // M: the chosen problem; A: every one that can be mended, after a question.
+  void mend_selected();
+  void mend_all();
+  // The message on the frame's bottom row goes with the next key.
+  void clear_message();
   ProgramState& state() { return ps_; }
 
  private:
+  // Sets the values as one step of the history, checks the map again and redraws.
+  void mend(const std::vector<std::size_t>& problems);
+  void show_message(const std::string& text);
+  void draw_frame_lines();
   void open_box();
   void draw();
   void draw_line(int row, int index);
   void draw_detail();
 
+  const MapCheck& check() const { return mends_.before; }
+
   ProgramState& ps_;
-  MapCheck check_;
+  MapMends mends_;
   int selected_ = 0;
   int top_ = 0;
+  bool mended_ = false;   // the object under the box may have changed
+  bool message_ = false;  // on the bottom row
 };
 
 void CheckList::open_box() {
   save_screen_box(ps_.console, ps_.box_record, k_top, k_left, k_width, k_height);
+  draw_frame_lines();
+  draw();
+}
+
+void CheckList::draw_frame_lines() {
   ps_.console.set_colours(colour::yellow, colour::cyan);
   draw_frame(ps_.console, k_top, k_left, k_width, k_height);
   ps_.console.write_at(
       k_rule_row, k_left,
       "\xC7" + std::string(static_cast<std::size_t>(k_width - 2), '\xC4') + "\xB6");
-  draw();
 }
 
 void CheckList::draw() {
   TextConsole& con = ps_.console;
   std::string heading =
-      "Map check:  " + plural(check_.errors, "error") + ", " + plural(check_.warnings, "warning");
-  if (check_.informations > 0)
-    heading += ", " + std::to_string(check_.informations) + " information";
+      "Map check:  " + plural(check().errors, "error") + ", " + plural(check().warnings, "warning");
+  if (check().informations > 0)
+    heading += ", " + std::to_string(check().informations) + " information";
   std::string position =
       count() > 0 ? std::to_string(selected_ + 1) + " of " + std::to_string(count()) : "";
   con.write_at(k_heading_row, k_inside,
@@ -148,12 +183,17 @@ void CheckList::draw_line(int row, int index) {
     con.write_at(row, k_inside, padded("", k_text_width), colour::white, colour::cyan);
     return;
   }
-  const CheckProblem& p = check_.problems[static_cast<std::size_t>(index)];
+  const CheckProblem& p = check().problems[static_cast<std::size_t>(index)];
   const Place place = place_of(p);
   const bool chosen = index == selected_;
   const int background = chosen ? colour::blue : colour::cyan;
-  con.write_at(row, k_inside, padded(std::string(short_severity(p.severity)), k_type_at),
-               chosen ? colour::white : severity_colour(p.severity), background);
+  // The mark stands before the severity.
+  std::string severity =
+      padded((can_mend_here(mends_, static_cast<std::size_t>(index)) ? k_mend_mark : ' ') +
+                 std::string(short_severity(p.severity)),
+             k_type_at);
+  con.write_at(row, k_inside, severity, chosen ? colour::white : severity_colour(p.severity),
+               background);
   con.write_at(row, k_inside + k_type_at,
                padded(padded(place.type, k_object_at - k_type_at) +
                           padded(place.object, k_field_at - k_object_at) +
@@ -162,14 +202,26 @@ void CheckList::draw_line(int row, int index) {
                colour::white, background);
 }
 
+// The problem, and on the last row what its mend sets or why it stays.
 void CheckList::draw_detail() {
   TextConsole& con = ps_.console;
-  const CheckProblem& p = check_.problems[static_cast<std::size_t>(selected_)];
+  const auto index = static_cast<std::size_t>(selected_);
+  const CheckProblem& p = check().problems[index];
   const auto lines = wrapped(problem_line("", p).substr(2), k_text_width);
+  std::string last;
+  if (can_mend_here(mends_, index))
+    last = "mend: " + mend_step_text(mends_, index);
+  else if (mends_.step_of[index] >= 0)
+    last = "mend with --repair: " + mend_step_text(mends_, index);
+  else if (mends_.refusal[index] != MendRefusal::not_a_mend && lines.size() < k_detail_rows)
+    last = "not mended: " + std::string(refusal_reason(mends_.refusal[index]));
+  const int text_rows = last.empty() ? k_detail_rows : k_detail_rows - 1;
   for (int r = 0; r < k_detail_rows; ++r) {
     std::string text = r < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(r)] : "";
-    if (r == k_detail_rows - 1 && static_cast<int>(lines.size()) > k_detail_rows)
+    if (r == text_rows - 1 && static_cast<int>(lines.size()) > text_rows)
       text = text.substr(0, k_text_width - 3) + "...";
+    if (r == text_rows)
+      text = last.size() > k_text_width ? last.substr(0, k_text_width - 3) + "..." : last;
     con.write_at(k_detail_row + r, k_inside, padded(text, k_text_width), colour::white,
                  colour::cyan);
   }
@@ -189,6 +241,91 @@ void CheckList::select(int index) {
 void CheckList::close() {
   restore_screen_box(ps_.console, ps_.box_record);
   ps_.console.set_colours(colour::light_grey, colour::black);
+  // What the box covered shows the objects as they were before a mend.
+  if (mended_)
+    show_object(ps_);
+}
+
+void CheckList::show_message(const std::string& text) {
+  ps_.console.write_at(k_bottom_row, k_inside - 1, " " + text + " ", colour::yellow, colour::cyan);
+  ps_.console.set_colours(colour::light_grey, colour::black);
+  message_ = true;
+}
+
+void CheckList::clear_message() {
+  if (!message_)
+    return;
+  message_ = false;
+  ps_.console.write_at(k_bottom_row, k_left,
+                       "\xC8" + std::string(static_cast<std::size_t>(k_width - 2), '\xCD') + "\xBC",
+                       colour::yellow, colour::cyan);
+  ps_.console.set_colours(colour::light_grey, colour::black);
+}
+
+void CheckList::mend_selected() {
+  if (count() == 0)
+    return;
+  const auto index = static_cast<std::size_t>(selected_);
+  if (can_mend_here(mends_, index))
+    mend({index});
+  else if (mends_.step_of[index] >= 0)
+    show_message("The start is mended by quarrix --repair");
+  else
+    show_message("Not mended: " + std::string(refusal_reason(mends_.refusal[index])));
+}
+
+void CheckList::mend_all() {
+  std::vector<std::size_t> problems;
+  for (std::size_t i = 0; i < mends_.before.problems.size(); ++i)
+    if (can_mend_here(mends_, i))
+      problems.push_back(i);
+  if (problems.empty()) {
+    show_message("No problem here can be mended");
+    return;
+  }
+  const std::size_t n = problems.size();
+  show_message("Mend all " + std::to_string(n) + (n == 1 ? " problem" : " problems") +
+               " that can be mended? (Y/N)");
+  const Key answer = ps_.console.wait_key();
+  clear_message();
+  if (answer.is_letter('y'))
+    mend(problems);
+}
+
+void CheckList::mend(const std::vector<std::size_t>& problems) {
+  // Every problem of the steps taken is mended with them.
+  std::vector<bool> taken(mends_.steps.size(), false);
+  for (const std::size_t i : problems)
+    taken[static_cast<std::size_t>(mends_.step_of[i])] = true;
+  int mended = 0;
+  for (const int step : mends_.step_of)
+    mended += step >= 0 && taken[static_cast<std::size_t>(step)] ? 1 : 0;
+  const std::vector<MendValue> values = mends_.values_for(problems);
+  MapDocument& doc = ps_.doc;
+  doc.hold_writes(true);
+  doc.begin_step(StepKind::mend);
+  for (const MendValue& v : values) {
+    doc.read_object(v.type, v.object);
+    if (!doc.copy_usable())
+      break;
+    doc.commit_field(v.type, v.object, v.field, v.new_value);
+  }
+  doc.end_step();
+  doc.hold_writes(false);
+  if (!doc.copy_usable())
+    end_after_failed_write(ps_);
+  ps_.unsaved_changes = doc.has_unsaved_changes();
+  mended_ = true;
+  mends_ = plan_mends(doc.working_copy(), doc.true_header);
+  if (mends_.before.read_error != 0)
+    fatal_error(ps_);
+  // The same place in the new list, as far as it reaches.
+  selected_ = std::clamp(selected_, 0, std::max(0, count() - 1));
+  top_ = std::clamp(top_, 0, selected_);
+  draw_frame_lines();
+  draw();
+  show_message("Mended " + std::to_string(mended) + (mended == 1 ? " problem: " : " problems: ") +
+               mend_count_text(values));
 }
 
 // The browser stands on the object and field, with the selection on; the browser's loop
@@ -197,7 +334,7 @@ void CheckList::go_to_selected() {
   close();
   if (count() == 0)
     return;
-  const CheckProblem& p = check_.problems[static_cast<std::size_t>(selected_)];
+  const CheckProblem& p = check().problems[static_cast<std::size_t>(selected_)];
   if (p.place != CheckPlace::object)
     return;
   blank_rows(ps_.console, 9, 16);
@@ -248,6 +385,17 @@ constexpr KeyRow<CheckList> k_check_list_keys[] = {
        c.go_to_selected();
        return KeyNext::leave;
      }},
+    {KeyMatch::letter('m'), "M",
+     [](CheckList& c, const Key&) {
+       c.mend_selected();
+       return KeyNext::stay;
+     }},
+    {KeyMatch::letter('a'), "A",
+     [](CheckList& c, const Key&) {
+       c.mend_all();
+       return KeyNext::stay;
+     },
+     LegendJoin::same_group},
     {KeyMatch::ordinary(key::esc), "ESC",
      [](CheckList& c, const Key&) {
        c.close();
@@ -278,6 +426,7 @@ void CheckList::run() {
     // As the browser blanks its lower rows after a key, in its own colours.
     ps_.console.set_colours(colour::light_grey, colour::black);
     blank_rows(ps_.console, 23, 2);
+    clear_message();
     // Other keys do nothing.
     if (const auto* row = find_key_row<CheckList>(k_check_list_keys, k))
       if (row->handler(*this, k) == KeyNext::leave)
@@ -288,10 +437,10 @@ void CheckList::run() {
 }  // namespace
 
 void show_check_list(ProgramState& ps) {
-  MapCheck check = check_map(ps.doc.working_copy(), &ps.doc.true_header);
-  if (check.read_error != 0)
+  MapMends mends = plan_mends(ps.doc.working_copy(), ps.doc.true_header);
+  if (mends.before.read_error != 0)
     fatal_error(ps);
-  CheckList(ps, std::move(check)).run();
+  CheckList(ps, std::move(mends)).run();
 }
 
 }  // namespace quarrix

@@ -58,8 +58,7 @@ TEST_F(MapMendTest, EachDamagedMapGivesBackItsCleanMap) {
         "M: wall 11 nextsector: 0 -> -1: no wall runs along it in reverse"},
        "sides-apart-white"},
       {"open-loop",
-       {"M: wall 14 point2: 13 -> 15: the wall no point2 leads to, closing every loop of the "
-        "sector"},
+       {"M: wall 14 point2: 13 -> 15: the wall no point2 leads to, which closes the loops"},
        "sample"},
       {"bad-sectnum",
        {"M: sprite 2 sectnum: 9000 -> 1: the sector that holds its position"},
@@ -72,6 +71,13 @@ TEST_F(MapMendTest, EachDamagedMapGivesBackItsCleanMap) {
        "rooms-over"},
       {"bad-cursectnum",
        {"M: header cursectnum: 4 -> 0: the sector that holds the start position"},
+       "sample"},
+      {"mixed-faults",
+       {"M: wall 14 point2: 13 -> 15: the wall no point2 leads to, which closes the loops",
+        "M: wall 11 nextwall: -1 -> 1: the wall along it in reverse",
+        "M: wall 11 nextsector: -1 -> 0: the wall along it in reverse",
+        "M: wall 15 nextsector: 3 -> 1: the sector of its nextwall",
+        "M: sprite 2 sectnum: 9000 -> 1: the sector that holds its position"},
        "sample"},
       {"start-outside",
        {"M: header cursectnum: 0 -> 2: the sector that holds the start position"},
@@ -109,22 +115,15 @@ TEST_F(MapMendTest, WhatTheMapDoesNotDetermineIsLeftWithItsReason) {
        "the file ends early: what is missing cannot be made up"},
       {"short21", "file", "the file ends early: what is missing cannot be made up"},
       {"version6", "header mapversion", "only maps of version 7, 8 and 9 are mended"},
-      {"overlap", "sector 1 wallptr",
-       "the sectors' ranges of walls overlap or are broken: which walls belong where is not "
-       "known"},
-      {"bad-wallptr", "sector 2 wallptr",
-       "the sectors' ranges of walls overlap or are broken: which walls belong where is not "
-       "known"},
-      {"orphan-walls", "sector 3 wallnum",
-       "the sectors' ranges of walls overlap or are broken: which walls belong where is not "
-       "known"},
+      {"overlap", "sector 1 wallptr", "which walls belong to which sector is not known"},
+      {"bad-wallptr", "sector 2 wallptr", "which walls belong to which sector is not known"},
+      {"orphan-walls", "sector 3 wallnum", "which walls belong to which sector is not known"},
       {"two-walls", "sector 4 wallnum",
        "which walls the sector should have is the designer's choice"},
       {"bad-point2", "wall 2 point2", "no one point2 closes every loop of the sector"},
       {"open-loop-two", "wall 14 point2", "no one point2 closes every loop of the sector"},
       {"open-loop-two", "wall 9 nextwall",
-       "the loops of its sector or of the one behind are broken, so where the walls end is not "
-       "known"},
+       "a sector's loops are broken: where its walls end is not known"},
       {"two-along", "wall 1 nextwall", "more than one wall runs along it in reverse"},
       {"bad-statnum", "sprite 3 statnum", "which status list a sprite belongs on is the game's"},
       {"rooms-over-both", "sprite 4 sectnum", "several sectors hold the position and its height"},
@@ -143,8 +142,9 @@ TEST_F(MapMendTest, WhatTheMapDoesNotDetermineIsLeftWithItsReason) {
     }
     EXPECT_TRUE(found);
     // Only the start of a map without sectors is mended among these.
-    if (std::string(row.damaged) != "nosectors")
+    if (std::string(row.damaged) != "nosectors") {
       EXPECT_TRUE(mends.values.empty());
+    }
   }
 }
 

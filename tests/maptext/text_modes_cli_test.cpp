@@ -31,8 +31,8 @@ TEST_F(TextModes, BadCommandLinesEndWithStatusTwo) {
       {"--dump SAMPLE.MAP SAMPLE.MAP", "--dump, --undump and --diff take no MAP"},
       {"--headless --dump SAMPLE.MAP", "--dump, --undump and --diff take no MAP"},
       {"--dump SAMPLE.MAP --diff SAMPLE.MAP SAMPLE.MAP", "only one of --dump, --undump and --diff"},
-      {"--force --dump SAMPLE.MAP", "--force goes with --undump only"},
-      {"--force SAMPLE.MAP", "--force goes with --undump only"},
+      {"--force --dump SAMPLE.MAP", "--force goes with --undump or --repair only"},
+      {"--force SAMPLE.MAP", "--force goes with --undump or --repair only"},
   };
   for (const auto& c : cases) {
     const ProgramRun r = program(c.args);
