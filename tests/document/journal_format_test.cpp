@@ -46,7 +46,7 @@ FieldChange wall_change(int wall, std::int32_t from, std::int32_t to) {
 }
 
 // A journal of every kind of record: opened, a one-value edit, a run in two pieces, an
-// undo, a redo, a save.
+// undo, a redo, a save, a mend.
 std::vector<Record> every_kind() {
   return {
       {RecordKind::opened, identity_payload(1000, k_map)},
@@ -57,13 +57,14 @@ std::vector<Record> every_kind() {
       {RecordKind::undo, time_payload(1003)},
       {RecordKind::redo, time_payload(1004)},
       {RecordKind::saved, identity_payload(1005, MapIdentity{"/maps/NEW.MAP", 1184, 42})},
+      {RecordKind::step, step_payload(1006, StepKind::mend, {wall_change(3, 4, 5)})},
   };
 }
 
 TEST(JournalFormat, EveryRecordReadsBackAsWritten) {
   const ParsedJournal p = parse_journal(journal_of(every_kind()));
   ASSERT_EQ(p.state, JournalState::whole) << p.problem;
-  ASSERT_EQ(p.events.size(), 7u);
+  ASSERT_EQ(p.events.size(), 8u);
   EXPECT_EQ(p.events[0].kind, RecordKind::opened);
   EXPECT_EQ(p.events[0].identity, k_map);
   EXPECT_EQ(p.events[0].time, 1000);
@@ -74,8 +75,10 @@ TEST(JournalFormat, EveryRecordReadsBackAsWritten) {
   EXPECT_EQ(p.events[4].time, 1003);
   EXPECT_EQ(p.events[5].kind, RecordKind::redo);
   EXPECT_EQ(p.events[6].identity.path, "/maps/NEW.MAP");
+  EXPECT_EQ(p.events[7].step_kind, StepKind::mend);
   const std::vector<FieldChange> changes = {wall_change(12, 13, 14), wall_change(0, 1, 2),
-                                            wall_change(1, 2, 3), wall_change(2, 3, 4)};
+                                            wall_change(1, 2, 3), wall_change(2, 3, 4),
+                                            wall_change(3, 4, 5)};
   EXPECT_EQ(p.changes, changes);
   EXPECT_EQ(p.events[2].first, 1u);
   EXPECT_EQ(p.events[2].count, 2u);
