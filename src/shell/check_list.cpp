@@ -6,7 +6,6 @@
 #include "console/key_table.h"
 #include "document/map_check.h"
 #include "document/map_mend.h"
-#include "editing/value_editor.h"
 #include "shell/browser.h"
 
 namespace quarrix {
@@ -301,20 +300,16 @@ void CheckList::mend(const std::vector<std::size_t>& problems) {
   for (const int step : mends_.step_of)
     mended += step >= 0 && taken[static_cast<std::size_t>(step)] ? 1 : 0;
   const std::vector<MendValue> values = mends_.values_for(problems);
+  // A failed write ends the program where the document finds it.
   MapDocument& doc = ps_.doc;
   doc.hold_writes(true);
   doc.begin_step(StepKind::mend);
   for (const MendValue& v : values) {
     doc.read_object(v.type, v.object);
-    if (!doc.copy_usable())
-      break;
     doc.commit_field(v.type, v.object, v.field, v.new_value);
   }
   doc.end_step();
   doc.hold_writes(false);
-  if (!doc.copy_usable())
-    end_after_failed_write(ps_);
-  ps_.unsaved_changes = doc.has_unsaved_changes();
   mended_ = true;
   mends_ = plan_mends(doc.working_copy(), doc.true_header);
   if (mends_.before.read_error != 0)
