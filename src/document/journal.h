@@ -62,6 +62,7 @@ class Journal {
   // (errno in `last_error`); the journal then writes nothing more.
   bool write();
   int last_error() const { return last_error_; }
+  bool failed() const { return failed_; }
   // What was written brought to the disk itself (power loss), if anything is not there
   // yet. False when the system says it could not be.
   bool sync();

@@ -114,6 +114,10 @@ void MapDocument::load_object(ObjectType type, int n) {
     std::copy(last.fields.begin(), last.fields.begin() + count, object_fields.begin());
     return;
   }
+  if (hold_writes_) {
+    read_held_object(type, n);
+    return;
+  }
   write_held_object();
   quarrix::read_object(working_copy_, map_header, type, n, object_fields);
   if (working_copy_.usable())
@@ -131,7 +135,7 @@ void MapDocument::write_object(ObjectType type, int n) {
   if (type == ObjectType::sector)
     sector_written(n);
   if (last_object_.unwritten && (last_object_.type != type || last_object_.n != n))
-    write_held_object();
+    settle_object();
   if (hold_writes_) {
     last_object_ = RememberedObject{true, true, type, n, object_fields};
     return;
@@ -144,8 +148,10 @@ void MapDocument::write_object(ObjectType type, int n) {
 }
 
 void MapDocument::hold_writes(bool hold) {
-  if (!hold)
+  if (!hold) {
     write_held_object();
+    drop_held_blocks();
+  }
   hold_writes_ = hold;
 }
 
@@ -160,18 +166,15 @@ void MapDocument::end_if_unusable() {
 }
 
 bool MapDocument::write_held_object() {
-  if (last_object_.unwritten) {
-    last_object_.unwritten = false;
-    quarrix::write_object(working_copy_, map_header, last_object_.type, last_object_.n,
-                          last_object_.fields);
-    if (!working_copy_.usable())
-      forget_object();
-  }
+  settle_object();
+  if (!write_held_blocks())
+    forget_object();
   return working_copy_.usable();
 }
 
 RecordFile& MapDocument::working_copy() {
   write_held_object();
+  drop_held_blocks();
   forget_object();
   sector_walls_known_ = false;  // the caller may write sectors
   return working_copy_;
@@ -179,9 +182,11 @@ RecordFile& MapDocument::working_copy() {
 
 void MapDocument::discard_working_copy(JournalFate fate) {
   forget_object();
+  drop_held_blocks();
   sector_walls_known_ = false;
-  if (fate == JournalFate::keep_if_unsaved && has_unsaved_changes() && journal_.is_open()) {
-    journal_.write();
+  // Every change made, shown or not, goes into a journal that is kept.
+  if (fate == JournalFate::keep_if_unsaved && has_unsaved_changes() && journal_.is_open() &&
+      write_journal_records() && !journal_.failed()) {
     journal_.close();
   } else {
     journal_.remove();

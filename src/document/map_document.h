@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -82,6 +83,12 @@ void write_object(RecordFile& file,
                   ObjectType type,
                   int n,
                   const ObjectFields& fields);
+// An object's record from its bytes (`got` of them there); false when they end before
+// its last field, whose slots become 0.
+bool decode_record(ObjectType type, const unsigned char* bytes, std::size_t got, ObjectFields& fields);
+// The record's bytes of the fields, from the first, up to one that does not fit its
+// width; returns how many bytes that is (the record's size when every field fits).
+std::size_t encode_record(ObjectType type, const ObjectFields& fields, unsigned char* bytes);
 // The first `present` fields of object n (the rest become 0): an object that the end of
 // the map cuts. A short read marks the file unusable.
 void read_object_start(RecordFile& file,
@@ -233,13 +240,22 @@ class MapDocument {
   // Renames it aside; the new name, or "" when it had to stay where it was.
   std::string keep_left_edits_aside(LeftEdits& left);
 
-  // While writes are held, a written object stays in memory until another object is
-  // read or written, the file is reached directly, or `flush_writes` is called, and the
-  // object last read or written is read again from memory: a run that changes every
-  // field of an object reads and writes it once. Holding ends with a flush.
+  // While writes are held, objects are read from pieces of the working copy kept in
+  // memory, and written there: changed objects reach the file together, when
+  // `flush_writes` is called (a search run: before each frame and each key wait, and as
+  // it ends), when the changed objects held reach the bound, when the file is reached
+  // directly, and when holding ends. The object last read or written stays decoded: a
+  // run that changes every field of an object decodes and encodes it once.
   void hold_writes(bool hold);
-  // Writes a held-back object.
+  // Writes every held object.
   void flush_writes();
+  bool has_held_changes() const { return last_object_.unwritten || held_changed_ > 0; }
+  // The object last written joins the held objects, which are written when they reach
+  // the bound.
+  void object_done();
+  // Bytes of changed objects held before they are written without waiting for a flush.
+  static constexpr std::size_t k_held_bound = 256 * 1024;
+  void set_held_bound(std::size_t bytes) { held_bound_ = bytes; }
 
   // The walls of every sector, from the working copy: read once, and again after the
   // file is reached directly; a sector written through the document (held or not)
@@ -250,7 +266,7 @@ class MapDocument {
   void discard_working_copy(JournalFate fate = JournalFate::remove);
   // read_object without its check, for the document's own replays.
   void load_object(ObjectType type, int n);
-  // The held-back object written; false when the working copy is (now) unusable.
+  // Every held object written; false when the working copy is (now) unusable.
   bool write_held_object();
   bool write_journal_records();
   // A failed write ends the program here (`set_failed_write_end`).
@@ -273,6 +289,25 @@ class MapDocument {
   };
   RememberedObject last_object_;
   bool hold_writes_ = false;
+
+  // A piece of the working copy held in memory, and which of its bytes were changed.
+  struct HeldBlock {
+    std::vector<unsigned char> bytes;  // as far as the working copy went
+    std::size_t changed_from = 0;
+    std::size_t changed_to = 0;  // nothing changed while equal
+  };
+  void read_held_object(ObjectType type, int n);
+  // The object last written, encoded into its held piece.
+  void settle_object();
+  HeldBlock* held_block(std::size_t number);
+  bool read_held(std::int64_t position, unsigned char* out, std::size_t size);
+  bool write_held(std::int64_t position, const unsigned char* in, std::size_t size);
+  bool write_held_blocks();
+  void drop_held_blocks();
+  std::vector<std::unique_ptr<HeldBlock>> held_blocks_;  // by position / block size
+  std::vector<std::size_t> held_numbers_;                // of those in memory
+  std::size_t held_changed_ = 0;  // bytes of objects changed since the last write
+  std::size_t held_bound_ = k_held_bound;
   SectorWallTable sector_walls_;
   bool sector_walls_known_ = false;
   std::size_t pairs_out_of_order_ = 0;  // of neighbouring sectors in the table

@@ -110,18 +110,38 @@ void read_object(RecordFile& file,
   const int size = record_size(type);
   const std::size_t got =
       file.read_at(object_position(header, type, n), record.data(), static_cast<std::size_t>(size));
+  if (!decode_record(type, record.data(), got, fields))
+    file.mark_unusable();
+}
+
+bool decode_record(ObjectType type,
+                   const unsigned char* bytes,
+                   std::size_t got,
+                   ObjectFields& fields) {
   int offset = 0;
   int k = 0;
   for (auto& slot : fields.first(field_count(type))) {
     const FieldInfo& info = field_info(type, ++k);
     if (static_cast<std::size_t>(offset + info.width) > got) {
       slot = 0;
-      file.mark_unusable();
-      return;
+      return false;
     }
-    decode_value(record.data() + offset, info.width, info.is_signed, slot);
+    decode_value(bytes + offset, info.width, info.is_signed, slot);
     offset += info.width;
   }
+  return true;
+}
+
+std::size_t encode_record(ObjectType type, const ObjectFields& fields, unsigned char* bytes) {
+  std::size_t length = 0;
+  int k = 0;
+  for (const std::int32_t value : fields.first(field_count(type))) {
+    const FieldInfo& info = field_info(type, ++k);
+    if (!encode_value(value, info.width, bytes + length))
+      break;
+    length += static_cast<std::size_t>(info.width);
+  }
+  return length;
 }
 
 void read_object_start(RecordFile& file,
@@ -161,16 +181,8 @@ void write_object(RecordFile& file,
     return;
   }
   std::array<unsigned char, 44> record{};
-  std::size_t length = 0;
-  bool complete = true;
-  for (int k = 1; k <= field_count(type); ++k) {
-    const FieldInfo& info = field_info(type, k);
-    if (!encode_value(fields[k], info.width, record.data() + length)) {
-      complete = false;
-      break;
-    }
-    length += static_cast<std::size_t>(info.width);
-  }
+  const std::size_t length = encode_record(type, fields, record.data());
+  bool complete = length == static_cast<std::size_t>(record_size(type));
   // The fields before one that does not fit its width are still written.
   if (length > 0 &&
       file.write_at(object_position(header, type, n), record.data(), length) != length)

@@ -138,11 +138,13 @@ Walk visit(ProgramState& ps, LateHitView& view, ObjectType type, int n) {
     if (bits && !bits_match(s.bit_pattern, v))
       continue;
     if (take_hit(ps, view, f)) {
-      ps.doc.flush_writes();
+      ps.doc.object_done();
       return Walk::cancelled;
     }
   }
-  ps.doc.flush_writes();
+  // The run's objects are written together: before the screen is next shown, when the
+  // held objects reach their bound, and as the run ends.
+  ps.doc.object_done();
   return Walk::go_on;
 }
 

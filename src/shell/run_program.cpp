@@ -214,7 +214,12 @@ class ClosesMap {
 class JournalBeforeShowing {
  public:
   explicit JournalBeforeShowing(ProgramState& ps) : ps_(ps) {
-    ps_.console.set_before_present([this] { ps_.doc.write_journal(); });
+    // A search run's held objects reach the working copy before each frame too.
+    ps_.console.set_before_present([this] {
+      ps_.doc.write_journal();
+      if (ps_.doc.has_held_changes())
+        ps_.doc.flush_writes();
+    });
     ps_.console.set_before_blocking([this] { ps_.doc.sync_journal(); });
   }
   JournalBeforeShowing(const JournalBeforeShowing&) = delete;

@@ -15,7 +15,8 @@ void end_after_failed_write(ProgramState& ps) {
   con.set_colours(colour::yellow, colour::black);
   con.write_at(22, 1, " *** ERROR - program execution terminated ***");
   con.end_line();
-  ps.doc.close_map();
+  // The edits are in the journal: the next opening of the map offers them.
+  ps.doc.close_map(MapDocument::JournalFate::keep_if_unsaved);
   throw ProgramFatal{};
 }
 

@@ -38,22 +38,32 @@ struct HeldSample {
   Bytes on_disk() const { return read_bytes(doc.working_copy_path()); }
 };
 
-// A held object stays in memory, is read back from there, and reaches the working copy
-// at each of the moments that can no longer do without it.
+// A held object stays in memory while other objects are read and written, is read back
+// from there, and reaches the working copy at each of the moments that can no longer do
+// without it.
 TEST(HeldWrites, AHeldObjectReachesTheWorkingCopyWhenItMustAndNotBefore) {
+  const auto sector_2_changed = [](MapDocument& d) {
+    d.read_object(ObjectType::sector, 2);
+    d.object_fields[3] = 77;
+    d.write_object(ObjectType::sector, 2);
+    d.object_done();
+  };
   const struct {
     const char* what;
     std::function<void(MapDocument&)> act;
+    bool written;
   } cases[] = {
-      {"flush", [](MapDocument& d) { d.flush_writes(); }},
-      {"holding ends", [](MapDocument& d) { d.hold_writes(false); }},
-      {"another object read", [](MapDocument& d) { d.read_object(ObjectType::wall, 0); }},
-      {"another object written",
-       [](MapDocument& d) {
-         d.read_object(ObjectType::sector, 2);
-         d.write_object(ObjectType::sector, 2);
-       }},
-      {"the file reached directly", [](MapDocument& d) { (void)d.working_copy(); }},
+      {"flush", [](MapDocument& d) { d.flush_writes(); }, true},
+      {"holding ends", [](MapDocument& d) { d.hold_writes(false); }, true},
+      {"the file reached directly", [](MapDocument& d) { (void)d.working_copy(); }, true},
+      {"the bound reached",
+       [&](MapDocument& d) {
+         d.set_held_bound(2 * 40);
+         sector_2_changed(d);
+       },
+       true},
+      {"another object read", [](MapDocument& d) { d.read_object(ObjectType::wall, 0); }, false},
+      {"another object written", sector_2_changed, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -64,8 +74,53 @@ TEST(HeldWrites, AHeldObjectReachesTheWorkingCopyWhenItMustAndNotBefore) {
     s.doc.read_object(ObjectType::sector, 1);
     EXPECT_EQ(s.doc.object_fields[3], -1024) << "read back from memory";
     c.act(s.doc);
-    EXPECT_EQ(ceilingz_in(s.on_disk()), -1024);
+    EXPECT_EQ(ceilingz_in(s.on_disk()), c.written ? -1024 : s.before);
     EXPECT_TRUE(s.doc.copy_usable());
+    s.doc.read_object(ObjectType::sector, 1);
+    EXPECT_EQ(s.doc.object_fields[3], -1024) << "read back after it";
+    s.doc.hold_writes(false);
+    EXPECT_EQ(ceilingz_in(s.on_disk()), -1024) << "written when holding ends";
+  }
+}
+
+// Many objects held at once, each read back as last written, and the working copy after
+// the flush as if every write had gone to it at once; whatever the bound.
+TEST(HeldWrites, ObjectsHeldTogetherReadBackAndReachTheFileAsWritten) {
+  for (const std::size_t bound : {std::size_t{1}, std::size_t{200}, MapDocument::k_held_bound}) {
+    SCOPED_TRACE(bound);
+    TempDir dir;
+    ASSERT_TRUE(make_map("largest", dir.file("L.MAP")));
+    MapDocument direct;
+    direct.open_map(dir.file("L.MAP"));
+    direct.make_working_copy();
+    MapDocument held;
+    held.open_map(dir.file("L.MAP"));
+    held.make_working_copy();
+    held.set_held_bound(bound);
+    held.hold_writes(true);
+    // Every 7th object of each type changed twice, in two passes, the second reading
+    // what the first wrote.
+    for (int pass = 0; pass < 2; ++pass)
+      for (const ObjectType type : k_object_types)
+        for (int n = pass; n < object_count(held.map_header, type); n += 7) {
+          for (MapDocument* d : {&direct, &held}) {
+            d->read_object(type, n);
+            d->object_fields[1] = d->object_fields[1] / 2 + n;
+            d->write_object(type, n);
+          }
+          held.object_done();
+          ASSERT_TRUE(held.copy_usable());
+          ASSERT_EQ(held.object_fields, direct.object_fields);
+        }
+    for (const ObjectType type : k_object_types)
+      for (int n = 0; n < object_count(held.map_header, type); n += 7) {
+        held.read_object(type, n);
+        direct.read_object(type, n);
+        ASSERT_EQ(held.object_fields, direct.object_fields) << type_number(type) << " " << n;
+      }
+    held.flush_writes();
+    EXPECT_TRUE(held.copy_usable());
+    EXPECT_EQ(read_bytes(held.working_copy_path()), read_bytes(direct.working_copy_path()));
   }
 }
 

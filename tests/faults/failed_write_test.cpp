@@ -9,7 +9,8 @@ namespace {
 
 // A write of the working copy that fails ends the whole program through the fatal end
 // (exit status 1), never as a quit: after an edit in the browser and during a search
-// run alike. Nothing is asked, the map stays as it was and the working copy is gone.
+// run alike. Nothing is asked, the map stays as it was and the working copy is gone;
+// the journal stays, and the next opening offers its edits.
 TEST(FailedWrite, EndsTheProgramThroughTheFatalEnd) {
   const struct {
     const char* what;
@@ -35,7 +36,13 @@ TEST(FailedWrite, EndsTheProgramThroughTheFatalEnd) {
     EXPECT_TRUE(has_text(p.screen, " *** ERROR - program execution terminated ***")) << p.screen;
     EXPECT_FALSE(has_text(p.screen, "Save Current File")) << p.screen;
     EXPECT_EQ(file_bytes(map), original);
-    EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{"MAP.MAP"});
+    EXPECT_EQ(names_in(scratch.path()), (std::vector<std::string>{"MAP.MAP", "quarrix.jnl"}));
+    std::string offer;
+    const Played next = play(
+        map.string(), {[&](ProgramState& ps) { offer = ps.console.dump_text(); }, "\"n\" \"q\""});
+    EXPECT_EQ(next.end, ProgramEnd::quit) << next.screen;
+    EXPECT_TRUE(has_text(offer, "Recover these edits? (Y/N)")) << offer;
+    EXPECT_EQ(file_bytes(map), original);
   }
 }
 

@@ -150,13 +150,14 @@ TEST_F(LateHitViewTest, ADueDrawingIsMadeBeforeTheScreenScrollsAndWhenTheRunEnds
 
 // The screen a failed write leaves: the first wall as its last hit drew it, every field
 // before the last already replaced (where its range allows), the last one highlighted
-// with its value before.
+// with its value before. The held objects reach their bound with that wall.
 TEST_F(LateHitViewTest, AFailedWriteDuringAnAutomaticRunLeavesTheLastHitOnTheScreen) {
   ps.current_type = ObjectType::wall;
   ps.search.object_range_last = ps.object_count(ObjectType::wall) - 1;
   ps.doc.read_object(ObjectType::wall, 0);
   const ObjectFields before = ps.doc.object_fields;
   ASSERT_TRUE(make_working_copy_writes_fail(ps.doc));
+  ps.doc.set_held_bound(static_cast<std::size_t>(record_size(ObjectType::wall)));
   con.queue_script(parse_key_script(replace_function_auto("elemx+1") + "F5"));
   EXPECT_THROW(open_search_form(ps), ProgramFatal);
   EXPECT_EQ(row(22), " *** ERROR - program execution terminated ***");

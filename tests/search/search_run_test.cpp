@@ -215,17 +215,29 @@ TEST_F(WallRunTest, ReplacingEveryFieldKeepsEveryEarlierHitOfTheObject) {
 }
 
 // A write of the working copy that fails during an automatic run ends the program
-// without the save question, as a failed edit does.
+// without the save question, as a failed edit does: where the held objects are written,
+// when they reach their bound or as the run ends.
 TEST_F(WallRunTest, FailedWriteDuringARunEndsTheProgram) {
-  const std::string copy = ps.doc.working_copy_path();
-  ASSERT_TRUE(make_working_copy_writes_fail(ps.doc));
-  con.queue_script(parse_key_script(replace_function_auto("elemx+1") + "F5"));
-  EXPECT_THROW(open_search_form(ps), ProgramFatal);
-  EXPECT_EQ(row(22), " *** ERROR - program execution terminated ***");
-  EXPECT_FALSE(ps.doc.has_unsaved_changes());
-  EXPECT_FALSE(std::filesystem::exists(copy));
-  EXPECT_EQ(ps.run.found_count, field_count(ObjectType::wall))
-      << "the first wall's hits, then the end";
+  const int walls = ps.object_count(ObjectType::wall);
+  const struct {
+    int bound_in_walls;
+    int walls_run;
+  } cases[] = {{1, 1}, {3, 3}, {walls + 1, walls}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bound_in_walls);
+    open("walls 20", ObjectType::wall);
+    ps.search = SearchSettings{};  // the form's typed texts are kept from run to run
+    const std::string copy = ps.doc.working_copy_path();
+    ASSERT_TRUE(make_working_copy_writes_fail(ps.doc));
+    ps.doc.set_held_bound(static_cast<std::size_t>(c.bound_in_walls * 32));
+    con.queue_script(parse_key_script(replace_function_auto("elemx+1") + "F5"));
+    EXPECT_THROW(open_search_form(ps), ProgramFatal);
+    EXPECT_EQ(row(22), " *** ERROR - program execution terminated ***");
+    EXPECT_FALSE(ps.doc.has_unsaved_changes());
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_EQ(ps.run.found_count, c.walls_run * field_count(ObjectType::wall))
+        << "the hits of the walls held, then the end";
+  }
 }
 
 TEST_F(WallRunTest, FailingReplacementFormulaProposesThePresentValue) {
