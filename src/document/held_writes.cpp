@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "document/map_document.h"
+#include "platform/file_system.h"
 
 namespace quarrix {
 
@@ -125,12 +127,16 @@ void MapDocument::object_done() {
 
 bool MapDocument::write_held_blocks() {
   held_changed_ = 0;
+  // A write beyond the file-size limit fails as any other does.
+  std::optional<FileSizeSignalGuard> size_guard;
   // In the order of the file, so that the disk sees one pass.
   std::sort(held_numbers_.begin(), held_numbers_.end());
   for (const std::size_t number : held_numbers_) {
     HeldBlock& block = *held_blocks_[number];
     if (block.changed_from == block.changed_to)
       continue;
+    if (!size_guard)
+      size_guard.emplace();
     const std::size_t length = block.changed_to - block.changed_from;
     const auto position = static_cast<std::int64_t>(number * k_block_size + block.changed_from) + 1;
     if (working_copy_.write_at(position, block.bytes.data() + block.changed_from, length) !=

@@ -184,9 +184,11 @@ class Scratch {
 // only where the test may mount (root in a container that allows it).
 class SmallDisk {
  public:
-  explicit SmallDisk(const fs::path& where) : where_(where) {
+  explicit SmallDisk(const fs::path& where, const std::string& size = "64k") : where_(where) {
     fs::create_directory(where_);
-    mounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0;
+    const std::string options = "size=" + size;
+    mounted_ =
+        ::mount("tmpfs", where_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
   }
   SmallDisk(const SmallDisk&) = delete;
   SmallDisk& operator=(const SmallDisk&) = delete;

@@ -240,6 +240,44 @@ TEST_F(WallRunTest, FailedWriteDuringARunEndsTheProgram) {
   }
 }
 
+// Each wall but the first and the last visited twice, every field replaced by field 1 plus 1: each
+// visit reads back the values the run has already written, the held ones included,
+// whatever the bound on the held objects.
+TEST_F(WallRunTest, ARunReadingWhatItChangedSeesEveryChangeItHolds) {
+  const int walls = ps.object_count(ObjectType::wall);
+  const int fields = field_count(ObjectType::wall);
+  std::vector<std::vector<std::int32_t>> expected(static_cast<std::size_t>(walls));
+  for (int n = 0; n < walls; ++n)
+    for (int f = 1; f <= fields; ++f)
+      expected[static_cast<std::size_t>(n)].push_back(field(ObjectType::wall, n, f));
+  for (int n = 0; n < walls; ++n) {
+    std::vector<std::int32_t>& v = expected[static_cast<std::size_t>(n)];
+    for (int visit = 0; visit < (n == 0 || n == walls - 1 ? 1 : 2); ++visit)
+      for (int f = 1; f <= fields; ++f) {
+        const auto proposed = std::llrint(static_cast<float>(v[0]) + 1.0f);
+        const FieldRange range =
+            field_range(field_width(ObjectType::wall, f), field_signed(ObjectType::wall, f));
+        if (proposed >= range.lowest && proposed <= range.highest)
+          v[static_cast<std::size_t>(f - 1)] = static_cast<std::int32_t>(proposed);
+      }
+  }
+  for (const std::size_t bound : {std::size_t{1}, std::size_t{5 * 32}, MapDocument::k_held_bound}) {
+    SCOPED_TRACE(bound);
+    open("walls 20", ObjectType::wall);
+    ps.search = SearchSettings{};  // the form's typed texts are kept from run to run
+    ps.doc.set_held_bound(bound);
+    // select# 1, 2, 3, ... gives walls 0, 1, 1, 2, 2, ..., 18, 18, 19 and then 19.25,
+    // beyond the last wall, which ends the walk.
+    search(replace_function_auto("elem(1)+1") + objects_function("select#/2-0.25") + "F5 Space");
+    EXPECT_EQ(ps.run.run_status, "Finished");
+    EXPECT_EQ(ps.run.found_count, (2 * walls - 2) * fields);
+    for (int n = 0; n < walls; ++n)
+      for (int f = 1; f <= fields; ++f)
+        ASSERT_EQ(field(ObjectType::wall, n, f), expected[static_cast<std::size_t>(n)][f - 1])
+            << "wall " << n << " field " << f;
+  }
+}
+
 TEST_F(WallRunTest, FailingReplacementFormulaProposesThePresentValue) {
   set_field(ObjectType::wall, 0, k_lotag, 4);
   set_field(ObjectType::wall, 1, k_lotag, 0);
