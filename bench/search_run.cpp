@@ -3,8 +3,8 @@
 // on the largest map of the map maker and on one at the limits of map version 8.
 // Reports the run's time, hits per second, the run against a whole process that does the
 // same work in memory (`quarrix_memory_pass`, timed in the same benchmark), the part of
-// the run that its reads and writes of the working copy take by themselves (one read and
-// one write per object, as the held-writes rules have it), and how many times the
+// the run that its reads and writes of the working copy take by themselves (as the
+// held-writes rules have them), and how many times the
 // evaluator's own time per evaluation the run takes per hit.
 #include <benchmark/benchmark.h>
 
@@ -63,7 +63,8 @@ double pass_seconds(const fs::path& map) {
 }
 
 // What the held-writes rules leave of the run when nothing is evaluated or drawn: every
-// object of `map` read and written back once through the document, seconds.
+// object of `map` read and written back once through the document, its writes held as
+// the run holds them, seconds.
 double io_floor_seconds(const fs::path& map) {
   quarrix::MapDocument doc;
   doc.open_map(map.string());
@@ -74,10 +75,13 @@ double io_floor_seconds(const fs::path& map) {
     for (int n = 0; n < quarrix::object_count(doc.map_header, type); ++n) {
       doc.read_object(type, n);
       doc.write_object(type, n);
-      doc.flush_writes();
+      doc.object_done();
       if (!doc.copy_usable())
         return -1;
     }
+  doc.flush_writes();
+  if (!doc.copy_usable())
+    return -1;
   doc.hold_writes(false);
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   doc.close_map();
