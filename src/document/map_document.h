@@ -85,7 +85,10 @@ void write_object(RecordFile& file,
                   const ObjectFields& fields);
 // An object's record from its bytes (`got` of them there); false when they end before
 // its last field, whose slots become 0.
-bool decode_record(ObjectType type, const unsigned char* bytes, std::size_t got, ObjectFields& fields);
+bool decode_record(ObjectType type,
+                   const unsigned char* bytes,
+                   std::size_t got,
+                   ObjectFields& fields);
 // The record's bytes of the fields, from the first, up to one that does not fit its
 // width; returns how many bytes that is (the record's size when every field fits).
 std::size_t encode_record(ObjectType type, const ObjectFields& fields, unsigned char* bytes);

@@ -74,7 +74,8 @@ TEST(Tampering, MapReplacedWhileOpenKeepsEachSideApart) {
 
 // The working copy cut short behind the program's back: the next read of an object that
 // is gone fails, and the program ends through the fatal error path, asking nothing; the
-// map stays as it was and the working copy is deleted.
+// map stays as it was and the working copy is deleted. The journal of the edit stays for
+// the next opening.
 TEST(Tampering, WorkingCopyCutShortEndsThroughTheFatalPath) {
   const struct {
     const char* what;
@@ -106,7 +107,7 @@ TEST(Tampering, WorkingCopyCutShortEndsThroughTheFatalPath) {
     EXPECT_FALSE(has_text(p.screen, "Save Current File")) << p.screen;
     EXPECT_EQ(copy, (scratch / "quarrix.tmp").string());
     EXPECT_EQ(file_bytes(map), original);
-    EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{"MAP.MAP"});
+    EXPECT_EQ(names_in(scratch.path()), (std::vector<std::string>{"MAP.MAP", "quarrix.jnl"}));
   }
 }
 
