@@ -60,7 +60,8 @@ constexpr std::array<FlagBit, 10> k_sprite_bits = {{
     {9, "translucence reversed", "reverse translucent"},
     {15, "invisible", "invisible"},
 }};
-constexpr Choice k_sprite_choice{{"face sprite", "wall sprite", "floor sprite", "reserved"}};
+// The fourth kind has no name of its own; "reserved" would read as the reserved bits.
+constexpr Choice k_sprite_choice{{"face sprite", "wall sprite", "floor sprite", "sprite kind 3"}};
 
 struct FlagTable {
   std::span<const FlagBit> bits;
