@@ -1,10 +1,11 @@
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "console/colours.h"
 #include "console/screen_box.h"
 #include "console/screen_rows.h"
 #include "document/field_catalogue.h"
-#include "evaluator/number_text.h"
 #include "search/search_run.h"
 #include "state/program_state.h"
 
@@ -13,6 +14,31 @@ namespace quarrix {
 namespace {
 
 constexpr int k_discarded_keys = 100;
+
+// The columns a count may take: on the left up to the corners of the lines beside it
+// (column 38), on the right up to the frame (column 72).
+constexpr int k_left_count_width = 8, k_right_count_width = 11;
+
+// A count in number format within `width` columns: the trailing blank goes first, then
+// a count too large for its digits is shown in thousands ("k"), millions ("M") and so
+// on, rounded down, so that the box keeps its frame and its lines.
+std::string count_text(std::int64_t v, int width) {
+  const std::string sign = v < 0 ? "-" : " ";
+  const std::uint64_t size =
+      v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  std::string text = sign + std::to_string(size) + " ";
+  if (text.size() <= static_cast<std::size_t>(width))
+    return text;
+  text.pop_back();
+  std::uint64_t shown = size;
+  for (const char unit : {'k', 'M', 'G', 'T', 'P', 'E'}) {
+    if (text.size() <= static_cast<std::size_t>(width))
+      break;
+    shown /= 1000;
+    text = sign + std::to_string(shown) + unit;
+  }
+  return text;
+}
 
 void discard_pending_keys(ProgramState& ps) {
   for (int i = 0; i < k_discarded_keys && ps.console.poll_key(); ++i) {
@@ -51,13 +77,12 @@ void draw_report(ProgramState& ps) {
   con.write_at(21, 31, "       \xC3\xC4\xC4 Out of Valid Range:");
   con.write_at(22, 31, "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4 Same to start with:");
   con.set_colours(colour::light_cyan, colour::cyan);
-  auto number = [](std::int64_t v) { return screen_number(static_cast<double>(v), 15); };
-  con.write_at(20, 30, number(r.found_count));
-  con.write_at(21, 30, number(r.changed_count));
-  con.write_at(22, 30, number(r.found_count - r.changed_count));
-  con.write_at(20, 61, number(r.skipped_count));
-  con.write_at(21, 61, number(r.out_of_range_count));
-  con.write_at(22, 61, number(r.same_count));
+  con.write_at(20, 30, count_text(r.found_count, k_left_count_width));
+  con.write_at(21, 30, count_text(r.changed_count, k_left_count_width));
+  con.write_at(22, 30, count_text(r.found_count - r.changed_count, k_left_count_width));
+  con.write_at(20, 61, count_text(r.skipped_count, k_right_count_width));
+  con.write_at(21, 61, count_text(r.out_of_range_count, k_right_count_width));
+  con.write_at(22, 61, count_text(r.same_count, k_right_count_width));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "run_keys.h"
+#include "search/search_run.h"
 #include "state/program_exit.h"
 
 namespace quarrix {
@@ -29,6 +30,46 @@ TEST_F(ReportTest, LayoutOfTheBox) {
   EXPECT_EQ(cells(22, 30, 34), " 0 \xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4 Same to start with: 0 ");
   EXPECT_EQ(foreground(20, 31), colour::light_cyan);
   EXPECT_EQ(foreground(20, 12), colour::white);
+}
+
+// Counts of a run whose select function visits objects again and again: the numbers stay
+// inside their columns, so the lines' corners and the frame stay whole.
+TEST_F(ReportTest, LargeCountsKeepTheFrameAndTheCorners) {
+  const struct {
+    std::int64_t found, changed, skipped, out_of_range, same;
+    const char* rows[3];  // columns 8 to 72
+  } cases[] = {
+      {9999999,
+       1234567,
+       1234567,
+       7654321,
+       9999999,
+       {"\xBA    RESULTS:   Found: 9999999\xDA\xC4\xC4\xC4\xC4\xC4 Skipped by user: 1234567   \xBA",
+        "\xBA             Changed: 1234567\xC3\xC4\xC4 Out of Valid Range: 7654321   \xBA",
+        "\xBA           Unchanged: 8765432\xC1\xC4\xC4 Same to start with: 9999999   \xBA"}},
+      {123456789,
+       0,
+       12345678901,
+       9876543210,
+       0,
+       {"\xBA    RESULTS:   Found: 123456k\xDA\xC4\xC4\xC4\xC4\xC4 Skipped by user: 12345678k \xBA",
+        "\xBA             Changed: 0      \xC3\xC4\xC4 Out of Valid Range: 9876543210\xBA",
+        "\xBA           Unchanged: 123456k\xC1\xC4\xC4 Same to start with: 0         \xBA"}},
+  };
+  for (const auto& c : cases) {
+    ps.run.found_count = c.found;
+    ps.run.changed_count = c.changed;
+    ps.run.skipped_count = c.skipped;
+    ps.run.out_of_range_count = c.out_of_range;
+    ps.run.same_count = c.same;
+    ps.run.last_hit_object = 0;
+    ps.run.last_hit_field = 1;
+    EXPECT_THROW(show_search_report(ps), ScriptExhausted);
+    for (int r = 0; r < 3; ++r)
+      EXPECT_EQ(cells(20 + r, 8, 65), c.rows[r]) << "found " << c.found << ", row " << 20 + r;
+    EXPECT_EQ(cells(19, 72, 1), "\xBB");
+    EXPECT_EQ(cells(23, 72, 1), "\xBC");
+  }
 }
 
 TEST_F(ReportTest, TitleIsCentred) {
