@@ -1,5 +1,8 @@
 #include "document/change_history.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace quarrix {
 
 void ChangeHistory::begin_step(StepKind kind, std::int64_t time) {
@@ -44,6 +47,25 @@ void ChangeHistory::drop_redo() {
 void ChangeHistory::truncate_changes(std::size_t count) {
   changes_ = count;
   chunks_.resize((count + k_chunk - 1) / k_chunk);
+}
+
+std::size_t ChangeHistory::values_changed(const Step& step) const {
+  // Each change by its field, in the order made.
+  std::vector<std::pair<std::uint32_t, std::size_t>> order;
+  order.reserve(step.count);
+  for (std::size_t i = step.first; i < step.first + step.count; ++i)
+    order.emplace_back(change(i).place, i);
+  std::sort(order.begin(), order.end());
+  std::size_t values = 0;
+  for (std::size_t i = 0; i < order.size();) {
+    std::size_t j = i + 1;
+    while (j < order.size() && order[j].first == order[i].first)
+      ++j;
+    if (change(order[i].second).old_value != change(order[j - 1].second).new_value)
+      ++values;
+    i = j;
+  }
+  return values;
 }
 
 std::size_t ChangeHistory::memory_bytes() const {

@@ -77,6 +77,9 @@ class ChangeHistory {
   void redo() { ++applied_; }
 
   const Step& step(std::size_t i) const { return steps_[i]; }
+  // How many fields the step leaves with another value than they had before it: a field
+  // it changed twice counts once, one it changed and put back not at all.
+  std::size_t values_changed(const Step& step) const;
   const FieldChange& change(std::size_t i) const { return (*chunks_[i / k_chunk])[i % k_chunk]; }
   std::size_t change_count() const { return changes_; }
   // The changes from index `from` on that lie one after another in memory: up to the end

@@ -26,9 +26,9 @@ std::string step_text(ProgramState& ps, const ChangeHistory::Step& step, bool un
   const FieldChange& c = ps.doc.history().change(step.first);
   const std::string done = undone ? "Undone: " : "Redone: ";
   if (step.kind == StepKind::search_run)
-    return done + "search and replace, " + values_text(step.count);
+    return done + "search and replace, " + values_text(ps.doc.history().values_changed(step));
   if (step.kind == StepKind::mend)
-    return done + "mend, " + values_text(step.count);
+    return done + "mend, " + values_text(ps.doc.history().values_changed(step));
   return done + std::string(type_name_lower(c.type())) + " " + std::to_string(c.object()) + " " +
          std::string(field_name(c.type(), c.field())) + (undone ? " back to " : " to ") +
          std::to_string(undone ? c.old_value : c.new_value);

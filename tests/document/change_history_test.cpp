@@ -94,6 +94,38 @@ TEST(ChangeHistory, StepsUndoRedoAndTheSavedStateFollowEachSequence) {
   }
 }
 
+// A run's changes as the undo message counts them: by the fields whose value it leaves
+// changed, as the recovery of left edits counts them.
+TEST(ChangeHistory, AStepCountsTheValuesItLeavesChanged) {
+  struct Change {
+    int object;
+    std::int32_t from, to;
+  };
+  const struct {
+    const char* what;
+    std::vector<Change> changes;
+    std::size_t values;
+  } cases[] = {
+      {"one field", {{0, 1, 2}}, 1},
+      {"three fields", {{0, 1, 2}, {1, 1, 2}, {2, 5, 6}}, 3},
+      {"one field changed twice", {{0, 1, 2}, {0, 2, 3}}, 1},
+      {"one field changed and put back", {{0, 1, 2}, {0, 2, 1}}, 0},
+      {"fields visited again between others",
+       {{3, 0, 1}, {1, 0, 1}, {3, 1, 2}, {1, 1, 2}, {2, 4, 5}, {3, 2, 3}},
+       3},
+  };
+  for (const auto& c : cases) {
+    ChangeHistory h;
+    play(h, "e");
+    h.begin_step(StepKind::search_run, 1);
+    for (const Change& x : c.changes)
+      h.add_change(change(x.object, x.from, x.to));
+    h.end_step();
+    EXPECT_EQ(h.values_changed(h.next_undo()), c.values) << c.what;
+    EXPECT_EQ(h.values_changed(h.step(0)), 1u) << c.what;
+  }
+}
+
 TEST(ChangeHistory, AnOpenStepWithChangesIsNeitherUndoableNorClean) {
   ChangeHistory h;
   play(h, "e");
