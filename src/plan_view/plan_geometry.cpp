@@ -40,6 +40,17 @@ void MapBox::add(const MapBox& other) {
   add(other.max_x, other.max_y);
 }
 
+MapBox near_walls(const MapBox& walls) {
+  if (walls.empty)
+    return walls;
+  const std::int64_t margin =
+      std::max({walls.max_x - walls.min_x, walls.max_y - walls.min_y, k_near_walls_minimum});
+  MapBox near = walls;
+  near.add(walls.min_x - margin, walls.min_y - margin);
+  near.add(walls.max_x + margin, walls.max_y + margin);
+  return near;
+}
+
 std::int64_t clamp_to_map(std::int64_t v) {
   return std::clamp(v, k_map_min, k_map_max);
 }

@@ -14,7 +14,15 @@ struct MapBox {
 
   void add(std::int64_t x, std::int64_t y);
   void add(const MapBox& other);
+  bool contains(std::int64_t x, std::int64_t y) const {
+    return !empty && x >= min_x && x <= max_x && y >= min_y && y <= max_y;
+  }
 };
+
+// What counts as near a map's walls: their box grown on every side by its larger side,
+// and by at least a few rooms' width. Map makers park spare sprites far beyond it.
+constexpr std::int64_t k_near_walls_minimum = 8192;
+MapBox near_walls(const MapBox& walls);
 
 // One dot spans 2^scale_shift map units; a whole 32-bit map fits at the largest.
 constexpr int k_max_scale_shift = 26;

@@ -54,7 +54,7 @@ const std::array<PlanKey, 8> k_plan_keys = {{
      }},
     {{extended_key(scan::home), k_none, k_none, k_none},
      "Home",
-     "the whole map",
+     "the walls and what lies near them",
      [](PlanScreen& s, Key) {
        s.fit_map();
        return PlanNext::stay;

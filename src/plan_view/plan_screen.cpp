@@ -73,10 +73,24 @@ MapBox PlanScreen::sector_box(const PlanSector& s) {
 
 MapBox PlanScreen::map_box() {
   if (!have_map_box_) {
-    map_box_ = MapBox{};
-    records_.each_wall([&](const PlanWall& w) { map_box_.add(w.x, w.y); });
-    records_.each_sprite([&](const PlanSprite& s) { map_box_.add(s.x, s.y); });
-    map_box_.add(records_.start_x(), records_.start_y());
+    MapBox walls;
+    records_.each_wall([&](const PlanWall& w) { walls.add(w.x, w.y); });
+    // Without walls every point is near.
+    const MapBox near = near_walls(walls);
+    const auto is_near = [&](std::int64_t x, std::int64_t y) {
+      return walls.empty || near.contains(x, y);
+    };
+    map_box_ = walls;
+    far_sprites_.clear();
+    records_.each_sprite([&](const PlanSprite& s) {
+      if (is_near(s.x, s.y))
+        map_box_.add(s.x, s.y);
+      else
+        far_sprites_.push_back(s.index);
+    });
+    start_far_ = !is_near(records_.start_x(), records_.start_y());
+    if (!start_far_)
+      map_box_.add(records_.start_x(), records_.start_y());
     have_map_box_ = true;
   }
   return map_box_;
@@ -84,6 +98,34 @@ MapBox PlanScreen::map_box() {
 
 void PlanScreen::fit_map() {
   fit_view(view_, map_box());
+  fitted_ = view_;
+}
+
+// "1 sprite far outside the walls: sprite 1845", cut to the row with "...".
+std::string PlanScreen::far_note() const {
+  const std::size_t n = far_sprites_.size();
+  std::string text;
+  if (n > 0)
+    text = std::to_string(n) + (n == 1 ? " sprite" : " sprites");
+  if (start_far_)
+    text += n > 0 ? " and the start" : "the start";
+  text += " far outside the walls";
+  if (n == 0)
+    return text;
+  text += n == 1 ? ": sprite " : ": sprites ";
+  const std::size_t room = static_cast<std::size_t>(k_screen_cols) - 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string number = std::to_string(far_sprites_[i]);
+    const std::string more = i + 1 < n ? ", ..." : "";
+    if (text.size() + number.size() + more.size() > room) {
+      text += "...";
+      break;
+    }
+    text += number;
+    if (i + 1 < n)
+      text += ", ";
+  }
+  return text;
 }
 
 PlanScreen::Focus PlanScreen::focus() {
@@ -256,6 +298,13 @@ void PlanScreen::write_cells() {
 }
 
 void PlanScreen::write_status() {
+  if (fitted_ && *fitted_ == view_ && (!far_sprites_.empty() || start_far_)) {
+    con_.set_colours(colour::yellow, colour::black);
+    con_.blank(k_plan_status_row, 1, k_screen_cols);
+    con_.write_at(k_plan_status_row, 2, far_note());
+    con_.set_colours(colour::light_grey, colour::black);
+    return;
+  }
   std::string text = " x " + std::to_string(view_.centre_x) + "  y " +
                      std::to_string(view_.centre_y) + "   " + std::to_string(view_.scale()) +
                      " units/dot   under centre: ";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ class PlanScreen {
   void pan(int quarters_x, int quarters_y) { pan_view(view_, quarters_x, quarters_y); }
   void zoom_in() { quarrix::zoom_in(view_); }
   void zoom_out() { quarrix::zoom_out(view_); }
+  // The walls and what lies near them; the sprites (and the start) far outside are left
+  // out, and the status row names them while the view stays as fitted.
   void fit_map();
   // The next (+1) or previous (-1) object of the type, wrapping; the view follows it at
   // the same scale.
@@ -40,6 +43,11 @@ class PlanScreen {
   // sprite, the sector holding the centre); -1 when there is none.
   int under_centre() const { return under_centre_; }
   const PlanView& view() const { return view_; }
+  // The sprites that Home's view leaves out, by number.
+  const std::vector<int>& far_sprites() {
+    map_box();
+    return far_sprites_;
+  }
   const DotCanvas& canvas() const { return canvas_; }
 
  private:
@@ -58,6 +66,7 @@ class PlanScreen {
   void find_sector_under_centre();
   void write_cells();
   void write_status();
+  std::string far_note() const;
 
   TextConsole& con_;
   PlanRecords records_;
@@ -73,6 +82,9 @@ class PlanScreen {
   std::vector<std::uint64_t> crossings_;  // per wall: its edge crosses the centre's ray
   bool have_map_box_ = false;
   MapBox map_box_;
+  std::vector<int> far_sprites_;
+  bool start_far_ = false;
+  std::optional<PlanView> fitted_;  // the view Home made, while it lasts
   std::vector<Cell> row_cells_;
 };
 

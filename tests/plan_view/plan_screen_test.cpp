@@ -355,6 +355,84 @@ TEST(PlanOfABadMap, AMapAtTheEndsOfTheRangeFitsAndStaysInsideIt) {
   EXPECT_EQ(b.con.row_text(24).substr(0, 45), " x 2147483647  y 2147483647   1 units/dot   u");
 }
 
+// A room with sprites parked far away, as map makers keep spare ones: Home fits the room
+// and what is near it and names the rest on the status row, and Tab still reaches them.
+MapBuilder room_with_parked_sprites(int parked, bool start_parked) {
+  MapBuilder out(1, 4, 2 + parked);
+  const std::int64_t xs[] = {0, 1024, 1024, 0}, ys[] = {0, 0, 1024, 1024};
+  for (int w = 0; w < 4; ++w)
+    out.set(ObjectType::wall, w, 1, xs[w])
+        .set(ObjectType::wall, w, 2, ys[w])
+        .set(ObjectType::wall, w, 3, (w + 1) % 4)
+        .set(ObjectType::wall, w, 4, -1);
+  out.set(ObjectType::sector, 0, 2, 4);
+  out.set(ObjectType::sprite, 0, 1, 512).set(ObjectType::sprite, 0, 2, 512);
+  // Outside the room, but near it: inside the fit.
+  out.set(ObjectType::sprite, 1, 1, 1024 + 3000).set(ObjectType::sprite, 1, 2, 512);
+  for (int k = 0; k < parked; ++k)
+    out.set(ObjectType::sprite, 2 + k, 1, 536870910 - k)
+        .set(ObjectType::sprite, 2 + k, 2, 536870912);
+  out.header(2, start_parked ? -100000000 : 100).header(3, 100);
+  return out;
+}
+
+TEST(PlanOfAMapWithParkedSprites, HomeFitsTheWallsAndNamesWhatLiesFarOutside) {
+  const struct {
+    int parked;
+    bool start_parked;
+    const char* status;  // row 24 after Home
+  } cases[] = {
+      {0, false, ""},
+      {1, false, " 1 sprite far outside the walls: sprite 2"},
+      {3, false, " 3 sprites far outside the walls: sprites 2, 3, 4"},
+      {1, true, " 1 sprite and the start far outside the walls: sprite 2"},
+      {0, true, " the start far outside the walls"},
+      {40, false, " 40 sprites far outside the walls: sprites 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, ..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    PlanBench b(room_with_parked_sprites(c.parked, c.start_parked).bytes());
+    PlanScreen s(b.con, b.doc, ObjectType::sprite, 0);
+    s.fit_map();
+    s.draw();
+    // The room and the sprite near it fill the width: 4024 units over 160 dots.
+    EXPECT_EQ(s.view().scale(), 32);
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {1024, 1024}, {4024, 512}}) {
+      const DotPoint d = s.view().to_dots(x, y);
+      EXPECT_TRUE(s.canvas().has_dot(static_cast<int>(d.x), static_cast<int>(d.y)))
+          << x << ", " << y;
+    }
+    if (*c.status != '\0') {
+      EXPECT_EQ(b.con.row_text(24), c.status);
+      EXPECT_EQ(b.con.cell_attr(24, 2), attr(14, 0));
+    } else {
+      EXPECT_EQ(b.con.row_text(24).substr(0, 21), " x 2012  y 512   32 u");
+    }
+    EXPECT_LE(b.con.row_text(24).size(), 80u);
+    EXPECT_EQ(s.far_sprites().size(), static_cast<std::size_t>(c.parked));
+  }
+}
+
+TEST(PlanOfAMapWithParkedSprites, TabStepsToAParkedSpriteAndTheStatusRowFollows) {
+  PlanBench b(room_with_parked_sprites(1, false).bytes());
+  PlanScreen s(b.con, b.doc, ObjectType::sprite, 1);
+  s.fit_map();
+  s.step(1);
+  s.draw();
+  EXPECT_EQ(s.object(), 2);
+  EXPECT_EQ(s.view().centre_x, 536870910);
+  EXPECT_EQ(s.view().centre_y, 536870912);
+  EXPECT_EQ(s.view().scale(), 32) << "the step keeps the scale";
+  EXPECT_EQ(s.under_centre(), 2);
+  EXPECT_EQ(b.con.row_text(24).substr(0, 25), " x 536870910  y 536870912");
+  // Through the keys: Home, then Tab onto it, Enter returns on it.
+  PlanBench keyed(room_with_parked_sprites(1, false).bytes());
+  keyed.keys("Home Tab Enter");
+  const PlanViewEnd end = run_plan_view(keyed.con, keyed.doc, ObjectType::sprite, 1);
+  EXPECT_TRUE(end.chosen);
+  EXPECT_EQ(end.object, 2);
+}
+
 TEST(PlanOfALongLoop, WallsEndingInOtherBlocksAreDrawnWhole) {
   // One loop of 1500 walls: the last closes on wall 0, two blocks back; walls at the ends of
   // blocks run on into the next.
