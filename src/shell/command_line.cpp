@@ -9,11 +9,15 @@ namespace quarrix {
 
 // Every option and key here is in the manual in the same words (a test holds them
 // together): change both.
-std::string usage_text() {
-  return "Usage: quarrix [--keys FILE] [--headless] [--seed N] [MAP]\n"
+std::string usage_lines() {
+  return "Usage: quarrix [--keys FILE] [--headless] [--seed N] [--] [MAP]\n"
          "       quarrix --check MAP...\n"
          "       quarrix --repair [--force] MAP [OUT]\n"
-         "       quarrix --dump MAP | --undump [--force] TEXT OUT | --diff A B\n"
+         "       quarrix --dump MAP | --undump [--force] TEXT OUT | --diff A B\n";
+}
+
+std::string usage_text() {
+  return usage_lines() +
          "Views, checks and edits Duke3D MAP files value by value.\n"
          "\n"
          "Options:\n"
@@ -39,6 +43,8 @@ std::string usage_text() {
          "  --force           with --undump or --repair: replace an OUT that exists\n"
          "  --diff A B        print the differences of two maps field by field; status\n"
          "                    0 when they are equal, 1 when they differ, 2 on an error\n"
+         "  --                end the options: what follows is a MAP even when it\n"
+         "                    begins with \"-\"\n"
          "  --help            show this text\n"
          "  --version         show the version\n"
          "\n"
@@ -121,8 +127,11 @@ bool take_text_mode(CommandLine& cl,
                                    : TextMode::diff;
   const std::size_t needed = cl.text_mode == TextMode::dump ? 1 : 2;
   std::size_t j = i + 1;
+  bool options_ended = false;
   for (; j < args.size() && cl.text_operands.size() < needed; ++j) {
-    if (args[j] == "--force" && cl.text_mode == TextMode::undump)
+    if (args[j] == "--" && !options_ended)
+      options_ended = true;
+    else if (args[j] == "--force" && cl.text_mode == TextMode::undump && !options_ended)
       cl.force = true;
     else
       cl.text_operands.push_back(args[j]);
@@ -208,8 +217,17 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
                                               std::string& error) {
   CommandLine cl;
   std::vector<std::string> maps;
+  bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (options_ended) {
+      maps.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      options_ended = true;
+      continue;
+    }
     const auto option = std::find_if(std::begin(k_options), std::end(k_options),
                                      [&a](const Option& o) { return o.name == a; });
     if (option != std::end(k_options)) {

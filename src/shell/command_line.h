@@ -29,6 +29,9 @@ struct CommandLine {
 std::optional<CommandLine> parse_command_line(const std::vector<std::string>& args,
                                               std::string& error);
 
+// The lines of how the program is called, which a bad command line shows; and the whole
+// help of --help, which begins with them.
+std::string usage_lines();
 std::string usage_text();
 
 }  // namespace quarrix

@@ -28,6 +28,18 @@ using namespace quarrix;
 
 namespace {
 
+// The text of --help or --version, or a message and status 1 when standard output cannot
+// take it (a full disk), as the other modes fail.
+int print_or_fail(const std::string& text) {
+  errno = 0;
+  if (std::cout << text << std::flush)
+    return 0;
+  const int e = errno;
+  std::cerr << "quarrix: cannot write to standard output: "
+            << (e != 0 ? error_reason(e) : std::string("write error")) << "\n";
+  return 1;
+}
+
 int play(const CommandLine& cl, const std::deque<ScriptKey>& script) {
   std::unique_ptr<ConsoleBackend> backend;
   if (cl.headless) {
@@ -80,17 +92,13 @@ int main(int argc, char** argv) {
   std::string error;
   const auto cl = parse_command_line(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!cl) {
-    std::cerr << "quarrix: " << error << "\n" << usage_text();
+    std::cerr << "quarrix: " << error << "\n" << usage_lines();
     return 2;
   }
-  if (cl->help) {
-    std::cout << usage_text();
-    return 0;
-  }
-  if (cl->version) {
-    std::cout << "quarrix " << QUARRIX_VERSION << "\n";
-    return 0;
-  }
+  if (cl->help)
+    return print_or_fail(usage_text());
+  if (cl->version)
+    return print_or_fail(std::string("quarrix ") + QUARRIX_VERSION + "\n");
   if (cl->check)
     return run_check_command(cl->check_maps, std::cout, std::cerr);
   if (cl->repair)

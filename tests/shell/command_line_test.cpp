@@ -64,6 +64,12 @@ TEST(CommandLine, TakesEachOptionAndTheOperandsOfTheTextModes) {
       {{"--force", "--undump", "t.txt", "o.map"}, "undump operand:t.txt operand:o.map force"},
       {{"--repair", "a.map"}, "map=a.map repair out="},
       {{"--repair", "a.map", "--force", "b.map"}, "map=a.map force repair out=b.map"},
+      // "--" ends the options: what follows is a map whatever it begins with.
+      {{"--", "-x.map"}, "map=-x.map"},
+      {{"--headless", "--keys", "k", "--", "--help"}, "map=--help keys=k headless"},
+      {{"--check", "a.map", "--", "-b.map", "--"}, "check check:a.map check:-b.map check:--"},
+      {{"--dump", "--", "-x.map"}, "dump operand:-x.map"},
+      {{"--undump", "--", "--force", "o.map"}, "undump operand:--force operand:o.map"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -112,6 +118,8 @@ TEST(CommandLine, RefusesWhatCannotGoTogetherWithItsReason) {
       {{"--check"}, "--check needs at least one MAP"},
       {{"a.map", "b.map"}, "only one MAP may be given"},
       {{"--headless"}, "--headless needs --keys FILE"},
+      {{"--", "a.map", "b.map"}, "only one MAP may be given"},
+      {{"--", "--", "a.map"}, "only one MAP may be given"},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "shell/command_line.h"
 #include "support/screen_checks.h"
 #include "support/temp_dir.h"
 
@@ -88,6 +89,32 @@ TEST_F(ProgramCli, BadCommandLinesExitWithStatusTwoAndOpenNothing) {
   }
 }
 
+// A mistyped option is answered with one line and how to call the program, not the
+// whole help, which would push the line out of sight.
+TEST_F(ProgramCli, ABadCommandLineShowsItsReasonAndTheUsageLinesOnly) {
+  for (const char* args : {"--bogus", "-x E1L1", "--seed"}) {
+    const auto r = go(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_EQ(r.out, "") << args;
+    const std::string e = err();
+    const std::string first = e.substr(0, e.find('\n') + 1);
+    EXPECT_EQ(e, first + usage_lines()) << args;
+  }
+  go("--bogus");
+  EXPECT_EQ(err(), "quarrix: unknown option --bogus\n" + usage_lines());
+}
+
+// "--" ends the options: a map whose name begins with "-" opens.
+TEST_F(ProgramCli, AMapNamedLikeAnOptionOpensAfterTheEndOfTheOptions) {
+  ASSERT_EQ(std::system(("cp " + in("SAMPLE.MAP") + " " + in("-x.map")).c_str()), 0);
+  script("q.keys", "\"q\"");
+  const auto r = run_shell("cd " + in("") + " && " + QUARRIX_PROGRAM + " --headless --keys " +
+                           in("q.keys") + " -- -x.map 2>" + in("err.txt"));
+  EXPECT_EQ(r.status, 0) << err();
+  EXPECT_NE(r.out.find("Current File = " + (tmp.path() / "-x.map").string()), std::string::npos)
+      << r.out;
+}
+
 TEST_F(ProgramCli, HeadlessPrintsTheFinalScreenAndExitsThreeWhenKeysRunOut) {
   script("k.keys", "Alt+2 \"+\" # wall 1\n");
   const auto r = go("--headless --keys " + in("k.keys") + " " + in("SAMPLE.MAP"));
@@ -135,6 +162,8 @@ TEST_F(ProgramCli, AStandardOutputThatCannotBeWrittenIsAFailure) {
       {"--dump " + in("SAMPLE.MAP"), 1},
       {"--diff " + in("SAMPLE.MAP") + " " + in("BAD.MAP"), 2},
       {"--repair " + in("BAD.MAP"), 2},
+      {"--help", 1},
+      {"--version", 1},
   };
   for (const auto& c : cases) {
     const auto r = go(c.args + " >/dev/full");
