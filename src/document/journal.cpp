@@ -18,7 +18,7 @@ namespace {
 constexpr int k_name_attempts = 1000;
 
 [[noreturn]] void fail(const std::string& what, int error_number) {
-  throw IoError(what + ": " + std::strerror(error_number), error_number);
+  throw IoError(what + ": " + error_reason(error_number), error_number);
 }
 
 std::string in_directory(const std::string& directory, const std::string& name) {

@@ -1,7 +1,6 @@
 #include <errno.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 
 #include "document/map_document.h"
@@ -19,8 +18,10 @@ struct CreatedFile {
   std::string path;
 };
 
+// In the user's words, for the line under the fatal message: "cannot make the working
+// copy: disk full".
 [[noreturn]] void fail(const std::string& what, int error_number) {
-  throw IoError(what + ": " + std::strerror(error_number), error_number);
+  throw IoError(what + ": " + error_reason(error_number), error_number);
 }
 
 // "quarrix.tmp", or "quarrix-N.tmp" while another program holds the earlier names. An
@@ -40,7 +41,7 @@ CreatedFile create_in_directory(const std::string& directory) {
       if (a == PrivateFileAttempt::taken)
         return {fd, path};
       if (a == PrivateFileAttempt::failed)
-        fail("cannot make the working copy " + path, error);
+        fail("cannot make the working copy", error);
       if (a == PrivateFileAttempt::directory_not_writable)
         return {};
       if (a == PrivateFileAttempt::next_name)
@@ -79,7 +80,7 @@ void MapDocument::make_working_copy() {
   if (!copy_file_blocks(map_file_, working_copy_)) {
     const int e = working_copy_.last_error() != 0 ? working_copy_.last_error() : EIO;
     discard_working_copy();
-    fail("cannot write the working copy " + created.path, e);
+    fail("cannot make the working copy", e);
   }
   if (map_file_.last_error() != 0) {
     const int e = map_file_.last_error();
@@ -90,14 +91,15 @@ void MapDocument::make_working_copy() {
 
   if (working_copy_.read_at(1, true_header.data(), true_header.size()) != true_header.size()) {
     discard_working_copy();
-    throw IoError("not a map file: " + map_path + " is shorter than a map header", EINVAL);
+    // The map is named on the screen already.
+    throw IoError("not a map file: it is shorter than a map header", EINVAL);
   }
   std::array<std::uint8_t, 22> letters_f;
   letters_f.fill('F');
   if (working_copy_.write_at(1, letters_f.data(), letters_f.size()) != letters_f.size()) {
     const int e = working_copy_.last_error() != 0 ? working_copy_.last_error() : EIO;
     discard_working_copy();
-    fail("cannot write the working copy " + created.path, e);
+    fail("cannot make the working copy", e);
   }
 
   try {

@@ -34,7 +34,9 @@ int field_row(int field);
 
 // Control flow.
 [[noreturn]] void quit_program(ProgramState& ps);
-[[noreturn]] void fatal_error(ProgramState& ps);
+// The fatal end: its message, under it the reason in the user's words ("the current
+// folder no longer exists"), a key, and the end without the save question.
+[[noreturn]] void fatal_error(ProgramState& ps, const std::string& reason);
 void switch_type(ProgramState& ps, ObjectType type);
 
 // Pop-ups of the shell.

@@ -6,6 +6,7 @@
 #include "console/key_table.h"
 #include "document/map_check.h"
 #include "document/map_mend.h"
+#include "platform/file_system.h"
 #include "shell/browser.h"
 
 namespace quarrix {
@@ -313,7 +314,7 @@ void CheckList::mend(const std::vector<std::size_t>& problems) {
   mended_ = true;
   mends_ = plan_mends(doc.working_copy(), doc.true_header);
   if (mends_.before.read_error != 0)
-    fatal_error(ps_);
+    fatal_error(ps_, "cannot read the working copy: " + error_reason(mends_.before.read_error));
   // The same place in the new list, as far as it reaches.
   selected_ = std::clamp(selected_, 0, std::max(0, count() - 1));
   top_ = std::clamp(top_, 0, selected_);
@@ -434,7 +435,7 @@ void CheckList::run() {
 void show_check_list(ProgramState& ps) {
   MapMends mends = plan_mends(ps.doc.working_copy(), ps.doc.true_header);
   if (mends.before.read_error != 0)
-    fatal_error(ps);
+    fatal_error(ps, "cannot read the working copy: " + error_reason(mends.before.read_error));
   CheckList(ps, std::move(mends)).run();
 }
 

@@ -1,7 +1,10 @@
 #include "shell/run_program.h"
 
+#include <errno.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -117,7 +120,17 @@ std::string resolve_map_argument(const std::string& argument) {
   const std::string text = trim_blanks(argument);
   if (text.empty() || text.back() == '/')
     return {};
-  fs::path path = fs::absolute(fs::path(text));
+  fs::path path(text);
+  if (path.is_relative()) {
+    std::error_code ec;
+    const fs::path here = fs::current_path(ec);
+    if (ec)
+      throw IoError(ec.value() == ENOENT
+                        ? "the current folder no longer exists"
+                        : "cannot find the current folder: " + error_reason(ec.value()),
+                    ec.value());
+    path = here / path;
+  }
   std::string name = path.filename().string();
   if (name.find('.') == std::string::npos)
     name += ".MAP";
@@ -157,10 +170,23 @@ void quit_program(ProgramState& ps) {
   throw ProgramQuit{};
 }
 
-void fatal_error(ProgramState& ps) {
+void fatal_error(ProgramState& ps, const std::string& reason) {
   auto& con = ps.console;
+  const int column = con.cursor_col();
   con.write("Error - Program execution terminated");
   con.end_line();
+  if (!reason.empty()) {
+    // Under the message, as far left as it needs to fit; a longer one keeps its start
+    // and its end, where the cause is.
+    constexpr std::size_t k_room = k_screen_cols, k_head = k_room / 2 - 2;
+    const std::string text = reason.size() <= k_room
+                                 ? reason
+                                 : reason.substr(0, k_head) + "..." +
+                                       reason.substr(reason.size() - (k_room - k_head - 3));
+    con.move(con.cursor_row(), std::min(column, k_screen_cols + 1 - static_cast<int>(text.size())));
+    con.write(text);
+    con.end_line();
+  }
   con.wait_key();
   con.set_colours(colour::black, colour::black);
   con.blank(4, 1, 80);
@@ -169,6 +195,17 @@ void fatal_error(ProgramState& ps) {
 }
 
 namespace {
+
+// Why an unexpected failure ended the program, for the line under the fatal message.
+std::string fatal_reason(const std::exception& e) {
+  if (dynamic_cast<const IoError*>(&e) != nullptr)
+    return e.what();  // written for the user where it was thrown
+  if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr)
+    return "out of memory";
+  if (const auto* f = dynamic_cast<const std::filesystem::filesystem_error*>(&e))
+    return error_reason(f->code().value());
+  return std::string("internal error: ") + e.what();
+}
 
 // The map of the command line, if any; the dialog of the next map starts where it lies.
 std::string starting_map(const std::string& map_argument) {
@@ -243,8 +280,8 @@ ProgramEnd run_program(ProgramState& ps, const std::string& map_argument) {
     // waits for may still end the program another way (keys spent, a signal).
     try {
       choose_and_browse(ps, map_argument);
-    } catch (const std::exception&) {
-      fatal_error(ps);
+    } catch (const std::exception& e) {
+      fatal_error(ps, fatal_reason(e));
     }
   } catch (const ProgramQuit&) {
     return ProgramEnd::quit;

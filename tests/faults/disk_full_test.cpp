@@ -2,6 +2,9 @@
 
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "faults/fault_fixture.h"
 
@@ -14,6 +17,19 @@ enum class Fault { disk_full, size_limit };
 
 const char* fault_name(Fault f) {
   return f == Fault::disk_full ? "disk full" : "file-size limit";
+}
+
+// The row of the screen (25 lines of text) under the fatal message, from the message's
+// column on; empty when the message is not there.
+std::string line_under_fatal_message(const std::string& screen) {
+  std::vector<std::string> rows;
+  std::istringstream in(screen);
+  for (std::string row; std::getline(in, row);)
+    rows.push_back(row);
+  for (std::size_t r = 0; r + 1 < rows.size(); ++r)
+    if (const auto at = rows[r].find(k_fatal); at != std::string::npos)
+      return rows[r + 1].size() > at ? rows[r + 1].substr(at) : "";
+  return "";
 }
 
 // Where a row's files go: the scratch folder, or for the disk-full row a small disk
@@ -62,6 +78,11 @@ TEST(DiskFull, WorkingCopyThatCannotBeWrittenEndsThroughTheFatalPath) {
     }
     EXPECT_EQ(p.end, ProgramEnd::fatal) << p.screen;
     EXPECT_TRUE(has_text_anywhere(p.screen, k_fatal)) << p.screen;
+    // Under it, why.
+    EXPECT_EQ(line_under_fatal_message(p.screen),
+              fault == Fault::disk_full ? "cannot make the working copy: disk full"
+                                        : "cannot make the working copy: file too large")
+        << p.screen;
     EXPECT_EQ(p.keys_left, 0u);
     EXPECT_EQ(file_bytes(map), original);
     EXPECT_EQ(names_in(room->dir), names);

@@ -140,7 +140,10 @@ TEST_F(ProgramCli, StartedInADeletedDirectoryEndsThroughTheFatalEnd) {
                            in("gone") + " && " + QUARRIX_PROGRAM + " --headless --keys " +
                            in("k.keys") + " e1l1 2>" + in("err.txt"));
   EXPECT_EQ(r.status, 1) << r.out << err();
-  EXPECT_NE(r.out.find("Error - Program execution terminated"), std::string::npos) << r.out;
+  EXPECT_NE(
+      r.out.find("Error - Program execution terminated\nthe current folder no longer exists\n"),
+      std::string::npos)
+      << r.out;
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 25) << r.out;
 }
 
