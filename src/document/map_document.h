@@ -184,6 +184,9 @@ class MapDocument {
   // group, mode and links are kept). Returns "" on success, otherwise a short message
   // for the user ("Cannot save: ..."); on failure nothing on disk has changed.
   std::string save_as(const std::string& target);
+  // The message `save_as` would refuse `target` with before writing anything ("Cannot
+  // save: permission denied"), or "" when the save would be tried.
+  std::string save_refusal(const std::string& target) const;
 
   // Record operations on the working copy for the current map. An object that the end
   // of the map cuts is read as far as it goes and is never written: nothing is added

@@ -15,11 +15,20 @@ std::string cannot_save(const std::string& reason) {
 
 }  // namespace
 
-std::string MapDocument::save_as(const std::string& target) {
+std::string MapDocument::save_refusal(const std::string& target) const {
   if (leads_to_open_file(working_copy_.fd(), target))
     return cannot_save("that is the working copy");
   if (journal_.is_open() && leads_to_open_file(journal_.fd(), target))
     return cannot_save("that is the journal of the edits");
+  if (std::string reason = write_refusal(target); !reason.empty())
+    return cannot_save(reason);
+  return "";
+}
+
+std::string MapDocument::save_as(const std::string& target) {
+  // The write checks the rights again, on the file it then writes.
+  if (std::string refusal = save_refusal(target); !refusal.empty())
+    return refusal;
 
   const std::string reason = write_file_safely(target, [this](int fd) -> std::string {
     if (!write_held_object())

@@ -234,56 +234,99 @@ std::string rewrite_in_place(const std::string& target,
   return error_reason(failed);
 }
 
-std::string write_file_safely(const std::string& target, const FileProducer& produce) {
-  if (!names_a_file(target))
-    return "no file name";
-  const FileSizeSignalGuard size_guard;
+namespace {
 
-  const std::string named = absolute_path(target);
-  std::string destination = named;
+// What the checks before a write found out about its target.
+struct Target {
+  std::string named;        // the path the user gave, made absolute
+  std::string destination;  // the file written: a link's end
+  std::string directory;    // where the new bytes are made
   bool exists = false;
   struct stat old {};
-  if (::lstat(named.c_str(), &old) == 0) {
-    if (S_ISLNK(old.st_mode)) {
-      std::unique_ptr<char, decltype(&::free)> real(::realpath(named.c_str(), nullptr), &::free);
+  Descriptor old_fd;  // an existing target, open for writing
+};
+
+// Where a path leads; "" or why it is no file to write.
+std::string find_target(const std::string& target, Target& t) {
+  if (!names_a_file(target))
+    return "no file name";
+  t.named = absolute_path(target);
+  t.destination = t.named;
+  if (::lstat(t.named.c_str(), &t.old) == 0) {
+    if (S_ISLNK(t.old.st_mode)) {
+      std::unique_ptr<char, decltype(&::free)> real(::realpath(t.named.c_str(), nullptr), &::free);
       if (!real)
         return errno == ENOENT ? "the link leads nowhere" : error_reason(errno);
-      destination = real.get();
-      if (::stat(destination.c_str(), &old) != 0)
+      t.destination = real.get();
+      if (::stat(t.destination.c_str(), &t.old) != 0)
         return error_reason(errno);
     }
-    if (S_ISDIR(old.st_mode))
+    if (S_ISDIR(t.old.st_mode))
       return "that name is a directory";
-    if (!S_ISREG(old.st_mode))
+    if (!S_ISREG(t.old.st_mode))
       return "that name is not a plain file";
-    exists = true;
+    t.exists = true;
   } else if (errno != ENOENT) {
     return error_reason(errno);
   }
+  t.directory = parent_directory(t.destination);
+  return "";
+}
 
-  const std::string directory = parent_directory(destination);
-  Descriptor old_fd;
-  if (exists) {
-    // As editors do without an explicit force, even for a user the mode does not bind.
-    if ((old.st_mode & 0222) == 0)
-      return "the file is read-only";
-    // Opened by the name the user gave, so that the kernel's rules for links apply too.
-    old_fd.reset(::open(named.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (!old_fd.open())
-      return denied_or(errno);
-    struct stat opened {};
-    if (::fstat(old_fd.get(), &opened) != 0)
-      return error_reason(errno);
-    if (!same_file(opened, old) || !S_ISREG(opened.st_mode))
-      return "the file was changed meanwhile";
-    old = opened;
-    struct stat folder {};
-    if (::stat(directory.c_str(), &folder) != 0)
-      return error_reason(errno);
-    const uid_t user = ::geteuid();
-    if ((folder.st_mode & S_ISVTX) != 0 && old.st_uid != user && folder.st_uid != user)
-      return "permission denied";
+// Whether the user may replace the existing target; "" or why not. Leaves it open.
+std::string check_rights(Target& t) {
+  // As editors do without an explicit force, even for a user the mode does not bind.
+  if ((t.old.st_mode & 0222) == 0)
+    return "the file is read-only";
+  // Opened by the name the user gave, so that the kernel's rules for links apply too.
+  t.old_fd.reset(::open(t.named.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!t.old_fd.open())
+    return denied_or(errno);
+  struct stat opened {};
+  if (::fstat(t.old_fd.get(), &opened) != 0)
+    return error_reason(errno);
+  if (!same_file(opened, t.old) || !S_ISREG(opened.st_mode))
+    return "the file was changed meanwhile";
+  t.old = opened;
+  struct stat folder {};
+  if (::stat(t.directory.c_str(), &folder) != 0)
+    return error_reason(errno);
+  const uid_t user = ::geteuid();
+  if ((folder.st_mode & S_ISVTX) != 0 && t.old.st_uid != user && folder.st_uid != user)
+    return "permission denied";
+  return "";
+}
+
+}  // namespace
+
+std::string write_refusal(const std::string& target) {
+  Target t;
+  if (std::string problem = find_target(target, t); !problem.empty())
+    return problem;
+  if (t.exists) {
+    if (std::string problem = check_rights(t); !problem.empty())
+      return problem;
   }
+  // The new bytes are made beside the target first.
+  if (::faccessat(AT_FDCWD, t.directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    return error_reason(errno);  // as making the file there would say
+  return "";
+}
+
+std::string write_file_safely(const std::string& target, const FileProducer& produce) {
+  Target t;
+  if (std::string problem = find_target(target, t); !problem.empty())
+    return problem;
+  const FileSizeSignalGuard size_guard;
+  if (t.exists) {
+    if (std::string problem = check_rights(t); !problem.empty())
+      return problem;
+  }
+  const std::string& destination = t.destination;
+  const std::string& directory = t.directory;
+  const bool exists = t.exists;
+  struct stat& old = t.old;
+  Descriptor& old_fd = t.old_fd;
 
   const std::string prefix = directory == "/" ? "/" : directory + "/";
   PartFile part;

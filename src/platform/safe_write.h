@@ -28,6 +28,12 @@ using FileProducer = std::function<std::string(int fd)>;
 // (callers put it behind their own "Cannot save: ") and the target is as it was.
 std::string write_file_safely(const std::string& target, const FileProducer& produce);
 
+// The refusal `write_file_safely` would give `target` before writing anything (no file
+// name, not a plain file, read-only, permission denied, a folder that cannot take the new
+// bytes), or "" when the write would be tried: what a question about replacing the file
+// waits for.
+std::string write_refusal(const std::string& target);
+
 // The target rewritten in place with the bytes of `source_fd` (read from offset 0 to its
 // end): the old bytes are first copied to a backup file made with `backup_prefix` + a
 // unique name and flushed, the target is written, cut to the new length and flushed,

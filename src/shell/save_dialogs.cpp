@@ -94,9 +94,15 @@ SaveOutcome save_dialog(ProgramState& ps) {
     const std::string target = e.edit_text;  // the editor has trimmed it
     if (e.exit_code != EditorExit::enter || target.empty())
       break;
-    if (is_another_existing_file(target, ps.doc.map_path) && !replace_confirmed(ps))
-      continue;
-    const std::string message = ps.doc.save_as(target);
+    // The question is asked only when the save could be made: a file the user may not
+    // write is refused at once.
+    const bool replacing = is_another_existing_file(target, ps.doc.map_path);
+    std::string message = replacing ? ps.doc.save_refusal(target) : "";
+    if (message.empty()) {
+      if (replacing && !replace_confirmed(ps))
+        continue;
+      message = ps.doc.save_as(target);
+    }
     if (message.empty()) {
       show_current_path(ps);
       con.end_line();

@@ -82,7 +82,8 @@ struct Seen {
 // Found by saving as user nobody over files of other owners in a folder everyone may
 // write: each target, named directly or through a symbolic link, is saved or refused;
 // afterwards it has the bytes it must have and the owner, group, mode and links it had;
-// a refused save leaves the edits unsaved and nothing behind.
+// a refused save is refused before the question of replacing the file, and leaves the
+// edits unsaved and nothing behind.
 TEST(SaveRights, AsAnOrdinaryUserEveryTargetKeepsWhatItHad) {
   if (::geteuid() != 0)
     GTEST_SKIP() << "needs root to make files of other owners and to become user nobody";
@@ -138,10 +139,11 @@ TEST(SaveRights, AsAnOrdinaryUserEveryTargetKeepsWhatItHad) {
           seen.unsaved = ps.doc.has_unsaved_changes();
           seen.map_path = ps.doc.map_path;
         };
-        const Played p =
-            play(map.string(), {edit_keys("5"), save_as_keys(map.string(), named.string()),
-                                "\"y\"",  // File exists - replace it?
-                                look, refused ? "Esc \"q\" \"n\"" : "\"q\""});
+        // "File exists - replace it?" is asked only when the save can be made; a refusal
+        // comes at once, with no question before it.
+        const Played p = play(
+            map.string(), {edit_keys("5"), save_as_keys(map.string(), named.string()),
+                           refused ? "" : "\"y\"", look, refused ? "Esc \"q\" \"n\"" : "\"q\""});
         if (p.end != ProgramEnd::quit || p.keys_left != 0)
           return "the run did not end by its q\n" + p.screen;
         std::string problems;

@@ -149,6 +149,8 @@ TEST(WriteFileSafely, ReadOnlyFileSystemIsRefused) {
   const bool read_only = ::mount(nullptr, mount_point.c_str(), nullptr,
                                  MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
   if (read_only) {
+    EXPECT_EQ(write_refusal(mount_point + "/MAP.MAP"), "permission denied");
+    EXPECT_EQ(write_refusal(mount_point + "/NEW.MAP"), "read-only file system");
     EXPECT_EQ(write_file_safely(mount_point + "/MAP.MAP", writes({3})), "permission denied");
     EXPECT_EQ(write_file_safely(mount_point + "/NEW.MAP", writes({3})), "read-only file system");
     EXPECT_EQ(read_bytes(mount_point + "/MAP.MAP"), (Bytes{1, 2}));
@@ -157,6 +159,34 @@ TEST(WriteFileSafely, ReadOnlyFileSystemIsRefused) {
   ::umount2(mount_point.c_str(), MNT_DETACH);
   if (!read_only)
     GTEST_SKIP() << "the tmpfs cannot be made read-only here";
+}
+
+// What a question about replacing a file waits for: the refusal the write would give,
+// found without writing anything.
+TEST(WriteRefusal, IsTheWritesOwnAndTouchesNothing) {
+  const struct {
+    const char* name;
+    const char* refusal;
+  } cases[] = {
+      {"NEW.MAP", ""},
+      {"MAP.MAP", ""},
+      {"READONLY.MAP", "the file is read-only"},
+      {"folder", "that name is a directory"},
+      {"missing/NEW.MAP", "directory not found"},
+      {"folder/", "no file name"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    write_bytes(dir.file("MAP.MAP"), {1, 2});
+    write_bytes(dir.file("READONLY.MAP"), {3, 4});
+    ::chmod(dir.file("READONLY.MAP").c_str(), 0444);
+    std::filesystem::create_directory(dir.file("folder"));
+    const auto names = names_in(dir.path());
+    EXPECT_EQ(write_refusal(dir.file(c.name)), c.refusal) << c.name;
+    EXPECT_EQ(names_in(dir.path()), names) << c.name;
+    EXPECT_EQ(read_bytes(dir.file("MAP.MAP")), (Bytes{1, 2})) << c.name;
+    EXPECT_EQ(write_file_safely(dir.file(c.name), writes({9})), c.refusal) << c.name;
+  }
 }
 
 // A name that appears while the new file is made is not replaced by it.
