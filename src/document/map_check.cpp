@@ -179,80 +179,103 @@ void Check::check_sectors() {
 
 void Check::check_walls() {
   point2_outside_.assign(static_cast<std::size_t>(sector_count_), false);
-  const auto valid_wall = [this](std::int64_t v) { return v == -1 || (v >= 0 && v < wall_count_); };
-  const auto valid_sector = [this](std::int64_t v) {
-    return v == -1 || (v >= 0 && v < sector_count_);
-  };
   for (std::int64_t w = 0; w < wall_count_; ++w) {
-    const WallLink& l = walls_[static_cast<std::size_t>(w)];
-    const int n = static_cast<int>(w);
-    const std::int64_t own = sector_of(w);
-    if (own >= 0) {
-      const SectorSpan& span = sectors_[static_cast<std::size_t>(own)];
-      if (l.point2 < span.first || l.point2 >= span.end()) {
-        error(CheckRule::point2_outside, ObjectType::wall, n, k_point2,
-              {l.point2, own, span.first, span.end() - 1});
-        point2_outside_[static_cast<std::size_t>(own)] = true;
-      }
-    } else if (l.point2 >= wall_count_) {
-      error(CheckRule::point2_not_a_wall, ObjectType::wall, n, k_point2, {l.point2, wall_count_});
-    }
-
-    const bool wall_ok = valid_wall(l.nextwall);
-    const bool sector_ok = valid_sector(l.nextsector);
-    if (!wall_ok)
-      error(CheckRule::nextwall_invalid, ObjectType::wall, n, k_nextwall,
-            {l.nextwall, wall_count_});
-    if (!sector_ok)
-      error(CheckRule::nextsector_invalid, ObjectType::wall, n, k_nextsector,
-            {l.nextsector, sector_count_});
-    if (!wall_ok || !sector_ok || (l.nextwall == -1 && l.nextsector == -1))
-      continue;
-
-    if (l.nextwall == -1) {
-      // The wall of that sector that runs the other way along this one.
-      std::int64_t match = -1;
-      Point a, b;
-      const auto behind = static_cast<std::size_t>(l.nextsector);
-      if (span_valid_[behind] && end_of(w, a)) {
-        const SectorSpan& span = sectors_[behind];
-        for (std::int64_t c = span.first; c < span.end() && match < 0; ++c)
-          if (start_of(c) == a && end_of(c, b) && b == start_of(w))
-            match = c;
-      }
-      error(CheckRule::nextwall_missing, ObjectType::wall, n, k_nextwall, {l.nextsector, match});
-      continue;
-    }
-    const std::int64_t other_sector = sector_of(l.nextwall);
-    if (l.nextsector == -1) {
-      error(CheckRule::nextsector_missing, ObjectType::wall, n, k_nextsector,
-            {l.nextwall, other_sector});
-      continue;
-    }
-    const WallLink& other = walls_[static_cast<std::size_t>(l.nextwall)];
-    if (other.nextwall != w) {
-      // That wall's own error, listed there, says it already: a nextwall that is no
-      // wall, or a missing one.
-      const bool listed = !valid_wall(other.nextwall) || !valid_sector(other.nextsector) ||
-                          (other.nextwall == -1 && other.nextsector != -1);
-      if (!listed)
-        warning(CheckRule::link_one_sided, ObjectType::wall, n, k_nextwall,
-                {l.nextwall, other.nextwall});
-    } else if (w <= l.nextwall) {
-      Point this_start = start_of(w), this_end, that_start = start_of(l.nextwall), that_end;
-      if (end_of(w, this_end) && end_of(l.nextwall, that_end)) {
-        if (this_end != that_start)
-          warning(CheckRule::sides_apart, ObjectType::wall, n, k_nextwall,
-                  {l.nextwall, 0, this_end.x, this_end.y, that_start.x, that_start.y});
-        else if (that_end != this_start)
-          warning(CheckRule::sides_apart, ObjectType::wall, n, k_nextwall,
-                  {l.nextwall, 1, this_start.x, this_start.y, that_end.x, that_end.y});
-      }
-    }
-    if (other_sector >= 0 && other_sector != l.nextsector)
-      warning(CheckRule::link_wrong_sector, ObjectType::wall, n, k_nextsector,
-              {l.nextsector, l.nextwall, other_sector});
+    check_point2(w);
+    check_links(w);
   }
+}
+
+bool Check::valid_wall(std::int64_t v) const {
+  return v == -1 || (v >= 0 && v < wall_count_);
+}
+
+bool Check::valid_sector(std::int64_t v) const {
+  return v == -1 || (v >= 0 && v < sector_count_);
+}
+
+void Check::check_point2(std::int64_t w) {
+  const WallLink& l = walls_[static_cast<std::size_t>(w)];
+  const int n = static_cast<int>(w);
+  const std::int64_t own = sector_of(w);
+  if (own >= 0) {
+    const SectorSpan& span = sectors_[static_cast<std::size_t>(own)];
+    if (l.point2 < span.first || l.point2 >= span.end()) {
+      error(CheckRule::point2_outside, ObjectType::wall, n, k_point2,
+            {l.point2, own, span.first, span.end() - 1});
+      point2_outside_[static_cast<std::size_t>(own)] = true;
+    }
+  } else if (l.point2 >= wall_count_) {
+    error(CheckRule::point2_not_a_wall, ObjectType::wall, n, k_point2, {l.point2, wall_count_});
+  }
+}
+
+void Check::check_links(std::int64_t w) {
+  const WallLink& l = walls_[static_cast<std::size_t>(w)];
+  const int n = static_cast<int>(w);
+  const bool wall_ok = valid_wall(l.nextwall);
+  const bool sector_ok = valid_sector(l.nextsector);
+  if (!wall_ok)
+    error(CheckRule::nextwall_invalid, ObjectType::wall, n, k_nextwall, {l.nextwall, wall_count_});
+  if (!sector_ok)
+    error(CheckRule::nextsector_invalid, ObjectType::wall, n, k_nextsector,
+          {l.nextsector, sector_count_});
+  if (!wall_ok || !sector_ok || (l.nextwall == -1 && l.nextsector == -1))
+    return;
+  if (l.nextwall == -1) {
+    error(CheckRule::nextwall_missing, ObjectType::wall, n, k_nextwall,
+          {l.nextsector, matching_wall(w, l.nextsector)});
+    return;
+  }
+  const std::int64_t other_sector = sector_of(l.nextwall);
+  if (l.nextsector == -1) {
+    error(CheckRule::nextsector_missing, ObjectType::wall, n, k_nextsector,
+          {l.nextwall, other_sector});
+    return;
+  }
+  check_other_side(w);
+  if (other_sector >= 0 && other_sector != l.nextsector)
+    warning(CheckRule::link_wrong_sector, ObjectType::wall, n, k_nextsector,
+            {l.nextsector, l.nextwall, other_sector});
+}
+
+std::int64_t Check::matching_wall(std::int64_t w, std::int64_t sector) const {
+  // The wall of that sector that runs the other way along this one.
+  const auto behind = static_cast<std::size_t>(sector);
+  Point a, b;
+  if (!span_valid_[behind] || !end_of(w, a))
+    return -1;
+  const SectorSpan& span = sectors_[behind];
+  for (std::int64_t c = span.first; c < span.end(); ++c)
+    if (start_of(c) == a && end_of(c, b) && b == start_of(w))
+      return c;
+  return -1;
+}
+
+void Check::check_other_side(std::int64_t w) {
+  const WallLink& l = walls_[static_cast<std::size_t>(w)];
+  const int n = static_cast<int>(w);
+  const WallLink& other = walls_[static_cast<std::size_t>(l.nextwall)];
+  if (other.nextwall != w) {
+    // That wall's own error, listed there, says it already: a nextwall that is no
+    // wall, or a missing one.
+    const bool listed = !valid_wall(other.nextwall) || !valid_sector(other.nextsector) ||
+                        (other.nextwall == -1 && other.nextsector != -1);
+    if (!listed)
+      warning(CheckRule::link_one_sided, ObjectType::wall, n, k_nextwall,
+              {l.nextwall, other.nextwall});
+    return;
+  }
+  if (w > l.nextwall)
+    return;  // the pair is compared once, from its lower wall
+  Point this_start = start_of(w), this_end, that_start = start_of(l.nextwall), that_end;
+  if (!end_of(w, this_end) || !end_of(l.nextwall, that_end))
+    return;
+  if (this_end != that_start)
+    warning(CheckRule::sides_apart, ObjectType::wall, n, k_nextwall,
+            {l.nextwall, 0, this_end.x, this_end.y, that_start.x, that_start.y});
+  else if (that_end != this_start)
+    warning(CheckRule::sides_apart, ObjectType::wall, n, k_nextwall,
+            {l.nextwall, 1, this_start.x, this_start.y, that_end.x, that_end.y});
 }
 
 // Following point2 from each wall of a sector must come back to that wall. A sector

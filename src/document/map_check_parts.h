@@ -185,6 +185,13 @@ class Check {
   bool read_walls();
   void check_sectors();
   void check_walls();
+  bool valid_wall(std::int64_t v) const;    // -1 or a wall
+  bool valid_sector(std::int64_t v) const;  // -1 or a sector
+  void check_point2(std::int64_t w);
+  void check_links(std::int64_t w);       // nextwall and nextsector
+  void check_other_side(std::int64_t w);  // of a wall whose two links are set
+  // The wall of `sector` that runs the other way along wall w, or -1.
+  std::int64_t matching_wall(std::int64_t w, std::int64_t sector) const;
   void check_loops();
   bool check_sprites();
   void check_start();
