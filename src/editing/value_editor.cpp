@@ -1,6 +1,8 @@
 #include "editing/value_editor.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "console/colours.h"
@@ -35,6 +37,222 @@ std::int64_t value_of_bit_text(const std::string& text) {
     v = 2 * v + (c == '1' ? 1 : 0);
   return v;
 }
+
+}  // namespace quarrix
+
+namespace quarrix::value_editing {
+
+namespace {
+
+// Blanks after the new value up to 13 columns; a proposed value of the search may be
+// wider than any typed one.
+std::string padding(int length) {
+  return std::string(static_cast<std::size_t>(length < 12 ? 12 - length : 0), ' ');
+}
+
+int text_length(std::int64_t v) {
+  return static_cast<int>(number_text(static_cast<double>(v), 15).size());
+}
+
+}  // namespace
+
+EditorEnd ValueEditor::run() {
+  Step step = Step::start;
+  for (;;) {
+    switch (step) {
+      case Step::start:
+        start();
+        step = Step::poll;
+        break;
+      case Step::redraw:
+        redraw_decimal();
+        step = Step::poll;
+        break;
+      case Step::poll:
+        step = poll_decimal();
+        break;
+      case Step::binary:
+        step = binary_editing();
+        break;
+      case Step::commit:
+        step = commit();
+        break;
+      case Step::done:
+        return end_;
+    }
+  }
+}
+
+void ValueEditor::write_bit_texts() {
+  con_.set_colours(colour::light_grey, colour::black);
+  con_.write_at(19, 45, bit_text(present_));
+  con_.end_line();
+  con_.write_at(20, 45, bit_text(new_value_));
+  con_.end_line();
+  if (search_context() && ps_.edit_mode == EditMode::prompt)
+    con_.blank(23, 1, k_screen_cols);
+}
+
+void ValueEditor::start() {
+  bit_cursor_ = 16;
+  if (!prompting())
+    return;  // an automatic hit shows no prompt
+  con_.set_colours(colour::white, colour::black);
+  con_.blank(19, 1, 2 * k_screen_cols);
+  con_.write_at(19, 4, "Present Value =");
+  con_.write_at(20, 4, "New Value     =");
+  con_.write_at(19, 20, screen_number(static_cast<double>(present_)), colour::light_green,
+                colour::red);
+  con_.end_line();
+  con_.write_at(20, 20, screen_number(static_cast<double>(new_value_)), colour::light_grey,
+                colour::black);
+  con_.end_line();
+  con_.set_colours(colour::white, colour::black);
+  con_.write_at(19, 33, "in binary = ");
+  con_.write_at(20, 33, "in binary = ");
+  write_bit_texts();
+}
+
+void ValueEditor::redraw_decimal() {
+  const int length = text_length(new_value_);
+  con_.set_colours(colour::white, colour::black);
+  con_.write_at(20, 20, screen_number(static_cast<double>(new_value_)) + padding(length));
+  con_.write_at(20, 20 + length, "_");
+  write_bit_texts();
+}
+
+void ValueEditor::blank_messages() {
+  con_.blank(21, 1, 4 * k_screen_cols);
+}
+
+ValueEditor::Step ValueEditor::leave_with_esc() {
+  con_.set_colours(colour::black, colour::black);
+  con_.blank(19, 1, 5 * k_screen_cols);
+  return finish(EditorEnd::cancelled);
+}
+
+ValueEditor::Step ValueEditor::poll_decimal() {
+  if (prompting())
+    return prompt_decimal();
+  const std::optional<Key> polled = con_.poll_key();
+  ps_.last_key = polled.value_or(Key{});
+  if (polled && polled->is_letter('p')) {
+    ps_.edit_mode = EditMode::prompt;
+    return Step::start;
+  }
+  return Step::commit;
+}
+
+void ValueEditor::draw_binary() {
+  if (new_value_ > 65535 || new_value_ < -65535)
+    new_value_ = 0;
+  const int length = text_length(new_value_);
+  con_.set_colours(colour::light_grey, colour::black);
+  con_.write_at(20, 20 + length, " ");
+  con_.write_at(20, 20, screen_number(static_cast<double>(new_value_)) + padding(length));
+  con_.set_colours(colour::white, colour::black);
+  const std::string bits = bit_text(new_value_);
+  con_.write_at(20, 45, bits);
+  con_.end_line();
+  std::string caret = "^";
+  caret += std::to_string(16 - bit_cursor_);
+  caret.append(18, ' ');
+  con_.write_at(21, 44 + bit_cursor_, caret);
+  con_.write_at(20, 44 + bit_cursor_, bits.substr(static_cast<std::size_t>(bit_cursor_ - 1), 1),
+                colour::light_green, colour::red);
+  con_.end_line();
+  con_.set_colours(colour::light_grey, colour::black);
+}
+
+void ValueEditor::put_bit(char digit) {
+  const int bit_number = 16 - bit_cursor_;
+  const std::int64_t bit = std::int64_t{1} << bit_number;
+  const FieldRange range = field_range(width_, signed_);
+  const bool in_range = new_value_ >= range.lowest && new_value_ <= range.highest;
+  std::int64_t v = digit == '1' ? (new_value_ | bit) : (new_value_ & ~bit);
+  const int field_bits = 8 * width_;
+  if (signed_ && in_range && bit_number < field_bits) {
+    const std::int64_t span = std::int64_t{1} << field_bits;
+    v &= span - 1;
+    if (v >= span / 2)
+      v -= span;
+  }
+  new_value_ = v;
+}
+
+void ValueEditor::show_bit_name() {
+  if (search_context() || !is_flag_field(ps_.current_type, ps_.current_field))
+    return;
+  con_.write_at(23, 4,
+                flag_bit_text(ps_.current_type, ps_.current_field,
+                              static_cast<std::int32_t>(new_value_), 16 - bit_cursor_),
+                colour::light_cyan, colour::black);
+  con_.set_colours(colour::light_grey, colour::black);
+}
+
+ValueEditor::Step ValueEditor::dispatch(std::span<const KeyRow<ValueEditor>> table,
+                                        const Key& k,
+                                        Step stay_step,
+                                        Step redraw_step) {
+  const auto* row = find_key_row(table, k);
+  switch (row != nullptr ? row->handler(*this, k) : KeyNext::stay) {
+    case KeyNext::stay:
+      return stay_step;
+    case KeyNext::redraw:
+      return redraw_step;
+    case KeyNext::leave:
+      break;
+  }
+  return next_;
+}
+
+void ValueEditor::show_range_message(const FieldRange& range) {
+  con_.write_at(21, 1, "   * The largest possible numeric range for this item is:", colour::yellow,
+                colour::black);
+  con_.end_line();
+  con_.write_at(22, 4, "  from:  ");
+  con_.set_colours(colour::light_grey, colour::black);
+  con_.write(screen_number(static_cast<double>(range.lowest)));
+  con_.set_colours(colour::yellow, colour::black);
+  con_.write("      to:  ");
+  con_.set_colours(colour::light_grey, colour::black);
+  con_.write(screen_number(static_cast<double>(range.highest)));
+}
+
+ValueEditor::Step ValueEditor::commit() {
+  if (new_value_ == present_) {
+    con_.blank(19, 1, 2 * k_screen_cols);
+    if (search_context()) {
+      ++ps_.run.same_count;
+      return finish(EditorEnd::unchanged);
+    }
+    ps_.screens.show_object(ps_);
+    return finish(EditorEnd::unchanged);
+  }
+  const FieldRange range = field_range(width_, signed_);
+  if (new_value_ > range.highest || new_value_ < range.lowest) {
+    if (search_context())
+      ++ps_.run.out_of_range_count;
+    if (!prompting())
+      return finish(EditorEnd::out_of_range);
+    show_range_message(range);
+    return Step::redraw;
+  }
+  con_.set_colours(colour::yellow, colour::black);
+  con_.blank(19, 1, 2 * k_screen_cols);
+  ps_.doc.commit_field(ps_.current_type, ps_.current_object, ps_.current_field,
+                       static_cast<std::int32_t>(new_value_));
+  if (search_context()) {
+    ++ps_.run.changed_count;
+    return finish(EditorEnd::committed);
+  }
+  ps_.screens.show_object(ps_);
+  return finish(EditorEnd::committed);
+}
+
+}  // namespace quarrix::value_editing
+
+namespace quarrix {
 
 namespace {
 

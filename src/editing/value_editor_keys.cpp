@@ -3,6 +3,110 @@
 
 namespace quarrix::value_editing {
 
+KeyNext ValueEditor::quit(ValueEditor& e, const Key&) {
+  e.ps_.screens.quit(e.ps_);
+}
+
+KeyNext ValueEditor::negate(ValueEditor& e, const Key&) {
+  e.new_value_ = -e.new_value_;
+  return KeyNext::redraw;
+}
+
+KeyNext ValueEditor::clear_value(ValueEditor& e, const Key&) {
+  e.new_value_ = 0;
+  return KeyNext::redraw;
+}
+
+KeyNext ValueEditor::commit_value(ValueEditor& e, const Key&) {
+  return e.leave_to(Step::commit);
+}
+
+KeyNext ValueEditor::cancel(ValueEditor& e, const Key&) {
+  return e.leave_to(e.leave_with_esc());
+}
+
+KeyNext ValueEditor::skip(ValueEditor& e, const Key&) {
+  if (!e.search_context())
+    return KeyNext::stay;
+  ++e.ps_.run.skipped_count;
+  return e.leave_to(e.finish(EditorEnd::skipped));
+}
+
+KeyNext ValueEditor::help(ValueEditor& e, const Key&) {
+  e.ps_.screens.show_help(e.ps_);
+  return KeyNext::stay;
+}
+
+KeyNext ValueEditor::save(ValueEditor& e, const Key&) {
+  if (!e.search_context())
+    e.ps_.screens.save_map_as(e.ps_);
+  return KeyNext::stay;
+}
+
+KeyNext ValueEditor::redraw(ValueEditor&, const Key&) {
+  return KeyNext::redraw;
+}
+
+KeyNext ValueEditor::type_digit(ValueEditor& e, const Key& k) {
+  if (e.new_value_ >= 10000000 || e.new_value_ <= -10000000)
+    return KeyNext::stay;
+  const int digit = k.code - '0';
+  e.new_value_ = e.new_value_ < 0 ? 10 * e.new_value_ - digit : 10 * e.new_value_ + digit;
+  return KeyNext::redraw;
+}
+
+KeyNext ValueEditor::drop_digit(ValueEditor& e, const Key&) {
+  e.new_value_ /= 10;  // C++ division truncates toward zero: the sign stays
+  return KeyNext::redraw;
+}
+
+KeyNext ValueEditor::to_binary(ValueEditor& e, const Key&) {
+  return e.leave_to(Step::binary);
+}
+
+KeyNext ValueEditor::start_search(ValueEditor& e, const Key&) {
+  if (e.search_context())
+    return KeyNext::stay;
+  return e.leave_to(e.finish(EditorEnd::start_search));
+}
+
+KeyNext ValueEditor::flip_bit(ValueEditor& e, const Key& k) {
+  if (e.search_context())
+    return skip(e, k);
+  const char bit = bit_text(e.new_value_)[static_cast<std::size_t>(e.bit_cursor_ - 1)];
+  e.put_bit(bit == '1' ? '0' : '1');
+  return KeyNext::redraw;
+}
+
+KeyNext ValueEditor::type_bit(ValueEditor& e, const Key& k) {
+  e.put_bit(static_cast<char>(k.code));
+  return KeyNext::redraw;
+}
+
+KeyNext ValueEditor::to_decimal(ValueEditor& e, const Key&) {
+  return e.leave_to(Step::redraw);
+}
+
+KeyNext ValueEditor::bit_left(ValueEditor& e, const Key&) {
+  e.bit_cursor_ = e.bit_cursor_ == 1 ? 16 : e.bit_cursor_ - 1;
+  return KeyNext::redraw;
+}
+
+KeyNext ValueEditor::bit_right(ValueEditor& e, const Key&) {
+  e.bit_cursor_ = e.bit_cursor_ == 16 ? 1 : e.bit_cursor_ + 1;
+  return KeyNext::redraw;
+}
+
+KeyNext ValueEditor::help_then_draw(ValueEditor& e, const Key& k) {
+  help(e, k);
+  return KeyNext::redraw;
+}
+
+KeyNext ValueEditor::save_then_draw(ValueEditor& e, const Key& k) {
+  save(e, k);
+  return KeyNext::redraw;
+}
+
 // Decimal editing's keys, in the order of its F2 legend (see console/key_table.h). P is
 // read before the table, as a typed-ahead key of an automatic search.
 const KeyRow<ValueEditor> ValueEditor::k_decimal_keys[] = {
