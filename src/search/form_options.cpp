@@ -186,6 +186,99 @@ void toggle(ProgramState& ps, int f) {
   ps.search.mark(f, !ps.search.marked(f));
 }
 
+using FormAction = void (*)(ProgramState&);
+
+// The item's mark turned over: `on` runs when it is now marked, `off` when not.
+void toggle_then(ProgramState& ps, int f, FormAction on, FormAction off) {
+  toggle(ps, f);
+  if (ps.search.marked(f))
+    on(ps);
+  else
+    off(ps);
+}
+
+// Right arrow opens the editor of a marked item and does nothing on an unmarked one;
+// false where it is taken as Space.
+bool right_arrow_taken(ProgramState& ps, FormItem item, int f) {
+  FormAction open = nullptr;
+  switch (item) {
+    case FormItem::values_one:
+      open = one_editor;
+      break;
+    case FormItem::values_range:
+      open = range_editors;
+      break;
+    case FormItem::select_bits:
+      open = pattern_editor;
+      break;
+    case FormItem::elements_specific:
+      open = run_element_list;
+      break;
+    case FormItem::with_value:
+      open = replacement_value_editor;
+      break;
+    case FormItem::use_function:
+      open = replacement_function_editor;
+      break;
+    case FormItem::types_all:
+    case FormItem::types_current:
+    case FormItem::auto_replace:
+      return false;
+    default:
+      return true;
+  }
+  if (ps.search.marked(f))
+    open(ps);
+  return true;
+}
+
+void replace_panel_on(ProgramState& ps) {
+  draw_replace_panel(ps);
+}
+
+void replace_panel_off(ProgramState& ps) {
+  remove_replace_panel(ps);
+  ps.search.auto_replace = false;
+  ps.search.mark(flag::auto_replace, false);
+}
+
+void values_one_off(ProgramState& ps) {
+  form_write(ps, 7, 43, std::string(8, ' '));
+  values_all_action(ps);
+}
+
+void elements_all_action(ProgramState& ps) {
+  SearchSettings& s = ps.search;
+  s.mark(flag::elements_all);
+  s.mark(flag::elements_specific, false);
+  s.mark(flag::select_bits, false);
+  blank_value_line(ps, 9);
+  blank_value_line(ps, 11);
+}
+
+void auto_replace_toggled(ProgramState& ps) {
+  SearchSettings& s = ps.search;
+  s.auto_replace = !s.auto_replace;
+  s.mark(flag::auto_replace, s.auto_replace);
+}
+
+void with_value_chosen(ProgramState& ps) {
+  ps.search.mark(flag::with_value);
+  ps.search.mark(flag::use_function, false);
+  replacement_value_editor(ps);
+}
+
+// A marked "use function" is turned off; otherwise chosen, its editor at the text's end.
+void use_function_chosen(ProgramState& ps) {
+  SearchSettings& s = ps.search;
+  if (s.marked(flag::use_function))
+    return replacement_function_off(ps);
+  s.mark(flag::use_function);
+  s.mark(flag::with_value, false);
+  s.replacement_function_start = static_cast<int>(s.replacement_function.size());
+  replacement_function_editor(ps);
+}
+
 }  // namespace
 
 EditorExit run_number_editor(ProgramState& ps, int row, int col, int width, float start) {
@@ -230,104 +323,36 @@ void mark_current_type_only(ProgramState& ps) {
 }
 
 void activate_item(ProgramState& ps, FormItem item, bool right_arrow) {
-  SearchSettings& s = ps.search;
   if (item >= FormItem::objects_all && item <= FormItem::objects_function)
     return activate_object_item(ps, item, right_arrow);
   const int f = flag_of_item(item);
-  if (right_arrow) {
-    switch (item) {
-      case FormItem::values_one:
-        if (s.marked(f))
-          one_editor(ps);
-        return;
-      case FormItem::values_range:
-        if (s.marked(f))
-          range_editors(ps);
-        return;
-      case FormItem::select_bits:
-        if (s.marked(f))
-          pattern_editor(ps);
-        return;
-      case FormItem::elements_specific:
-        if (s.marked(f))
-          run_element_list(ps);
-        return;
-      case FormItem::with_value:
-        if (s.marked(f))
-          replacement_value_editor(ps);
-        return;
-      case FormItem::use_function:
-        if (s.marked(f))
-          replacement_function_editor(ps);
-        return;
-      case FormItem::types_all:
-      case FormItem::types_current:
-      case FormItem::auto_replace:
-        break;  // as SPACE
-      default:
-        return;
-    }
-  }
+  if (right_arrow && right_arrow_taken(ps, item, f))
+    return;
   switch (item) {
     case FormItem::and_replace:
-      toggle(ps, f);
-      if (s.marked(f)) {
-        draw_replace_panel(ps);
-      } else {
-        remove_replace_panel(ps);
-        s.auto_replace = false;
-        s.mark(flag::auto_replace, false);
-      }
-      return;
+      return toggle_then(ps, f, replace_panel_on, replace_panel_off);
     case FormItem::values_all:
       return values_all_action(ps);
     case FormItem::values_one:
-      toggle(ps, f);
-      if (s.marked(f))
-        return one_editor(ps);
-      form_write(ps, 7, 43, std::string(8, ' '));
-      return values_all_action(ps);
+      return toggle_then(ps, f, one_editor, values_one_off);
     case FormItem::values_range:
-      toggle(ps, f);
-      if (s.marked(f))
-        return range_editors(ps);
-      return range_cancelled(ps);
+      return toggle_then(ps, f, range_editors, range_cancelled);
     case FormItem::select_bits:
-      toggle(ps, f);
-      if (s.marked(f))
-        return pattern_editor(ps);
-      return select_bits_off(ps);
+      return toggle_then(ps, f, pattern_editor, select_bits_off);
     case FormItem::elements_all:
-      s.mark(flag::elements_all);
-      s.mark(flag::elements_specific, false);
-      s.mark(flag::select_bits, false);
-      blank_value_line(ps, 9);
-      blank_value_line(ps, 11);
-      return;
+      return elements_all_action(ps);
     case FormItem::elements_specific:
-      toggle(ps, f);
-      if (s.marked(f))
-        return run_element_list(ps);
-      return leave_element_list(ps);
+      return toggle_then(ps, f, run_element_list, leave_element_list);
     case FormItem::types_all:
       return types_all(ps);
     case FormItem::types_current:
       return types_current_only(ps);
     case FormItem::auto_replace:
-      s.auto_replace = !s.auto_replace;
-      s.mark(flag::auto_replace, s.auto_replace);
-      return;
+      return auto_replace_toggled(ps);
     case FormItem::with_value:
-      s.mark(flag::with_value);
-      s.mark(flag::use_function, false);
-      return replacement_value_editor(ps);
+      return with_value_chosen(ps);
     case FormItem::use_function:
-      if (s.marked(f))
-        return replacement_function_off(ps);
-      s.mark(flag::use_function);
-      s.mark(flag::with_value, false);
-      s.replacement_function_start = static_cast<int>(s.replacement_function.size());
-      return replacement_function_editor(ps);
+      return use_function_chosen(ps);
     default:
       return;
   }
