@@ -32,7 +32,7 @@ struct CountCase {
   const char* what;
   std::string junit;  // empty: ctest wrote none
   std::string fuzz_log;
-  const char* optimised;  // the optimised run's exit status, or "" for none given
+  const char* statuses;  // the other checks' exit statuses (optimised run, tidy, format), or ""
   const char* line;
 };
 
@@ -54,6 +54,8 @@ TEST(TestReport, ClosingLineCountsTestsAndEachFuzzTargetOnce) {
        "6 passed, 0 failed"},
       {"the optimised build failed", junit(4, 0, 0), "fuzz_evaluator: passed (5 s, 1 runs)\n", "1",
        "5 passed, 1 failed"},
+      {"the format check and the tidy run counted, tidy failed", junit(4, 0, 0),
+       "fuzz_evaluator: passed (5 s, 1 runs)\n", "0 1 0", "7 passed, 1 failed"},
   };
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -66,7 +68,7 @@ TEST(TestReport, ClosingLineCountsTestsAndEachFuzzTargetOnce) {
     int status = -1;
     const std::string out =
         run_command("bash " + shell_quote(k_report) + " count " + shell_quote(xml.string()) + " " +
-                        shell_quote(fuzz.string()) + " " + c.optimised,
+                        shell_quote(fuzz.string()) + " " + c.statuses,
                     &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, std::string(c.line) + "\n");
