@@ -32,7 +32,9 @@ class ValueEditor {
         width_(field_width(ps.current_type, ps.current_field)),
         signed_(field_signed(ps.current_type, ps.current_field)) {}
 
-  EditorEnd run();
+  // Inline, as the steps it takes on every hit of a search run: all are defined in
+  // value_editor.cpp, the one file that runs the editor.
+  inline EditorEnd run();
 
  private:
   enum class Step { start, redraw, poll, binary, commit, done };
@@ -46,14 +48,14 @@ class ValueEditor {
   }
 
   void write_bit_texts();
-  void start();
+  inline void start();
   void redraw_decimal();
   void blank_messages();
   Step leave_with_esc();
 
   // The next key of decimal editing. An automatic hit is taken here, without a call (it
   // is the search run's every hit): only a P typed meanwhile stops it, back to prompting.
-  Step poll_decimal();
+  inline Step poll_decimal();
   // A key waited for; P switches a search run to automatic (or starts again).
   Step prompt_decimal();
 
@@ -111,7 +113,7 @@ class ValueEditor {
   static const KeyRow<ValueEditor> k_binary_keys[];
 
   void show_range_message(const FieldRange& range);
-  Step commit();
+  inline Step commit();
 
   ProgramState& ps_;
   TextConsole& con_;
