@@ -119,4 +119,9 @@ class PreparedFormula {
   std::string afresh_text_;
 };
 
+// Where a formula joins the digits of a special value to a number or another value
+// ("2elemx", "elemx.5", "object#found#"), the product it most likely means: "2*elemx".
+// "" when it joins none. Such a formula is rewritten afresh at every evaluation.
+std::string joined_name_product(std::string_view formula, FormulaNames names);
+
 }  // namespace quarrix

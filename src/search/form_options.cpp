@@ -2,6 +2,7 @@
 #include "console/text_trim.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "console/colours.h"
 #include "console/glyphs.h"
@@ -172,7 +173,7 @@ void replacement_function_editor(ProgramState& ps) {
     }
     if (check_replacement_function(ps, text)) {
       s.replacement_function = trim_blanks(text);
-      show_function_text(ps, 21, s.replacement_function);
+      show_accepted_function(ps, 21, s.replacement_function, FormulaNames::replacement);
       return;
     }
     form_write(ps, 21, 43, "** error **             ");
@@ -315,6 +316,45 @@ EditorExit run_function_editor(ProgramState& ps,
 void show_function_text(ProgramState& ps, int row, const std::string& text) {
   blank_value_line(ps, row);
   form_write(ps, row, 43, ": " + (text.size() <= 20 ? text : text.substr(0, 18) + "..."));
+}
+
+// A note stands in the value's place (column 43) or, when longer, in the item's name's
+// too (from column 30, after its mark), up to the frame: it is there for one key only.
+constexpr int k_note_first_col = 30, k_value_col = 43, k_note_last_col = 67;
+
+void show_accepted_function(ProgramState& ps,
+                            int row,
+                            const std::string& text,
+                            FormulaNames names) {
+  show_function_text(ps, row, text);
+  std::string note = slow_formula_note(ps, text, names);
+  if (static_cast<int>(note.size()) > k_note_last_col - k_note_first_col + 1)
+    note = "runs slower";  // the suggestion is too long for the row
+  if (note.empty())
+    return;
+  const int col = static_cast<int>(note.size()) <= k_note_last_col - k_value_col + 1
+                      ? k_value_col
+                      : k_note_first_col;
+  form_write(ps, row, col, std::string(static_cast<std::size_t>(k_note_last_col - col + 1), ' '));
+  // In the colour of the current item, which the row is, so that its highlight leaves
+  // the note in one colour.
+  ps.console.write_at(row, col, note, form_colour::current, form_colour::background);
+  ps.console.set_colours(form_colour::text, form_colour::background);
+  ps.search.note_row = row;
+}
+
+void end_formula_note(ProgramState& ps) {
+  SearchSettings& s = ps.search;
+  if (s.note_row == 0)
+    return;
+  const int row = std::exchange(s.note_row, 0);
+  form_write(ps, row, k_note_first_col,
+             "use Function" + std::string(k_note_last_col - k_note_first_col - 11, ' '));
+  show_function_text(
+      ps, row,
+      row == item_row(FormItem::use_function) ? s.replacement_function : s.select_function);
+  if (item_row(s.form_cursor) == row)
+    highlight_item(ps);
 }
 
 void mark_current_type_only(ProgramState& ps) {

@@ -22,6 +22,11 @@ EditorExit run_function_editor(ProgramState& ps,
                                int start_length);
 // ": " and the text, shortened to 18 characters and "..." beyond 20.
 void show_function_text(ProgramState& ps, int row, const std::string& text);
+// A formula just accepted: its text, or in its place until the form's next key the note
+// of a formula the run must rewrite at every step ("runs slower: write 2*elemx").
+void show_accepted_function(ProgramState& ps, int row, const std::string& text, FormulaNames names);
+// The form's next key: a note gives way to the formula's text again.
+void end_formula_note(ProgramState& ps);
 
 // Types current type only marked, Types All unmarked.
 void mark_current_type_only(ProgramState& ps);

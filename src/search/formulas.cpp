@@ -61,6 +61,18 @@ bool check_replacement_function(ProgramState& ps, const std::string& text) {
   return evaluate_text(ps, result);
 }
 
+std::string slow_formula_note(ProgramState& ps, const std::string& text, FormulaNames names) {
+  // Prepared as the run prepares it, and tried on the values of the moment.
+  PreparedFormula formula(names == FormulaNames::counters ? lower_case(text) : text, names,
+                          ps.search.bit_mask);
+  SpecialValues values = special_values(ps);
+  values.found_count = 0;
+  if (formula.replays(values))
+    return "";
+  const std::string product = joined_name_product(text, names);
+  return product.empty() ? "runs slower" : "runs slower: write " + product;
+}
+
 void prepare_run_formulas(ProgramState& ps) {
   SearchRun& r = ps.run;
   const SearchSettings& s = ps.search;

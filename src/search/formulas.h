@@ -15,6 +15,11 @@ SpecialValues special_values(const ProgramState& ps);
 bool check_select_function(ProgramState& ps, const std::string& text);
 bool check_replacement_function(ProgramState& ps, const std::string& text);
 
+// For a formula the form has accepted: "" when the run can replay it from a recording,
+// otherwise a note that it is rewritten at every step, with the product it most likely
+// means where digits join a name ("runs slower: write 2*elemx").
+std::string slow_formula_note(ProgramState& ps, const std::string& text, FormulaNames names);
+
 // The run's formulas made ready once for all its evaluations (see PreparedFormula), at
 // its start, and let go at its end; the run holds the floating-point state meanwhile.
 void prepare_run_formulas(ProgramState& ps);

@@ -185,7 +185,7 @@ void select_function_editor(ProgramState& ps) {
     }
     if (check_select_function(ps, text)) {
       s.select_function = trim_blanks(text);
-      show_function_text(ps, 15, s.select_function);
+      show_accepted_function(ps, 15, s.select_function, FormulaNames::counters);
       return;
     }
     form_write(ps, 15, 43, "** error **             ");

@@ -25,6 +25,7 @@ void reset_for_opening(ProgramState& ps) {
   s.value_high = 999999;
   s.element_cursor = ps.current_field;
   s.auto_replace = false;
+  s.note_row = 0;
   s.object_list_cursor = s.object_list_count;
   SearchRun& r = ps.run;
   r.found_count = r.changed_count = r.skipped_count = r.out_of_range_count = r.same_count = 0;
@@ -124,6 +125,7 @@ void open_search_form(ProgramState& ps) {
   highlight_item(ps);
   for (;;) {
     const Key k = con.wait_key();
+    end_formula_note(ps);
     con.set_colours(colour::white, colour::black);
     con.blank(24, 1, 80);
     const auto* row = find_key_row<ProgramState>(k_form_keys, k);

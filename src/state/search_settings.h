@@ -73,6 +73,7 @@ struct SearchSettings {
   std::int32_t value_high = 999999;
   int element_cursor = 1;
   bool auto_replace = false;
+  int note_row = 0;  // a formula's row that shows a note in its place until the next key
 
   // Carried over for the program's life.
   float one_value = 0.0f;

@@ -301,6 +301,45 @@ TEST(PreparedFormula, OnlyFormulasWhoseDigitsStandApartAreReplayed) {
   EXPECT_FALSE(control.replays(values));
 }
 
+// The rewrite the search form suggests for a formula that cannot be replayed: the two
+// pieces that join, with "*" between; never one for a formula that is replayed.
+TEST(JoinedNameProduct, NamesThePiecesThatJoin) {
+  const struct {
+    const char* formula;
+    FormulaNames names;
+    const char* product;
+  } cases[] = {
+      {"2elemx", FormulaNames::replacement, "2*elemx"},
+      {"3+12ELEMX", FormulaNames::replacement, "12*elemx"},
+      {"elemx2", FormulaNames::replacement, "elemx*2"},
+      {"elemx elemx", FormulaNames::replacement, "elemx*elemx"},
+      {"elemx.5", FormulaNames::replacement, "elemx*.5"},
+      {".5elemx", FormulaNames::replacement, ".5*elemx"},
+      {"pielemx", FormulaNames::replacement, "pi*elemx"},
+      {"elemxpi", FormulaNames::replacement, "elemx*pi"},
+      {"rndelemx", FormulaNames::replacement, "rnd*elemx"},
+      {"2rnd+elemx", FormulaNames::replacement, "2*rnd"},
+      {"object#found#", FormulaNames::replacement, "object#*found#"},
+      {"elem(3)elem( 22)", FormulaNames::replacement, "elem(3)*elem( 22)"},
+      {"2object#", FormulaNames::counters, "2*object#"},
+      {"select# 5", FormulaNames::counters, "select#*5"},
+      // Joined, but not digits to digits: no product to suggest.
+      {"logelemx", FormulaNames::replacement, ""},
+      {"log1elemx", FormulaNames::replacement, ""},
+      {"&b1elemx", FormulaNames::replacement, ""},
+      {"bitmaskelemx", FormulaNames::replacement, ""},
+      {"elem(elemx)", FormulaNames::replacement, ""},
+      // elemx is no name of the select function.
+      {"2elemx", FormulaNames::counters, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(joined_name_product(c.formula, c.names), c.product) << c.formula;
+  for (const FormulaRow& row : k_formulas)
+    if (row.replayed) {
+      EXPECT_EQ(joined_name_product(row.formula, FormulaNames::replacement), "") << row.formula;
+    }
+}
+
 TEST(PreparedFormula, OneRecordingForEachSignPattern) {
   std::array<std::int32_t, 24> fields{};
   SpecialValues values;

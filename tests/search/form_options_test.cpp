@@ -1,4 +1,4 @@
-#include "search_fixture.h"
+#include "run_keys.h"
 
 namespace quarrix {
 namespace {
@@ -186,6 +186,45 @@ TEST_F(FormOptionsTest, ReplacementFunctionIsCheckedAndShown) {
   search_until_keys_run_out("Space Up Space \" ELEMX*2 \" Enter");
   EXPECT_EQ(ps.search.replacement_function, "ELEMX*2");
   EXPECT_EQ(cells(21, 43, 9), ": ELEMX*2");
+}
+
+// A formula the run cannot prepare (it rewrites it at every step, many times slower) is
+// accepted with a note on its row, which gives way to the formula at the next key.
+TEST_F(FormOptionsTest, AFormulaTheRunMustRewriteAtEveryStepGetsANoteForOneKey) {
+  const struct {
+    const char* formula;
+    bool select;      // Objects use Function, else the replacement function
+    const char* row;  // from column 30 to the frame, after accepting
+  } cases[] = {
+      {"2elemx", false, "runs slower: write 2*elemx            "},
+      {"elemx2+1", false, "runs slower: write elemx*2            "},
+      {"elem(3)elem(22)", false, "runs slower: write elem(3)*elem(22)   "},
+      {"bitmaskelemx", false, "use Function runs slower              "},
+      {"object#select#", true, "runs slower: write object#*select#    "},
+      {"2*elemx", false, "use Function : 2*elemx                "},
+      {"object#+1", true, "use Function : object#+1              "},
+  };
+  for (const auto& c : cases) {
+    ps.search.replacement_function.clear();
+    ps.search.select_function.clear();
+    const int row = c.select ? 15 : 21;
+    // Ends on the Enter that accepts the formula.
+    const std::string keys = c.select ? downs(10) + "Space \"" + c.formula + "\" Enter "
+                                      : "Space Up Space \"" + std::string(c.formula) + "\" Enter ";
+    search_until_keys_run_out(keys);
+    EXPECT_EQ(cells(row, 30, 38), c.row) << c.formula;
+    EXPECT_EQ(cells(row, 68, 1), "\xBA") << c.formula;
+    EXPECT_EQ(ps.search.note_row != 0, std::string(c.row).find("runs slower") != std::string::npos)
+        << c.formula;
+    // The next key (F2 here) brings the formula back.
+    ps.search.replacement_function.clear();
+    ps.search.select_function.clear();
+    search_until_keys_run_out(keys + "F2");
+    EXPECT_EQ(cells(row, 30, 38), "use Function : " + std::string(c.formula) +
+                                      std::string(23 - std::string(c.formula).size(), ' '))
+        << c.formula;
+    EXPECT_EQ(cells(row, 68, 1), "\xBA") << c.formula;
+  }
 }
 
 TEST_F(FormOptionsTest, RefusedReplacementFunctionIsEditedAgain) {
