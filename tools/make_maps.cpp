@@ -16,6 +16,14 @@
 //   quarrix_make_maps version6 OUT    the sample with mapversion 6
 //   quarrix_make_maps version8 OUT    the sample with mapversion 8 (version9: 9)
 //   quarrix_make_maps bigversion OUT  the sample with mapversion 4294967295
+//   quarrix_make_maps tags OUT        the sample with tagged special sprites: sprite 0 a sector
+//                                     effector (light switch) on channel 5 with an activator
+//                                     (sprite 2), a master switch (7) and a light switch
+//                                     (wall 2) on it, a transporter pair (4, 5) on channel 1,
+//                                     a sound (1), a respawn (6), a plain sprite 3 of lotag 5;
+//                                     sector 1 a door, 2 underwater, 3 secret (tags8, tags9:
+//                                     the same in mapversion 8, 9)
+//   quarrix_make_maps largest-tags OUT  the largest map with every sprite and sector tagged
 //   quarrix_make_maps truncated OUT   numsectors 10, the file ends inside sector 3
 //   quarrix_make_maps short21 OUT     the sample's first 21 bytes
 //   quarrix_make_maps empty OUT       0 bytes
@@ -281,6 +289,52 @@ Map largest() {
   return grid_of_rooms(32, 1024, true);
 }
 
+// Sprite i of the sample as a special sprite with its tags.
+void tag_sprite(Map& m, int i, int picnum, int lotag, int hitag) {
+  ObjectFields& s = m.sprites[static_cast<std::size_t>(i)];
+  s[5] = picnum;
+  s[21] = lotag;
+  s[22] = hitag;
+}
+
+Map tagged() {
+  Map m = sample();
+  for (ObjectFields& s : m.sprites)
+    s[21] = s[22] = 0;
+  tag_sprite(m, 0, 1, 12, 5);  // SECTOREFFECTOR: light switch on channel 5
+  tag_sprite(m, 1, 5, 74, 0);  // MUSICANDSFX: sound 74
+  tag_sprite(m, 2, 2, 5, 0);   // ACTIVATOR on channel 5
+  m.sprites[3][21] = 5;        // a plain sprite that holds 5 without meaning it
+  tag_sprite(m, 4, 1, 7, 1);   // SECTOREFFECTOR: transporters paired on channel 1
+  tag_sprite(m, 5, 1, 7, 1);
+  tag_sprite(m, 6, 9, 3, 1680);  // RESPAWN of a LIZTROOP on channel 3
+  tag_sprite(m, 7, 8, 5, 30);    // MASTERSWITCH on channel 5, a delay of 30
+  m.walls[2][7] = 134;           // LIGHTSWITCH on channel 5
+  m.walls[2][15] = 5;
+  m.sectors[1][21] = 20;  // a door that opens upward
+  m.sectors[1][22] = 0;
+  m.sectors[2][21] = 2;  // underwater
+  m.sectors[3][21] = 32767;
+  return m;
+}
+
+// Every sprite a special one with both tags set, every sector of a type with a hitag.
+Map largest_tagged() {
+  Map m = largest();
+  for (std::size_t i = 0; i < m.sprites.size(); ++i) {
+    ObjectFields& s = m.sprites[i];
+    const int k = static_cast<int>(i);
+    s[5] = 1 + k % 10;
+    s[21] = 1 + k % 37;
+    s[22] = 1 + k % 200;
+  }
+  for (std::size_t i = 0; i < m.sectors.size(); ++i) {
+    m.sectors[i][21] = i % 2 == 0 ? 20 : 1 + static_cast<int>(i % 31);
+    m.sectors[i][22] = 1 + static_cast<int>(i % 300);
+  }
+  return m;
+}
+
 Map version8_limits() {
   Map m = grid_of_rooms(64, 1024, false);
   m.version = 8;
@@ -505,7 +559,8 @@ bool make_cut(const std::string& what, Bytes& bytes) {
 
 int usage() {
   std::cerr << "usage: quarrix_make_maps "
-               "sample|largest|v8limits|trailer|noobjects|nosectors|nosprites|version6|"
+               "sample|largest|largest-tags|tags|tags8|tags9|v8limits|trailer|noobjects|nosectors|"
+               "nosprites|version6|"
                "version8|version9|bigversion|truncated|short21|empty OUT\n"
                "       quarrix_make_maps over-limits8|too-many-sectors|too-many-sprites|\n"
                "           orphan-walls|two-walls|bad-wallptr|bad-wallnum|zero-wallnum|overlap|\n"
@@ -543,6 +598,12 @@ int main(int argc, char** argv) {
     bytes = sample().bytes();
   } else if (what == "largest") {
     bytes = largest().bytes();
+  } else if (what == "tags" || what == "tags8" || what == "tags9") {
+    Map m = tagged();
+    m.version = what == "tags" ? 7 : what[4] - '0';
+    bytes = m.bytes();
+  } else if (what == "largest-tags") {
+    bytes = largest_tagged().bytes();
   } else if (what == "v8limits") {
     bytes = version8_limits().bytes();
   } else if (what == "trailer") {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 
+#include "document/tag_index.h"
 #include "platform/file_system.h"
 #include "platform/private_file.h"
 
@@ -134,6 +135,7 @@ void MapDocument::write_object(ObjectType type, int n) {
   }
   if (type == ObjectType::sector)
     sector_written(n);
+  tag_index_.reset();
   if (last_object_.unwritten && (last_object_.type != type || last_object_.n != n))
     settle_object();
   if (hold_writes_) {
@@ -177,6 +179,7 @@ RecordFile& MapDocument::working_copy() {
   drop_held_blocks();
   forget_object();
   sector_walls_known_ = false;  // the caller may write sectors
+  tag_index_.reset();
   return working_copy_;
 }
 
@@ -184,6 +187,7 @@ void MapDocument::discard_working_copy(JournalFate fate) {
   forget_object();
   drop_held_blocks();
   sector_walls_known_ = false;
+  tag_index_.reset();
   // Every change made, shown or not, goes into a journal that is kept.
   if (fate == JournalFate::keep_if_unsaved && has_unsaved_changes() && journal_.is_open() &&
       write_journal_records() && !journal_.failed()) {

@@ -17,6 +17,8 @@
 
 namespace quarrix {
 
+class TagIndex;
+
 // An unexpected failure of the file services; it ends the program through the fatal
 // error path.
 struct IoError : std::runtime_error {
@@ -268,6 +270,11 @@ class MapDocument {
   // changes its own entry. A sector that cannot be read holds no walls.
   const SectorWallTable& sector_walls();
 
+  // The tags of every object (document/tag_index.h), from the working copy: read when
+  // first asked, and again after any object has been written or the file reached
+  // directly.
+  const TagIndex& tag_index();
+
  private:
   void discard_working_copy(JournalFate fate = JournalFate::remove);
   // read_object without its check, for the document's own replays.
@@ -316,6 +323,8 @@ class MapDocument {
   std::size_t held_bound_ = k_held_bound;
   SectorWallTable sector_walls_;
   bool sector_walls_known_ = false;
+  std::shared_ptr<TagIndex>
+      tag_index_;                       // null when not known (shared: TagIndex is incomplete here)
   std::size_t pairs_out_of_order_ = 0;  // of neighbouring sectors in the table
 
   std::int64_t map_size_ = -1;

@@ -4,6 +4,8 @@
 
 #include "document/flag_names.h"
 #include "document/map_links.h"
+#include "document/tag_index.h"
+#include "document/tile_names.h"
 #include "shell/browser.h"
 
 namespace quarrix {
@@ -50,6 +52,10 @@ void show_field_note(ProgramState& ps) {
     text = flags_text(type, field, fields[field], k_note_width);
   else if (is_link_field(type, field))
     text = link_text(ps.doc, type, fields, field);
+  else if (is_picture_field(type, field))
+    text = picture_text(type, field, fields[field]);
+  else if (is_tag_field(type, field))
+    text = tag_text(ps.doc, type, ps.current_object, fields, field, k_note_width);
   if (!text.empty())
     write_message(ps, 23, text, colour::light_cyan);
 }
