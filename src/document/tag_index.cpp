@@ -2,10 +2,21 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
+#include <string_view>
 
 namespace quarrix {
 
 namespace {
+
+// Pieces appended in order (GCC 12 -O3 warns of an overlapping copy for a literal
+// put in front of a temporary string).
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (const std::string_view p : parts)
+    out += p;
+  return out;
+}
 
 std::int32_t u16_at(const unsigned char* record, ObjectType type, int field) {
   const unsigned char* b = record + field_offset(type, field);
@@ -64,7 +75,7 @@ std::string partner_text(const TagPartner& p) {
   if (p.object.type == ObjectType::sector && p.hitag)
     role = std::string(p.meaning.kind);
   else if (!p.meaning.kind.empty() && p.object.type != ObjectType::sector)
-    role += (role.empty() ? "" : " ") + ("(" + std::string(p.meaning.kind) + ")");
+    role = joined({role, role.empty() ? "" : " ", "(", p.meaning.kind, ")"});
   if (!role.empty())
     text += ": " + role;
   return text;
@@ -72,7 +83,7 @@ std::string partner_text(const TagPartner& p) {
 
 std::string holder_text(const TaggedObject& o) {
   const std::string role = object_role(o);
-  return role.empty() ? place(o) : place(o) + " (" + role + ")";
+  return role.empty() ? place(o) : joined({place(o), " (", role, ")"});
 }
 
 TagIndex TagIndex::read(RecordFile& file, const MapHeader& header) {
@@ -172,7 +183,7 @@ std::string tag_text(MapDocument& doc,
   for (std::size_t i = 0; i < others.size(); ++i) {
     const TaggedObject& p = others[i].object;
     const std::string role = object_role(p);
-    std::string item = (i ? ", " : " ") + place(p) + (role.empty() ? "" : " " + role);
+    const std::string item = joined({i ? ", " : " ", place(p), role.empty() ? "" : " ", role});
     // Keeps room for ", ..." when more follow.
     const std::size_t room = i + 1 < others.size() ? limit - 5 : limit;
     if (text.size() + item.size() > room) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <span>
 
 #include "document/tile_names.h"
@@ -9,6 +10,15 @@
 namespace quarrix {
 
 namespace {
+
+// Pieces appended in order (GCC 12 -O3 warns of an overlapping copy for a literal
+// put in front of a temporary string).
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (const std::string_view p : parts)
+    out += p;
+  return out;
+}
 
 // The game's facts below (tile numbers, sector types, kinds of effect and what each tag
 // of the special sprites does) are taken from its source as released under the GNU GPL
@@ -215,7 +225,8 @@ TagMeaning sprite_hitag(const TaggedObject& o) {
                        : "whatever its sector's state",
               "when", false};
     case k_touch_plate:
-      return {v == 0 ? "every time" : "works " + std::to_string(v) + " times", "times", false};
+      return {v == 0 ? "every time" : joined({"works ", std::to_string(v), " times"}), "times",
+              false};
     case k_music_and_sound:
       return {number("second sound or range", v), "sound", false};
     case k_cycler:
@@ -224,8 +235,7 @@ TagMeaning sprite_hitag(const TaggedObject& o) {
       return {number("delay", v), "delay", false};
     case k_respawn: {
       const std::string_view name = tile_name(v);
-      return {name.empty() ? number("spawns tile", v) : "spawns " + std::string(name), "spawn",
-              false};
+      return {name.empty() ? number("spawns tile", v) : joined({"spawns ", name}), "spawn", false};
     }
     case k_view_screen:
     case k_view_screen_2:

@@ -7,6 +7,7 @@
 #include "document/tag_index.h"
 #include "document/tile_names.h"
 #include "shell/browser.h"
+#include "shell/tag_partners.h"
 
 namespace quarrix {
 
@@ -70,13 +71,21 @@ KeyNext follow_link_key(ProgramState& ps, const Key&) {
                   colour::yellow);
     return KeyNext::redraw;
   }
-  const LinkStep step = follow_field(ps.doc, ps.current_type, ps.current_object,
-                                     ps.doc.object_fields, ps.current_field);
-  if (!step.ok) {
-    write_message(ps, 22, step.message, colour::yellow);
-    return KeyNext::redraw;
+  BrowserPlace there;
+  if (is_tag_field(ps.current_type, ps.current_field)) {
+    const std::optional<BrowserPlace> chosen = show_tag_partners(ps);
+    if (!chosen)
+      return KeyNext::redraw;
+    there = *chosen;
+  } else {
+    const LinkStep step = follow_field(ps.doc, ps.current_type, ps.current_object,
+                                       ps.doc.object_fields, ps.current_field);
+    if (!step.ok) {
+      write_message(ps, 22, step.message, colour::yellow);
+      return KeyNext::redraw;
+    }
+    there = {step.type, step.object, step.field};
   }
-  const BrowserPlace there{step.type, step.object, step.field};
   if (there == here(ps))
     return KeyNext::redraw;  // a link to itself: no step to go back along
   if (ps.jump_trail.size() == k_jump_trail_steps)

@@ -188,7 +188,7 @@ constexpr KeyRow<ProgramState> k_browser_keys[] = {
        jump_prompt(ps);
        return KeyNext::redraw;
      }},
-    {KeyMatch::letter('g'), "", follow_link_key},
+    {KeyMatch::letter('g'), "G", follow_link_key, LegendJoin::same_group},
     {KeyMatch::ordinary(key::backspace), "", go_back_key},
     {KeyMatch::extended(scan::left), k_left_text, move_selection},
     {KeyMatch::extended(scan::right), k_right_text, move_selection, LegendJoin::same_group},

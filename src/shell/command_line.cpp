@@ -13,7 +13,8 @@ std::string usage_lines() {
   return "Usage: quarrix [--keys FILE] [--headless] [--seed N] [--] [MAP]\n"
          "       quarrix --check MAP...\n"
          "       quarrix --repair [--force] MAP [OUT]\n"
-         "       quarrix --dump MAP | --undump [--force] TEXT OUT | --diff A B\n";
+         "       quarrix --dump MAP | --undump [--force] TEXT OUT | --diff A B\n"
+         "       quarrix --tags MAP\n";
 }
 
 std::string usage_text() {
@@ -43,6 +44,9 @@ std::string usage_text() {
          "  --force           with --undump or --repair: replace an OUT that exists\n"
          "  --diff A B        print the differences of two maps field by field; status\n"
          "                    0 when they are equal, 1 when they differ, 2 on an error\n"
+         "  --tags MAP        print one line per tag value in use with the objects that\n"
+         "                    hold it, then the lowest free hitag; exit 0, 1 when MAP\n"
+         "                    cannot be read\n"
          "  --                end the options: what follows is a MAP even when it\n"
          "                    begins with \"-\"\n"
          "  --help            show this text\n"
@@ -56,7 +60,8 @@ std::string usage_text() {
          "  Enter             edit the selected field\n"
          "  J                 jump to an object by number\n"
          "  G                 go where the selected field leads, or to the object's\n"
-         "                    parent (a wall's or sprite's sector, a sector's first wall)\n"
+         "                    parent (a wall's or sprite's sector, a sector's first wall);\n"
+         "                    on a lotag or hitag, the objects that share its value\n"
          "  Backspace         go back along the trail of G jumps\n"
          "  U u               undo the latest change (one edit, or a whole search run)\n"
          "  Ctrl+R            redo the change undone last\n"
@@ -178,10 +183,20 @@ constexpr Option k_options[] = {
        return v != nullptr;
      }},
     {"--seed", take_seed},
+    {"--tags",
+     [](CommandLine& cl, const std::vector<std::string>& args, std::size_t& i, std::string& error) {
+       const std::string* v = value_of(args, i, error);
+       if (v != nullptr)
+         cl.tags_map = *v;
+       return v != nullptr;
+     }},
 };
 
 // Why the options given cannot go together, or "" when they can.
 std::string conflict(const CommandLine& cl, const std::vector<std::string>& maps) {
+  if (cl.tags_map && (!maps.empty() || cl.check || cl.repair || cl.text_mode != TextMode::none ||
+                      cl.headless || !cl.keys_file.empty() || cl.seed || cl.force))
+    return "--tags MAP goes with no other MAP or option";
   if (cl.text_mode != TextMode::none && !cl.repair &&
       (!maps.empty() || cl.check || cl.headless || !cl.keys_file.empty() || cl.seed))
     return "--dump, --undump and --diff take no MAP, --check, --keys, --headless or --seed";

@@ -23,6 +23,7 @@ struct CommandLine {
   bool force = false;                      // --force: --undump or --repair may replace OUT
   bool repair = false;                     // --repair MAP [OUT]: mend a map, no terminal
   std::string repair_out;                  // OUT of --repair; empty: write nothing
+  std::optional<std::string> tags_map;     // --tags MAP: the map's tags as text
 };
 
 // Parses argv (without the program name); nullopt and a message on a bad command line.

@@ -24,6 +24,7 @@ constexpr HelpText k_descriptions[] = {
     {8, 18, "- Help: At any time displays keystroke options"},
     {9, 18, "- Save Map file"},
     {10, 18, "- Search / Search and Replace"},
+    {11, 18, "- Follow a link; on lotag or hitag: tag partners"},
     {13, 15, "abs int sgn log log2 log10 sin cos tan asn acn atn"},
     {14, 15, "fact mod deg rad &b &not and or xor ........rnd pi"},
     {15, 15, "              ( ) [ ] { } ^ * / + -"},
@@ -33,10 +34,7 @@ constexpr HelpText k_variables[] = {
     {17, 15, "  found# tfound# ........... walls(~) sprites(~)"},
 };
 constexpr HelpText k_key_names[] = {
-    {7, 15, "F1"},
-    {8, 15, "F2"},
-    {9, 15, "F3"},
-    {10, 15, "F5"},
+    {7, 15, "F1"}, {8, 15, "F2"}, {9, 15, "F3"}, {10, 15, "F5"}, {11, 15, "G"},
 };
 
 template <std::size_t N>

@@ -15,6 +15,7 @@
 #include "shell/command_line.h"
 #include "shell/repair_command.h"
 #include "shell/run_program.h"
+#include "shell/tags_command.h"
 #include "shell/text_modes.h"
 
 #if __has_include("console/terminal_backend.h")
@@ -105,6 +106,8 @@ int main(int argc, char** argv) {
     return run_repair_command(cl->map, cl->repair_out, cl->force, std::cout, std::cerr);
   if (cl->text_mode != TextMode::none)
     return run_text_mode(*cl);
+  if (cl->tags_map)
+    return run_tags_command(*cl->tags_map, std::cout, std::cerr);
   std::deque<ScriptKey> script;
   if (!cl->keys_file.empty()) {
     std::error_code ec;

@@ -123,6 +123,7 @@ TEST(InstallTree, BashCompletesOptionsAndMapNames) {
       {"quarrix --ch", "--check\n"},       {"quarrix --d", "--diff\n--dump\n"},
       {"quarrix --un", "--undump\n"},      {"quarrix ''", "E1L1.MAP\ne1l2.map\nmaps\n"},
       {"quarrix --check E", "E1L1.MAP\n"}, {"quarrix --keys no", "notes.txt\n"},
+      {"quarrix --ta", "--tags\n"},        {"quarrix --tags E", "E1L1.MAP\n"},
   };
   for (const Row& r : rows)
     EXPECT_EQ(complete(script, dir.path(), r.words), r.expected) << r.words;

@@ -131,7 +131,7 @@ TEST_F(BrowserScreen, HighlightBlanksTenColumnsAndUsesLightGreenOnRed) {
 TEST_F(BrowserScreen, LegendIsCentredOnRowTwentyFourAndGoneAfterTheNextKey) {
   play("F2");
   const std::string legend =
-      "+ -  pgup pgdn  J  \x1B \x1A \x18 \x19"
+      "+ -  pgup pgdn  J G  \x1B \x1A \x18 \x19"
       "  ENTER  E  ESC  Q  ALT1 ALT2 ALT3  F1 F2 F3 F5";
   const int col = (80 - static_cast<int>(legend.size())) / 2;
   EXPECT_EQ(cells(con, 24, col, static_cast<int>(legend.size())), legend);

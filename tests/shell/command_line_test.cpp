@@ -39,6 +39,8 @@ std::string described(const CommandLine& cl) {
     add("force");
   if (cl.repair)
     add("repair out=" + cl.repair_out);
+  if (cl.tags_map)
+    add("tags:" + *cl.tags_map);
   return out;
 }
 
@@ -50,6 +52,8 @@ TEST(CommandLine, TakesEachOptionAndTheOperandsOfTheTextModes) {
       {{}, ""},
       {{"--keys", "k.txt", "--headless", "E1L1"}, "map=E1L1 keys=k.txt headless"},
       {{"--seed", "42", "E1L1"}, "map=E1L1 seed=42"},
+      {{"--tags", "E1L1.MAP"}, "tags:E1L1.MAP"},
+      {{"--tags", "-x"}, "tags:-x"},
       {{"-"}, "map=-"},
       {{"-h"}, "help"},
       {{"--help", "--check"}, "help check"},
@@ -92,6 +96,11 @@ TEST(CommandLine, RefusesWhatCannotGoTogetherWithItsReason) {
       {{"--seed", "4x"}, "--seed needs a whole number"},
       {{"--seed", ""}, "--seed needs a whole number"},
       {{"--dump"}, "--dump needs MAP"},
+      {{"--tags"}, "--tags needs a value"},
+      {{"--tags", "a.map", "b.map"}, "--tags MAP goes with no other MAP or option"},
+      {{"--check", "--tags", "a.map", "b.map"}, "--tags MAP goes with no other MAP or option"},
+      {{"--tags", "a.map", "--dump", "b.map"}, "--tags MAP goes with no other MAP or option"},
+      {{"--headless", "--tags", "a.map"}, "--tags MAP goes with no other MAP or option"},
       {{"--undump", "t.txt"}, "--undump needs TEXT and OUT"},
       {{"--undump", "t.txt", "--force"}, "--undump needs TEXT and OUT"},
       {{"--diff", "a.map"}, "--diff needs two maps"},

@@ -22,11 +22,13 @@ TEST(Legends, EachScreenShowsItsKeysOnTheBottomRow) {
     const char* legend;
   } rows[] = {
       {"browser", "F2",
-       "+ -  pgup pgdn  J  ← → ↑ ↓  ENTER  E  ESC  Q  ALT1 ALT2 ALT3  F1 F2 F3 F5"},
+       "+ -  pgup pgdn  J G  ← → ↑ ↓  ENTER  E  ESC  Q  ALT1 ALT2 ALT3  F1 F2 F3 F5"},
       {"no walls", "Alt+2 F2", "ESC  Q  ALT1 ALT2 ALT3  F1 F2 F3"},
       {"jump prompt", "\"j\" F2", "0 1 2 3 4 5 6 7 8 9  ←  DEL  BCKSPC  ENTER  ESC  Q  F1 F2 F3"},
       {"search form", "F5 F2", "→ ↑ ↓  TAB  SPACE  ENTER  ESC  Q  F2 F5"},
       {"check list", "F4 F2", "↑ ↓  pgup pgdn  home end  ENTER  M A  ESC  Q  F1 F2"},
+      {"tag partners", "Down Down Down Down Down Down Down Right Right G F2",
+       "↑ ↓  pgup pgdn  home end  ENTER  ESC  Q  F1 F2"},
       {"decimal editing", "Down Enter F2",
        "0123456789  -  ←  TAB SPACE  DEL  BCKSPC  ENTER  P  ESC  Q  F1 F2 F3 F5"},
       {"binary editing", "Down Enter Tab F2",

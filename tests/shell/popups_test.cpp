@@ -121,7 +121,7 @@ TEST(Help, BoxTextsAndColours) {
   const TextConsole& con = b.con;
   EXPECT_EQ(cells(con, 5, 11, 58), "\xC9" + std::string(56, '\xCD') + "\xBB");
   EXPECT_EQ(cells(con, 20, 11, 58), "\xC8" + std::string(56, '\xCD') + "\xBC");
-  EXPECT_EQ(cells(con, 11, 11, 58), "\xBA" + std::string(56, ' ') + "\xBA");
+  EXPECT_EQ(cells(con, 18, 11, 58), "\xBA" + std::string(56, ' ') + "\xBA");
   EXPECT_EQ(con.cell_attr(5, 11), attr(14, 3));
   EXPECT_EQ(con.cell_char(4, 11), ' ');
   EXPECT_EQ(con.cell_char(5, 10), ' ');
@@ -140,6 +140,8 @@ TEST(Help, BoxTextsAndColours) {
       {9, 18, "- Save Map file", 15},
       {10, 15, "F5", 10},
       {10, 18, "- Search / Search and Replace", 15},
+      {11, 15, "G", 10},
+      {11, 18, "- Follow a link; on lotag or hitag: tag partners", 15},
       {12, 14, "Recognized Functions, Operators, Constants etc.:", 11},
       {13, 15, "abs int sgn log log2 log10 sin cos tan asn acn atn", 15},
       {14, 15, "fact mod deg rad &b &not and or xor ........rnd pi", 15},

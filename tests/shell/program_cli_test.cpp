@@ -167,6 +167,7 @@ TEST_F(ProgramCli, AStandardOutputThatCannotBeWrittenIsAFailure) {
       {"--repair " + in("BAD.MAP"), 2},
       {"--help", 1},
       {"--version", 1},
+      {"--tags " + in("SAMPLE.MAP"), 1},
   };
   for (const auto& c : cases) {
     const auto r = go(c.args + " >/dev/full");
@@ -228,6 +229,55 @@ TEST_F(ProgramCli, RepairPrintsEachValueWritesOnlyOutAndSaysWhatIsLeft) {
   EXPECT_EQ(go("--repair " + in("BAD.MAP") + " " + in("no/such/dir/OUT.MAP")).status, 2);
   EXPECT_NE(err().find("OUT.MAP: "), std::string::npos) << err();
   EXPECT_FALSE(std::filesystem::exists(tmp.path() / "MISSING.MAP"));
+}
+
+// --tags on the tagged maps of the map maker in the three versions; maps it cannot read.
+TEST_F(ProgramCli, TagsListsEachValueInUseThenTheLowestFreeHitag) {
+  const std::string expected =
+      "hitag 1: sprite 4 (SECTOREFFECTOR 7), sprite 5 (SECTOREFFECTOR 7)\n"
+      "lotag 2: sector 2 (underwater)\n"
+      "lotag 3: sprite 6 (RESPAWN)\n"
+      "hitag 5: wall 2 (LIGHTSWITCH), sprite 0 (SECTOREFFECTOR 12), sprite 2 (ACTIVATOR), "
+      "sprite 7 (MASTERSWITCH), sprite 3\n"
+      "lotag 7: wall 0, wall 6, wall 12, wall 18, sprite 4 (SECTOREFFECTOR 7), sprite 5 "
+      "(SECTOREFFECTOR 7)\n"
+      "lotag 12: sprite 0 (SECTOREFFECTOR 12)\n"
+      "lotag 20: sector 1 (door that opens upward)\n"
+      "hitag 30: sprite 7 (MASTERSWITCH)\n"
+      "lotag 74: sprite 1 (MUSICANDSFX)\n"
+      "hitag 1680: sprite 6 (RESPAWN)\n"
+      "lotag 32767: sector 3 (secret place)\n"
+      "hitag 65535: sector 2 (underwater), wall 0, wall 9, wall 18\n"
+      "lowest free hitag: 2\n";
+  for (const char* kind : {"tags", "tags8", "tags9"}) {
+    const std::string cmd =
+        std::string(QUARRIX_MAKE_MAPS) + " " + kind + " " + (tmp.path() / "T.MAP").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const auto r = go("--tags " + in("T.MAP"));
+    EXPECT_EQ(r.status, 0) << kind << ": " << err();
+    EXPECT_EQ(r.out, expected) << kind;
+    EXPECT_EQ(err(), "") << kind;
+    EXPECT_FALSE(left_working_copy());
+  }
+  // The sample's own tags: only values that hold no channel, and no special sprite.
+  const auto sample = go("--tags " + in("SAMPLE.MAP"));
+  EXPECT_EQ(sample.status, 0);
+  EXPECT_NE(sample.out.find("\nlotag 15: sprite 2, sprite 6\n"), std::string::npos) << sample.out;
+  EXPECT_NE(sample.out.find("\nlowest free hitag: 1\n"), std::string::npos) << sample.out;
+
+  for (const char* kind : {"version6", "short21", "empty"}) {
+    const std::string cmd =
+        std::string(QUARRIX_MAKE_MAPS) + " " + kind + " " + (tmp.path() / "X.MAP").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const auto r = go("--tags " + in("X.MAP"));
+    EXPECT_EQ(r.status, 1) << kind;
+    EXPECT_EQ(r.out, "") << kind;
+    EXPECT_EQ(err().rfind("quarrix: ", 0), 0u) << kind << ": " << err();
+  }
+  const auto missing = go("--tags " + in("MISSING.MAP"));
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(err().find("MISSING.MAP: cannot read: no such file"), std::string::npos) << err();
+  EXPECT_EQ(go("--tags " + in("")).status, 1);  // the directory
 }
 
 TEST_F(ProgramCli, WithoutATerminalItSaysSoAndTouchesNothing) {

@@ -1,0 +1,252 @@
+#include "shell/tag_partners.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/key_table.h"
+#include "document/tag_index.h"
+#include "shell/browser.h"
+
+namespace quarrix {
+
+namespace {
+
+// Pieces appended in order (GCC 12 -O3 warns of an overlapping copy for a literal
+// put in front of a temporary string).
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (const std::string_view p : parts)
+    out += p;
+  return out;
+}
+
+// The box of the check list: rows 4 to 22, columns 2 to 79, row 24 free for the legend.
+constexpr int k_top = 4, k_left = 2, k_width = 78, k_height = 19;
+constexpr int k_inside = k_left + 2;
+constexpr int k_text_width = k_width - 4;
+constexpr int k_heading_row = 5, k_free_row = 6;
+constexpr int k_list_row = 7, k_list_rows = 11;
+constexpr int k_rule_row = 18;
+constexpr int k_detail_row = 19, k_detail_rows = 3;
+
+std::string padded(std::string text, std::size_t width) {
+  if (text.size() > width)
+    text.resize(width);
+  text.resize(width, ' ');
+  return text;
+}
+
+std::string tag_place(ObjectType type, int n, bool hitag, std::int32_t value) {
+  return joined({type_name_lower(type), " ", std::to_string(n), hitag ? " hitag " : " lotag ",
+                 std::to_string(value)});
+}
+
+class TagPartners {
+ public:
+  TagPartners(ProgramState& ps, std::int32_t value, bool hitag)
+      : ps_(ps),
+        value_(value),
+        hitag_(hitag),
+        partners_(ps.doc.tag_index().partners(value, ps.current_type, ps.current_object)),
+        free_(ps.doc.tag_index().lowest_free_channel()) {}
+
+  std::optional<BrowserPlace> run();
+
+  int selected() const { return selected_; }
+  int count() const { return static_cast<int>(partners_.size()); }
+  void select(int index);
+  void close();
+  void choose() { chosen_ = count() > 0; }
+  void help();
+  ProgramState& state() { return ps_; }
+
+ private:
+  void open_box();
+  void draw();
+  void draw_line(int row, int index);
+  void draw_detail();
+
+  ProgramState& ps_;
+  std::int32_t value_;
+  bool hitag_;
+  std::vector<TagPartner> partners_;
+  std::int32_t free_;
+  int selected_ = 0;
+  int top_ = 0;
+  bool chosen_ = false;
+};
+
+void TagPartners::open_box() {
+  save_screen_box(ps_.console, ps_.box_record, k_top, k_left, k_width, k_height);
+  ps_.console.set_colours(colour::yellow, colour::cyan);
+  draw_frame(ps_.console, k_top, k_left, k_width, k_height);
+  ps_.console.write_at(
+      k_rule_row, k_left,
+      "\xC7" + std::string(static_cast<std::size_t>(k_width - 2), '\xC4') + "\xB6");
+  draw();
+}
+
+void TagPartners::draw() {
+  TextConsole& con = ps_.console;
+  const std::string heading =
+      joined({"Tag partners of ", tag_place(ps_.current_type, ps_.current_object, hitag_, value_)});
+  const std::string position =
+      count() > 0 ? joined({std::to_string(selected_ + 1), " of ", std::to_string(count())}) : "";
+  con.write_at(k_heading_row, k_inside,
+               padded(heading, static_cast<std::size_t>(k_text_width) - position.size()) + position,
+               colour::light_cyan, colour::cyan);
+  con.write_at(k_free_row, k_inside,
+               padded(joined({"lowest free hitag: ", std::to_string(free_)}), k_text_width),
+               colour::light_cyan, colour::cyan);
+  for (int r = 0; r < k_list_rows; ++r)
+    draw_line(k_list_row + r, top_ + r);
+  draw_detail();
+}
+
+void TagPartners::draw_line(int row, int index) {
+  TextConsole& con = ps_.console;
+  if (count() == 0 && index == 0) {
+    const std::string none =
+        value_ == 0 ? std::string("A tag of 0 links nothing")
+                    : joined({"No other object holds ", std::to_string(value_), " in a tag"});
+    con.write_at(row, k_inside, padded(none, k_text_width), colour::white, colour::cyan);
+    return;
+  }
+  if (index >= count()) {
+    con.write_at(row, k_inside, padded("", k_text_width), colour::white, colour::cyan);
+    return;
+  }
+  const bool chosen = index == selected_;
+  con.write_at(row, k_inside,
+               padded(partner_text(partners_[static_cast<std::size_t>(index)]), k_text_width),
+               colour::white, chosen ? colour::blue : colour::cyan);
+}
+
+// The chosen partner's tags as the game reads them.
+void TagPartners::draw_detail() {
+  std::vector<std::string> lines;
+  if (count() > 0) {
+    const TaggedObject& o = partners_[static_cast<std::size_t>(selected_)].object;
+    for (const bool hitag : {false, true}) {
+      const TagMeaning m = tag_meaning(o, hitag);
+      const std::int32_t v = hitag ? o.hitag : o.lotag;
+      lines.push_back(
+          joined({tag_place(o.type, o.number, hitag, v), m.text.empty() ? "" : ": ", m.text}));
+    }
+  }
+  for (int r = 0; r < k_detail_rows; ++r)
+    ps_.console.write_at(
+        k_detail_row + r, k_inside,
+        padded(r < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(r)] : "",
+               k_text_width),
+        colour::white, colour::cyan);
+}
+
+void TagPartners::select(int index) {
+  if (count() == 0)
+    return;
+  selected_ = std::clamp(index, 0, count() - 1);
+  if (selected_ < top_)
+    top_ = selected_;
+  if (selected_ >= top_ + k_list_rows)
+    top_ = selected_ - k_list_rows + 1;
+  draw();
+}
+
+void TagPartners::close() {
+  restore_screen_box(ps_.console, ps_.box_record);
+  ps_.console.set_colours(colour::light_grey, colour::black);
+}
+
+// One box is kept at a time: this one goes while the help is shown.
+void TagPartners::help() {
+  restore_screen_box(ps_.console, ps_.box_record);
+  show_help(ps_);
+  open_box();
+}
+
+KeyNext move_by(TagPartners& t, int rows) {
+  t.select(t.selected() + rows);
+  return KeyNext::stay;
+}
+
+KeyNext tag_partners_legend(TagPartners& t, const Key&);
+
+// The box's keys, in the order of its F2 legend (see console/key_table.h).
+constexpr KeyRow<TagPartners> k_tag_partner_keys[] = {
+    {KeyMatch::extended(scan::up), k_up_text,
+     [](TagPartners& t, const Key&) { return move_by(t, -1); }},
+    {KeyMatch::extended(scan::down), k_down_text,
+     [](TagPartners& t, const Key&) { return move_by(t, 1); }, LegendJoin::same_group},
+    {KeyMatch::extended(scan::pgup), "pgup",
+     [](TagPartners& t, const Key&) { return move_by(t, -k_list_rows); }},
+    {KeyMatch::extended(scan::pgdn), "pgdn",
+     [](TagPartners& t, const Key&) { return move_by(t, k_list_rows); }, LegendJoin::same_group},
+    {KeyMatch::extended(scan::home), "home",
+     [](TagPartners& t, const Key&) {
+       t.select(0);
+       return KeyNext::stay;
+     }},
+    {KeyMatch::extended(scan::end), "end",
+     [](TagPartners& t, const Key&) {
+       t.select(t.count() - 1);
+       return KeyNext::stay;
+     },
+     LegendJoin::same_group},
+    {KeyMatch::ordinary(key::enter), "ENTER",
+     [](TagPartners& t, const Key&) {
+       t.choose();
+       t.close();
+       return KeyNext::leave;
+     }},
+    {KeyMatch::ordinary(key::esc), "ESC",
+     [](TagPartners& t, const Key&) {
+       t.close();
+       return KeyNext::leave;
+     }},
+    {KeyMatch::letter('q'), "Q",
+     [](TagPartners& t, const Key&) -> KeyNext {
+       t.close();
+       quit_program(t.state());
+     }},
+    {KeyMatch::extended(scan::f1), "F1",
+     [](TagPartners& t, const Key&) {
+       t.help();
+       return KeyNext::stay;
+     }},
+    {KeyMatch::extended(scan::f2), "F2", tag_partners_legend, LegendJoin::same_group},
+};
+
+KeyNext tag_partners_legend(TagPartners& t, const Key&) {
+  show_legend(t.state().console, key_legend<TagPartners>(k_tag_partner_keys));
+  return KeyNext::stay;
+}
+
+std::optional<BrowserPlace> TagPartners::run() {
+  open_box();
+  for (;;) {
+    const Key k = ps_.console.wait_key();
+    ps_.console.set_colours(colour::light_grey, colour::black);
+    blank_rows(ps_.console, 23, 2);
+    if (const auto* row = find_key_row<TagPartners>(k_tag_partner_keys, k))
+      if (row->handler(*this, k) == KeyNext::leave)
+        break;
+  }
+  if (!chosen_)
+    return std::nullopt;
+  const TagPartner& p = partners_[static_cast<std::size_t>(selected_)];
+  return BrowserPlace{p.object.type, p.object.number, tag_field(p.object.type, p.hitag)};
+}
+
+}  // namespace
+
+std::optional<BrowserPlace> show_tag_partners(ProgramState& ps) {
+  const ObjectType type = ps.current_type;
+  const bool hitag = ps.current_field == tag_field(type, true);
+  return TagPartners(ps, ps.doc.object_fields[ps.current_field], hitag).run();
+}
+
+}  // namespace quarrix

@@ -1,0 +1,99 @@
+#include "shell/tags_command.h"
+
+#include <errno.h>
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <string_view>
+
+#include "document/tag_index.h"
+#include "platform/file_system.h"
+
+namespace quarrix {
+
+namespace {
+
+// Pieces appended in order (GCC 12 -O3 warns of an overlapping copy for a literal
+// put in front of a temporary string).
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (const std::string_view p : parts)
+    out += p;
+  return out;
+}
+
+std::string why_unreadable(int error_number) {
+  if (error_number == ENOENT)
+    return "no such file";
+  if (error_number == EINVAL || error_number == EISDIR)
+    return "not a regular file";
+  return error_reason(error_number);
+}
+
+// The holders of one value, each object once, those on the channel first.
+std::string value_line(const TagIndex& index, std::int32_t value) {
+  const std::vector<TagPartner> holders = index.partners(value, ObjectType::sector, -1);
+  const bool in_hitag =
+      std::any_of(holders.begin(), holders.end(), [](const TagPartner& p) { return p.hitag; });
+  std::string line = joined({in_hitag ? "hitag " : "lotag ", std::to_string(value), ":"});
+  std::vector<const TaggedObject*> listed;
+  for (const TagPartner& p : holders) {
+    const auto same = [&p](const TaggedObject* o) {
+      return o->type == p.object.type && o->number == p.object.number;
+    };
+    if (std::any_of(listed.begin(), listed.end(), same))
+      continue;
+    listed.push_back(&p.object);
+    line += joined({listed.size() > 1 ? ", " : " ", holder_text(p.object)});
+  }
+  return line + "\n";
+}
+
+}  // namespace
+
+std::string tags_report(const TagIndex& index) {
+  std::string text;
+  for (const std::int32_t value : index.values())
+    text += value_line(index, value);
+  text += joined({"lowest free hitag: ", std::to_string(index.lowest_free_channel()), "\n"});
+  return text;
+}
+
+int run_tags_command(const std::string& path, std::ostream& out, std::ostream& err) {
+  const ReadOnlyFile opened = open_plain_file_to_read(path);
+  if (opened.fd < 0) {
+    const int e = opened.error != 0                    ? opened.error
+                  : opened.kind == FileKind::directory ? EISDIR
+                                                       : EINVAL;
+    err << "quarrix: " << path << ": cannot read: " << why_unreadable(e) << "\n" << std::flush;
+    return 1;
+  }
+  RecordFile file(opened.fd);
+  MapHeader header{};
+  std::array<unsigned char, 22> head{};
+  const bool whole_head = file.read_at(1, head.data(), head.size()) == head.size();
+  read_map_header(file, header);
+  if (!whole_head || !file.usable()) {
+    err << "quarrix: " << path << ": cannot read: too short for a map header\n" << std::flush;
+    return 1;
+  }
+  const auto version = static_cast<std::uint32_t>(header[1]);
+  if (version < 7 || version > 9) {
+    err << "quarrix: " << path << ": not a map of version 7, 8 or 9 (version " << version << ")\n"
+        << std::flush;
+    return 1;
+  }
+  const TagIndex index = TagIndex::read(file, header);
+  errno = 0;
+  if (!(out << tags_report(index) << std::flush)) {
+    const int e = errno;
+    err << "quarrix: cannot write to standard output: "
+        << (e != 0 ? error_reason(e) : std::string("write error")) << "\n"
+        << std::flush;
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace quarrix
