@@ -25,10 +25,12 @@ namespace fs = std::filesystem;
 
 constexpr int k_keys = 10000;
 
-// The largest map in a temporary directory of its own.
+// The largest map (or another kind of the map maker) in a temporary directory of its own.
 struct LargestMap {
+  explicit LargestMap(const std::string& kind = "largest")
+      : made(dir.made() && quarrix::bench::make_map(kind, map())) {}
   quarrix::bench::TempDir dir;
-  bool made = dir.made() && quarrix::bench::make_map("largest", map());
+  bool made;
   fs::path map() const { return dir.path() / "LARGEST.MAP"; }
 };
 
@@ -73,9 +75,10 @@ using Check = bool (*)(const Played&);
 void browse(benchmark::State& state,
             const std::vector<std::string>& cycle,
             Check check,
-            const std::string& prefix = "") {
+            const std::string& prefix = "",
+            const std::string& kind = "largest") {
   const fs::path home = fs::current_path();
-  const LargestMap largest;
+  const LargestMap largest(kind);
   if (!largest.made) {
     state.SkipWithError("the map maker failed");
     return;
@@ -138,6 +141,39 @@ void nextwall_plus_keys(benchmark::State& state) {
       },
       "Alt+2 Right Right Right Right");
 }
+// "+" on the sprites of the largest map with every sprite and sector tagged (each sprite a
+// special one), with a field selected: a plain one (x-coord, nothing on row 23), the
+// picture (its tile's name) and the hitag (a channel: what else is on it); and a sector's
+// lotag (its type). The goal: a tile or tag field at most 1.2 times the plain field.
+constexpr int k_sprites = 4096;
+template <int Field>
+void sprite_plus_keys(benchmark::State& state, const std::string& arrows) {
+  browse(
+      state, {"\"+\""},
+      [](const Played& p) {
+        return p.final_type == quarrix::ObjectType::sprite &&
+               p.final_object == k_keys % k_sprites && p.final_field == Field;
+      },
+      "Alt+3 " + arrows, "largest-tags");
+}
+void plain_sprite_plus_keys(benchmark::State& state) {
+  sprite_plus_keys<1>(state, "Right");
+}
+void picnum_plus_keys(benchmark::State& state) {
+  sprite_plus_keys<5>(state, "Right Right Right Right Right");
+}
+void hitag_plus_keys(benchmark::State& state) {
+  sprite_plus_keys<22>(state, "Down Down Down Down Down Down Down Down");
+}
+void sector_lotag_plus_keys(benchmark::State& state) {
+  browse(
+      state, {"\"+\""},
+      [](const Played& p) {
+        return p.final_type == quarrix::ObjectType::sector && p.final_object == k_keys % 1024 &&
+               p.final_field == 21;
+      },
+      "Down Down Down Down Down Down Down Right Right", "largest-tags");
+}
 void type_keys(benchmark::State& state) {
   browse(state, {"Alt+2", "Alt+3", "Alt+1"},
          [](const Played& p) { return p.final_type == quarrix::ObjectType::wall; });
@@ -170,6 +206,10 @@ BENCHMARK(plus_keys)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(flag_plus_keys)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(link_plus_keys)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(nextwall_plus_keys)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(plain_sprite_plus_keys)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(picnum_plus_keys)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(hitag_plus_keys)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(sector_lotag_plus_keys)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(type_keys)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(arrow_keys)->Unit(benchmark::kMillisecond)->Iterations(3);
 
