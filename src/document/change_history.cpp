@@ -1,7 +1,7 @@
 #include "document/change_history.h"
 
 #include <algorithm>
-#include <utility>
+#include <vector>
 
 namespace quarrix {
 
@@ -50,18 +50,21 @@ void ChangeHistory::truncate_changes(std::size_t count) {
 }
 
 std::size_t ChangeHistory::values_changed(const Step& step) const {
-  // Each change by its field, in the order made.
-  std::vector<std::pair<std::uint32_t, std::size_t>> order;
-  order.reserve(step.count);
-  for (std::size_t i = step.first; i < step.first + step.count; ++i)
-    order.emplace_back(change(i).place, i);
-  std::sort(order.begin(), order.end());
+  // The step's changes by their field, in the order made: four bytes each, a third of
+  // what the history holds for them.
+  std::vector<std::uint32_t> order(step.count);
+  for (std::size_t k = 0; k < step.count; ++k)
+    order[k] = static_cast<std::uint32_t>(k);
+  const auto at = [&](std::uint32_t k) -> const FieldChange& { return change(step.first + k); };
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return at(a).place != at(b).place ? at(a).place < at(b).place : a < b;
+  });
   std::size_t values = 0;
   for (std::size_t i = 0; i < order.size();) {
     std::size_t j = i + 1;
-    while (j < order.size() && order[j].first == order[i].first)
+    while (j < order.size() && at(order[j]).place == at(order[i]).place)
       ++j;
-    if (change(order[i].second).old_value != change(order[j - 1].second).new_value)
+    if (at(order[i]).old_value != at(order[j - 1]).new_value)
       ++values;
     i = j;
   }
