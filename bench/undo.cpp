@@ -112,8 +112,8 @@ void undo_of_the_largest_run(benchmark::State& state) {
     state.SkipWithError("the map maker failed");
     return;
   }
-  double run_s = 0, undo_s = 0, redo_s = 0;
-  double values = 0, history_mb = 0, journal_mb = 0;
+  double run_s = 0, undo_s = 0, redo_s = 0, count_s = 0;
+  double values = 0, values_changed = 0, history_mb = 0, journal_mb = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const fs::path copy = largest.dir.path() / "COPY.MAP";
@@ -132,6 +132,10 @@ void undo_of_the_largest_run(benchmark::State& state) {
     start = std::chrono::steady_clock::now();
     const auto undone = ps.doc.undo();
     undo_s += Seconds(std::chrono::steady_clock::now() - start).count();
+    // What the undo message counts: the values the step changed, each once.
+    start = std::chrono::steady_clock::now();
+    values_changed = static_cast<double>(ps.doc.history().values_changed(*undone));
+    count_s += Seconds(std::chrono::steady_clock::now() - start).count();
     state.PauseTiming();
     const bool back = working_copy_bytes(ps.doc) == opened;
     state.ResumeTiming();
@@ -154,6 +158,8 @@ void undo_of_the_largest_run(benchmark::State& state) {
   }
   const double runs = static_cast<double>(state.iterations());
   state.counters["values"] = values;
+  state.counters["values_changed"] = values_changed;
+  state.counters["count_ms"] = count_s / runs * 1e3;
   state.counters["run_s"] = run_s / runs;
   state.counters["undo_ms"] = undo_s / runs * 1e3;
   state.counters["redo_ms"] = redo_s / runs * 1e3;
