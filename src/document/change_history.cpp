@@ -49,7 +49,31 @@ void ChangeHistory::truncate_changes(std::size_t count) {
   chunks_.resize((count + k_chunk - 1) / k_chunk);
 }
 
+namespace {
+
+// One bit for every place a change can name (type, field and object in 23 bits).
+constexpr std::size_t k_place_bits = std::size_t{1} << 23;
+// Below this many changes sorting them costs less than the bits.
+constexpr std::size_t k_sort_below = 4096;
+
+}  // namespace
+
 std::size_t ChangeHistory::values_changed(const Step& step) const {
+  if (step.count >= k_sort_below) {
+    // A run mostly changes each field once: then every change is a value of its own.
+    std::vector<std::uint64_t> seen(k_place_bits / 64);
+    bool repeated = false;
+    std::size_t values = 0;
+    for (std::size_t i = step.first; i < step.first + step.count && !repeated; ++i) {
+      const FieldChange& c = change(i);
+      const std::uint32_t p = c.place % k_place_bits;
+      repeated = ((seen[p / 64] >> (p % 64)) & 1) != 0;
+      seen[p / 64] |= std::uint64_t{1} << (p % 64);
+      values += c.old_value != c.new_value ? 1 : 0;
+    }
+    if (!repeated)
+      return values;
+  }
   // The step's changes by their field, in the order made: four bytes each, a third of
   // what the history holds for them.
   std::vector<std::uint32_t> order(step.count);

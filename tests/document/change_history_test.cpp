@@ -124,6 +124,27 @@ TEST(ChangeHistory, AStepCountsTheValuesItLeavesChanged) {
     EXPECT_EQ(h.values_changed(h.next_undo()), c.values) << c.what;
     EXPECT_EQ(h.values_changed(h.step(0)), 1u) << c.what;
   }
+  // Runs as long as real ones, where the count takes another way when no field repeats.
+  const struct {
+    const char* what;
+    std::int32_t last_to;  // a last change of wall 0's field, from 1; none when 0
+    std::size_t values;
+  } long_runs[] = {
+      {"each field once", 0, 6000},
+      {"the first field again at the end", 2, 6000},
+      {"the first field put back at the end", -5, 5999},
+  };
+  for (const auto& r : long_runs) {
+    ChangeHistory h;
+    h.begin_step(StepKind::search_run, 1);
+    h.add_change(change(0, -5, 1));
+    for (int object = 1; object < 6000; ++object)
+      h.add_change(change(object, object, object + 1));
+    if (r.last_to != 0)
+      h.add_change(change(0, 1, r.last_to));
+    h.end_step();
+    EXPECT_EQ(h.values_changed(h.next_undo()), r.values) << r.what;
+  }
 }
 
 TEST(ChangeHistory, AnOpenStepWithChangesIsNeitherUndoableNorClean) {
