@@ -1,6 +1,9 @@
 #include "document/change_history.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace quarrix {
@@ -61,7 +64,12 @@ constexpr std::size_t k_sort_below = 4096;
 std::size_t ChangeHistory::values_changed(const Step& step) const {
   if (step.count >= k_sort_below) {
     // A run mostly changes each field once: then every change is a value of its own.
-    std::vector<std::uint64_t> seen(k_place_bits / 64);
+    // Zeroed by the system as the pages are touched: only the places' own pages count.
+    const std::unique_ptr<std::uint64_t[], decltype(&std::free)> seen(
+        static_cast<std::uint64_t*>(std::calloc(k_place_bits / 64, sizeof(std::uint64_t))),
+        &std::free);
+    if (!seen)
+      throw std::bad_alloc();
     bool repeated = false;
     std::size_t values = 0;
     for (std::size_t i = step.first; i < step.first + step.count && !repeated; ++i) {
