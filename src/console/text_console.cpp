@@ -37,6 +37,7 @@ std::uint8_t TextConsole::attribute() const {
 
 void TextConsole::scroll_up() {
   draw_late_now();
+  rows_written_ = ~std::uint32_t{0};
   for (int r = 1; r < k_screen_rows; ++r)
     for (int c = 1; c <= k_screen_cols; ++c)
       grid_.at(r, c) = grid_.at(r + 1, c);
@@ -46,6 +47,12 @@ void TextConsole::scroll_up() {
 
 template <class RowWriter>
 void TextConsole::put_cells(std::size_t count, RowWriter write_row) {
+  place_cells(count, write_row);
+  present_throttled();
+}
+
+template <class RowWriter>
+void TextConsole::place_cells(std::size_t count, RowWriter write_row) {
   // Row by row: the wrap and scroll checks once per row, not once per cell.
   std::size_t done = 0;
   while (done < count) {
@@ -55,6 +62,7 @@ void TextConsole::put_cells(std::size_t count, RowWriter write_row) {
     }
     const std::size_t room = static_cast<std::size_t>(k_screen_cols - col_ + 1);
     const std::size_t n = std::min(room, count - done);
+    rows_written_ |= std::uint32_t{1} << row_;
     write_row(&grid_.at(row_, col_), done, n);
     done += n;
     col_ += static_cast<int>(n);
@@ -63,7 +71,6 @@ void TextConsole::put_cells(std::size_t count, RowWriter write_row) {
       ++row_;
     }
   }
-  present_throttled();
 }
 
 void TextConsole::write(std::string_view text) {
@@ -87,6 +94,7 @@ void TextConsole::end_line() {
 void TextConsole::clear() {
   const Cell blank_cell{' ', attribute()};
   grid_.cells.fill(blank_cell);
+  rows_written_ = ~std::uint32_t{0};
   row_ = 1;
   col_ = 1;
 }
@@ -94,13 +102,30 @@ void TextConsole::clear() {
 void TextConsole::blank(int row, int col, int count) {
   move(row, col);
   // Copied from a row of blanks kept for the latest colours: an automatic search run
-  // blanks two rows at every hit.
+  // blanks two rows at every hit, most often rows it blanked at the hit before.
   const std::uint8_t attr = attribute();
+  const int end = (row - 1) * k_screen_cols + (col - 1) + count;  // cells before the cursor after
+  std::uint32_t rows = 0;  // those it covers, when it stays on the screen without scrolling
+  if (count > 0 && end <= k_screen_rows * k_screen_cols) {
+    const int last = (end - 1) / k_screen_cols + 1;
+    rows = ((std::uint32_t{1} << (last + 1)) - 1) & ~((std::uint32_t{1} << row) - 1);
+  }
+  const BlankMade made{row, col, count, attr};
+  if (rows != 0 && (rows_written_ & rows) == 0 && made == last_blank_) {
+    row_ = end / k_screen_cols + 1;
+    col_ = end % k_screen_cols + 1;
+    present_throttled();
+    return;
+  }
   if (attr != blank_row_[0].attr)
     blank_row_.fill(Cell{' ', attr});
-  put_cells(
+  place_cells(
       static_cast<std::size_t>(std::max(count, 0)),
       [this](Cell* out, std::size_t, std::size_t n) { std::copy_n(blank_row_.begin(), n, out); });
+  rows_written_ &= ~rows;
+  last_blank_ = rows != 0 ? made : BlankMade{};
+  // A late drawing the frame makes writes its rows afterwards.
+  present_throttled();
 }
 
 void TextConsole::write_cells(int row, int col, std::span<const Cell> cells) {

@@ -104,6 +104,9 @@ class TextConsole {
   // of one row, the first of them cell number `first` of the run.
   template <class RowWriter>
   void put_cells(std::size_t count, RowWriter write_row);
+  // The same without the frame that may follow.
+  template <class RowWriter>
+  void place_cells(std::size_t count, RowWriter write_row);
   void present_throttled();
   void present();
 
@@ -122,6 +125,17 @@ class TextConsole {
   std::chrono::steady_clock::time_point last_poll_{};
   bool last_poll_found_nothing_ = false;
   std::array<Cell, k_screen_cols> blank_row_{};  // blanks in the colours last blanked in
+  // The latest blank, and the rows written since (bit r for row r): the same blank again
+  // with none of its rows written since would change nothing, and is not made.
+  struct BlankMade {
+    int row = 0;
+    int col = 0;
+    int count = 0;
+    std::uint8_t attr = 0;
+    bool operator==(const BlankMade&) const = default;
+  };
+  BlankMade last_blank_;
+  std::uint32_t rows_written_ = ~std::uint32_t{0};
   std::function<void()> late_drawing_;
   bool late_due_ = false;
   bool drawing_late_ = false;

@@ -64,12 +64,21 @@ struct TypeInfo {
   std::string_view lower;
   std::string_view upper;
   std::span<const FieldInfo> fields;
+  int size;  // of a record
 };
 
+constexpr int sum_of_widths(std::span<const FieldInfo> fields) {
+  int size = 0;
+  for (const FieldInfo& f : fields)
+    size += f.width;
+  return size;
+}
+
+// The record sizes are asked for at every object a search run writes.
 constexpr std::array<TypeInfo, 3> k_types = {{
-    {"sector", "SECTOR", k_sector_fields},
-    {"wall", "WALL", k_wall_fields},
-    {"sprite", "SPRITE", k_sprite_fields},
+    {"sector", "SECTOR", k_sector_fields, sum_of_widths(k_sector_fields)},
+    {"wall", "WALL", k_wall_fields, sum_of_widths(k_wall_fields)},
+    {"sprite", "SPRITE", k_sprite_fields, sum_of_widths(k_sprite_fields)},
 }};
 
 const TypeInfo& type_info(ObjectType type) {
@@ -84,10 +93,7 @@ int field_count(ObjectType type) {
 }
 
 int record_size(ObjectType type) {
-  int size = 0;
-  for (const auto& f : type_info(type).fields)
-    size += f.width;
-  return size;
+  return type_info(type).size;
 }
 
 std::string_view type_name_lower(ObjectType type) {

@@ -128,7 +128,9 @@ void MapDocument::load_object(ObjectType type, int n) {
 }
 
 void MapDocument::write_object(ObjectType type, int n) {
-  if (!object_complete(type, n)) {
+  // The object last read or written was whole then; a run writes it at every hit.
+  const bool known = last_object_.valid && last_object_.type == type && last_object_.n == n;
+  if (!known && !object_complete(type, n)) {
     working_copy_.mark_unusable();
     forget_object();
     return;
@@ -139,7 +141,14 @@ void MapDocument::write_object(ObjectType type, int n) {
   if (last_object_.unwritten && (last_object_.type != type || last_object_.n != n))
     settle_object();
   if (hold_writes_) {
-    last_object_ = RememberedObject{true, true, type, n, object_fields};
+    // In place: a run comes here at every hit.
+    RememberedObject& last = last_object_;
+    last.valid = true;
+    last.unwritten = true;
+    last.type = type;
+    last.n = n;
+    const auto fields = object_fields.first(field_count(type));
+    std::copy(fields.begin(), fields.end(), last.fields.begin());
     return;
   }
   quarrix::write_object(working_copy_, map_header, type, n, object_fields);

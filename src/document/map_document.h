@@ -104,7 +104,8 @@ void read_object_start(RecordFile& file,
                        ObjectFields& fields);
 // Copies every byte of the source to the same place in the destination; false when a
 // write failed.
-bool copy_file_blocks(RecordFile& source, RecordFile& destination);
+// `hash`, when given, takes every byte copied, in order.
+bool copy_file_blocks(RecordFile& source, RecordFile& destination, ContentHash* hash = nullptr);
 
 // Where a sector's walls lie: its wallptr and wallnum.
 struct SectorWalls {

@@ -45,6 +45,70 @@ bool valid_width(int width) {
   return width >= 1 && width <= 4;
 }
 
+// The widths and signs of a type's fields in one place: a search run decodes and
+// encodes every field of every object it visits.
+struct Layout {
+  int count = 0;
+  std::array<int, k_max_fields> width{};
+  std::array<bool, k_max_fields> is_signed{};
+};
+
+const Layout& layout_of(ObjectType type) {
+  static const std::array<Layout, 3> layouts = [] {
+    std::array<Layout, 3> out{};
+    for (const ObjectType t : k_object_types) {
+      Layout& l = out[static_cast<std::size_t>(type_number(t) - 1)];
+      l.count = field_count(t);
+      for (int k = 1; k <= l.count; ++k) {
+        l.width[static_cast<std::size_t>(k - 1)] = field_info(t, k).width;
+        l.is_signed[static_cast<std::size_t>(k - 1)] = field_info(t, k).is_signed;
+      }
+    }
+    return out;
+  }();
+  return layouts[static_cast<std::size_t>(type_number(type) - 1)];
+}
+
+// One field's bytes to its value and back, by its width.
+void decode_field(const unsigned char* b, int width, bool is_signed, std::int32_t& slot) {
+  switch (width) {
+    case 1:
+      slot = is_signed ? static_cast<std::int8_t>(b[0]) : b[0];
+      return;
+    case 2: {
+      const auto u = static_cast<std::uint16_t>(b[0] | b[1] << 8);
+      slot = is_signed ? static_cast<std::int16_t>(u) : u;
+      return;
+    }
+    default:
+      decode_value(b, width, is_signed, slot);
+  }
+}
+
+bool encode_field(std::int32_t value, int width, unsigned char* b) {
+  switch (width) {
+    case 1:
+      if (value < -128 || value > 255)
+        return false;
+      b[0] = static_cast<unsigned char>(value & 0xFF);
+      return true;
+    case 2:
+      if (value < -32768 || value > 65535)
+        return false;
+      b[0] = static_cast<unsigned char>(value & 0xFF);
+      b[1] = static_cast<unsigned char>((value >> 8) & 0xFF);
+      return true;
+    case 4: {
+      const auto u = static_cast<std::uint32_t>(value);
+      for (int i = 0; i < 4; ++i)
+        b[i] = static_cast<unsigned char>((u >> (8 * i)) & 0xFF);
+      return true;
+    }
+    default:
+      return encode_value(value, width, b);
+  }
+}
+
 }  // namespace
 
 std::int64_t object_position(const MapHeader& header, ObjectType type, int n) {
@@ -118,28 +182,31 @@ bool decode_record(ObjectType type,
                    const unsigned char* bytes,
                    std::size_t got,
                    ObjectFields& fields) {
-  int offset = 0;
-  int k = 0;
-  for (auto& slot : fields.first(field_count(type))) {
-    const FieldInfo& info = field_info(type, ++k);
-    if (static_cast<std::size_t>(offset + info.width) > got) {
+  const Layout& layout = layout_of(type);
+  std::size_t offset = 0;
+  std::size_t k = 0;
+  for (auto& slot : fields.first(layout.count)) {
+    const int width = layout.width[k];
+    if (offset + static_cast<std::size_t>(width) > got) {
       slot = 0;
       return false;
     }
-    decode_value(bytes + offset, info.width, info.is_signed, slot);
-    offset += info.width;
+    decode_field(bytes + offset, width, layout.is_signed[k], slot);
+    offset += static_cast<std::size_t>(width);
+    ++k;
   }
   return true;
 }
 
 std::size_t encode_record(ObjectType type, const ObjectFields& fields, unsigned char* bytes) {
+  const Layout& layout = layout_of(type);
   std::size_t length = 0;
-  int k = 0;
-  for (const std::int32_t value : fields.first(field_count(type))) {
-    const FieldInfo& info = field_info(type, ++k);
-    if (!encode_value(value, info.width, bytes + length))
+  std::size_t k = 0;
+  for (const std::int32_t value : fields.first(layout.count)) {
+    const int width = layout.width[k++];
+    if (!encode_field(value, width, bytes + length))
       break;
-    length += static_cast<std::size_t>(info.width);
+    length += static_cast<std::size_t>(width);
   }
   return length;
 }
@@ -191,21 +258,19 @@ void write_object(RecordFile& file,
     file.mark_unusable();
 }
 
-bool copy_file_blocks(RecordFile& source, RecordFile& destination) {
-  // Large blocks while the file lasts, then smaller and smaller ones up to its last byte.
+bool copy_file_blocks(RecordFile& source, RecordFile& destination, ContentHash* hash) {
+  // Large blocks while the file lasts; what a read gives is written, up to the end.
   std::vector<unsigned char> buffer(std::size_t{1} << 16);
-  std::size_t block = buffer.size();
   std::int64_t position = 1;
   for (;;) {
-    if (source.read_at(position, buffer.data(), block) == block) {
-      if (destination.write_at(position, buffer.data(), block) != block)
-        return false;
-      position += static_cast<std::int64_t>(block);
-    } else if (block > 1) {
-      block /= 16;
-    } else {
+    const std::size_t got = source.read_at(position, buffer.data(), buffer.size());
+    if (got == 0)
       return true;
-    }
+    if (hash != nullptr)
+      hash->add(std::span(buffer).first(got));
+    if (destination.write_at(position, buffer.data(), got) != got)
+      return false;
+    position += static_cast<std::int64_t>(got);
   }
 }
 

@@ -77,7 +77,9 @@ void MapDocument::make_working_copy() {
   working_copy_ = RecordFile(created.fd);
   working_copy_path_ = created.path;
 
-  if (!copy_file_blocks(map_file_, working_copy_)) {
+  // The map's identity for the journal is the hash of its bytes, taken as they are copied.
+  ContentHash hash;
+  if (!copy_file_blocks(map_file_, working_copy_, &hash)) {
     const int e = working_copy_.last_error() != 0 ? working_copy_.last_error() : EIO;
     discard_working_copy();
     fail("cannot make the working copy", e);
@@ -103,7 +105,7 @@ void MapDocument::make_working_copy() {
   }
 
   try {
-    identity_ = read_identity(map_path);
+    identity_ = journal::MapIdentity{map_path, hash.size(), hash.value()};
     std::vector<std::uint8_t> opened;
     journal::append_record(
         opened, journal::RecordKind::opened,

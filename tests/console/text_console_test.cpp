@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "console/key_script.h"
 #include "console/memory_backend.h"
@@ -26,6 +28,55 @@ TEST(TextConsole, WritesWrapToNextRowAndScrollBelowLastRow) {
   EXPECT_EQ(con.cell_char(24, 80), 'x');
   EXPECT_EQ(con.cell_char(25, 1), 'y');
   EXPECT_EQ(con.cell_char(1, 1), 'c');
+}
+
+// The same blank again blanks whatever was written into its rows in between, by any
+// way of writing, and leaves the cursor where a blank leaves it.
+TEST(TextConsole, ABlankRepeatedAfterWritesInItsRowsBlanksThemAgain) {
+  const struct {
+    const char* what;
+    std::function<void(TextConsole&)> between;
+  } cases[] = {
+      {"a write", [](TextConsole& c) { c.write_at(20, 70, "x"); }},
+      {"cells",
+       [](TextConsole& c) {
+         c.write_cells(19, 1, std::vector<Cell>{Cell{'x', 0x1F}});
+       }},
+      {"a write wrapping into the rows", [](TextConsole& c) { c.write_at(18, 80, "xx"); }},
+      {"other colours", [](TextConsole& c) { c.set_colours(4, 1); }},
+      {"a clear",
+       [](TextConsole& c) {
+         c.set_colours(2, 0);
+         c.clear();
+         c.set_colours(14, 0);
+       }},
+      {"a scroll", [](TextConsole& c) { c.write_at(25, 80, "xy"); }},
+      {"a blank of the same rows in other colours",
+       [](TextConsole& c) {
+         c.set_colours(4, 1);
+         c.blank(19, 1, 160);
+         c.set_colours(14, 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryBackend backend;
+    TextConsole con(backend, true);
+    con.write_at(19, 1, std::string(160, 'o'));
+    con.set_colours(14, 0);
+    con.blank(19, 1, 160);
+    c.between(con);
+    con.blank(19, 1, 160);
+    EXPECT_EQ(con.cursor_row(), 21);
+    con.write("z");
+    EXPECT_EQ(con.cell_char(21, 1), 'z');
+    for (int r = 19; r <= 20; ++r)
+      for (int col = 1; col <= 80; ++col) {
+        ASSERT_EQ(con.cell_char(r, col), ' ') << r << " " << col;
+        ASSERT_EQ(con.cell_attr(r, col) & 0x0F, c.what == std::string("other colours") ? 4 : 14)
+            << r << " " << col;
+      }
+  }
 }
 
 TEST(TextConsole, BlanksTakeTheColoursOfTheirMomentAndWrapLikeWrites) {
