@@ -3,6 +3,10 @@
 // iteration and taken off, so opening the map and quitting do not count against the keys.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +16,9 @@
 #include "console/key_script.h"
 #include "console/memory_backend.h"
 #include "document/field_catalogue.h"
+#include "document/map_document.h"
+#include "evaluator/number_text.h"
+#include "shell/browser.h"
 #include "shell/browser_loop.h"
 #include "shell/run_program.h"
 #include "state/program_state.h"
@@ -202,7 +209,86 @@ void arrow_keys(benchmark::State& state) {
            p.final_field == expected;
   });
 }
+// The floor of a "+": what it cannot do without. The next sector's record read from the
+// working copy (one read), decoded, the cells of the values that changed (and of the
+// object's number) written into a memory console, and sent as the terminal backend sends
+// a frame: a cursor move and the characters for each, in one write to the terminal (here
+// /dev/null). Seconds per key.
+double plus_floor_seconds(const fs::path& map) {
+  quarrix::RecordFile file(::open(map.c_str(), O_RDONLY | O_CLOEXEC));
+  const int terminal = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (!file.is_open() || terminal < 0)
+    return -1;
+  quarrix::MapHeader header{};
+  quarrix::read_map_header(file, header);
+  const quarrix::ObjectType sector = quarrix::ObjectType::sector;
+  const int sectors = quarrix::object_count(header, sector);
+  const auto size = static_cast<std::size_t>(quarrix::record_size(sector));
+  quarrix::MemoryBackend backend;
+  quarrix::TextConsole console(backend, true);
+  quarrix::ObjectFields fields{};
+  quarrix::ObjectFields shown{};
+  std::array<unsigned char, 44> record{};
+  std::string bytes;
+  bool whole = true;
+  const auto add_cells = [&](int row, int col, std::string_view text) {
+    console.write_at(row, col, text);
+    bytes += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+    bytes.append(text);
+  };
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 1; i <= k_keys; ++i) {
+    const int n = i % sectors;
+    const std::size_t got =
+        file.read_at(quarrix::object_position(header, sector, n), record.data(), size);
+    whole = quarrix::decode_record(sector, record.data(), got, fields) && whole;
+    bytes.clear();
+    add_cells(9, 16, std::string_view(quarrix::screen_number_text(n)));
+    for (int k = 1; k <= quarrix::field_count(sector); ++k) {
+      if (fields[k] == shown[k])
+        continue;
+      shown[k] = fields[k];
+      add_cells(quarrix::field_row(k), quarrix::field_value_column(k),
+                std::string_view(quarrix::screen_number_text(fields[k])));
+    }
+    whole = ::write(terminal, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+            whole;
+  }
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  ::close(terminal);
+  return whole ? took.count() / k_keys : -1;
+}
+
+// "+" through the whole program against its floor, in the same iteration.
+void plus_against_floor(benchmark::State& state) {
+  const fs::path home = fs::current_path();
+  const LargestMap largest;
+  if (!largest.made) {
+    state.SkipWithError("the map maker failed");
+    return;
+  }
+  double plus = 0;
+  double floor = 0;
+  for (auto _ : state) {
+    const Played empty = play(largest.map(), browse_script("", {"\"+\""}, 0));
+    const Played keys = play(largest.map(), browse_script("", {"\"+\""}, k_keys));
+    const double f = plus_floor_seconds(largest.map());
+    if (!empty.quit_cleanly || !keys.quit_cleanly || keys.final_object != k_keys % 1024 || f < 0) {
+      state.SkipWithError("the keys or the floor did not run as they should");
+      break;
+    }
+    plus += (keys.seconds - empty.seconds) / k_keys;
+    floor += f;
+  }
+  fs::current_path(home);
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["plus_us"] = plus / runs * 1e6;
+  state.counters["floor_us"] = floor / runs * 1e6;
+  state.counters["plus_over_floor"] = plus / floor;
+}
+
 BENCHMARK(plus_keys)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(plus_against_floor)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(flag_plus_keys)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(link_plus_keys)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(nextwall_plus_keys)->Unit(benchmark::kMillisecond)->Iterations(3);
