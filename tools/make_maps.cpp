@@ -51,6 +51,9 @@
 //   rooms-over                        a white copy of room 2 above it as sector 4
 //   rooms-over-bad-sectnum            the same with sprite 4's sectnum 9000
 //   rooms-over-both                   the copy at room 2's heights, sprite 4's sectnum 9000
+//   damaged-largest, damaged-v8limits the largest map / the version-8 one at its limits with
+//                                     a thousand damaged links and a hundred sprites filed
+//                                     under no sector
 //   mixed-faults                      one-sided, bad-sectnum and open-loop together, and
 //                                     wall 15's nextsector 3: all four mended give the sample
 //
@@ -425,8 +428,46 @@ void add_white_copy(Map& m, int room, int ceilingz, int floorz) {
   m.sectors.push_back(s);
 }
 
+// A thousand links of the shared walls damaged in five ways (in turn: nextwall -1,
+// nextsector -1, nextwall out of range, the wall behind made white, nextsector another
+// sector), and a hundred sprites with a sectnum out of range.
+void damage_links(Map& m) {
+  std::vector<int> shared;
+  for (int w = 0; w < static_cast<int>(m.walls.size()); ++w)
+    if (at(m.walls, w)[4] >= 0 && at(m.walls, w)[4] > w)
+      shared.push_back(w);
+  const int step = static_cast<int>(shared.size()) / 1000;
+  for (int k = 0; k < 1000; ++k) {
+    auto& w = at(m.walls, shared[static_cast<std::size_t>(k * step)]);
+    switch (k % 5) {
+      case 0:
+        w[4] = -1;
+        break;
+      case 1:
+        w[5] = -1;
+        break;
+      case 2:
+        w[4] = 30000;
+        break;
+      case 3:
+        at(m.walls, w[4])[4] = at(m.walls, w[4])[5] = -1;
+        break;
+      default:
+        w[5] = (w[5] + 1) % static_cast<int>(m.sectors.size());
+        break;
+    }
+  }
+  for (int i = 0; i < 100; ++i)
+    at(m.sprites, i * static_cast<int>(m.sprites.size()) / 100)[14] = 60000;
+}
+
 // The damaged maps for mending, and the clean maps they give back.
 bool make_mend(const std::string& what, Map& m) {
+  if (what == "damaged-largest" || what == "damaged-v8limits") {
+    m = what == "damaged-largest" ? largest() : version8_limits();
+    damage_links(m);
+    return true;
+  }
   m = sample();
   if (what == "sides-apart-white") {
     at(m.walls, 11)[2] = k_sample_bottom - 100;
@@ -570,7 +611,8 @@ int usage() {
                "           start-outside|cut-walls|cut-sprites OUT\n"
                "       quarrix_make_maps sides-apart-white|sprite-outside-mended|\n"
                "           start-outside-mended|white-nextsector|open-loop-two|two-along|\n"
-               "           rooms-over|rooms-over-bad-sectnum|rooms-over-both|mixed-faults OUT\n"
+               "           rooms-over|rooms-over-bad-sectnum|rooms-over-both|mixed-faults|\n"
+               "           damaged-largest|damaged-v8limits OUT\n"
                "       quarrix_make_maps walls N OUT\n";
   return 2;
 }
