@@ -33,7 +33,7 @@ MAPS = {
 def map_bytes(name):
     with tempfile.TemporaryDirectory() as d:
         out = pathlib.Path(d) / "OUT.MAP"
-        subprocess.run([str(make_maps), *MAPS[name], str(out)], check=True)
+        subprocess.run([str(make_maps), *MAPS.get(name, [name]), str(out)], check=True)
         return out.read_bytes()
 
 
@@ -66,6 +66,13 @@ CHECK_MAPS = {
 }
 MAPS.update(CHECK_MAPS)
 write_corpus("map_check", {name: map_bytes(name) for name in MAPS})
+
+# map_mend: the sample, each kind of damage the mender mends or leaves, and cut maps.
+write_corpus("map_mend", {name: map_bytes(name) for name in [
+    "sample", "one-sided", "mixed-faults", "sides-apart", "open-loop", "open-loop-two",
+    "two-along", "rooms-over-bad-sectnum", "rooms-over-both", "bad-cursectnum",
+    "start-outside", "nosectors", "cut-walls", "cut-sprites", "truncated", "white-nextsector",
+    "overlap"]})
 
 # map_text: real dumps, a few of them damaged by hand, and maps (the target reads its
 # input both as a text and as a map).
