@@ -1,13 +1,16 @@
 // Mending: the largest map of version 7 and the map at the limits of version 8, each with a
 // thousand damaged links and a hundred sprites filed under no sector:
-// - `quarrix --repair MAP OUT` against `quarrix --check MAP` of the same map, in turn in the
-//   same run (medians, and their ratio);
+// - `quarrix --repair MAP OUT` (which brings OUT to the disk) and `quarrix --repair MAP`
+//   against `quarrix --check MAP` of the same map, in turn in the same run (medians, and
+//   their ratios);
 // - the plan in this process per wall and sprite, so that its cost can be seen to grow
 //   with the map and no faster;
 // - the program's peak memory while it repairs;
 // - mend-all in the browser (F4, A, Y), the check list checked and drawn again included,
 //   against F4 and Esc alone in the same run.
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -48,6 +51,18 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// User and system time: on a loaded machine the waits of others do not count.
+double cpu_seconds(const rusage& u) {
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+double own_cpu_seconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return cpu_seconds(u);
+}
+
 // --repair with OUT and --check, in turn; the program's peak memory while it repairs.
 void repair_against_check(benchmark::State& state, const std::string& kind) {
   const Damaged d(kind);
@@ -55,23 +70,30 @@ void repair_against_check(benchmark::State& state, const std::string& kind) {
     state.SkipWithError("the map maker failed");
     return;
   }
-  std::vector<double> repair, check;
+  std::vector<double> repair, dry_run, check, repair_cpu, dry_run_cpu, check_cpu;
   long peak_kb = 0;
   for (auto _ : state) {
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 15; ++i) {
       std::error_code ec;
       fs::remove(d.out(), ec);
       Child r({k_program, "--repair", d.map().string(), d.out().string()},
               {.dir = d.dir.path(), .traced = true});
       const auto r_end = r.wait_end(60s);
+      Child dry({k_program, "--repair", d.map().string()}, {.dir = d.dir.path()});
+      const auto dry_end = dry.wait_end(60s);
       Child c({k_program, "--check", d.map().string()}, {.dir = d.dir.path()});
       const auto c_end = c.wait_end(60s);
       // No errors left: status 0; the damaged map has errors: status 1.
-      if (!r_end || r_end->status != 0 || !c_end || c_end->status != 1) {
+      if (!r_end || r_end->status != 0 || !dry_end || dry_end->status != 0 || !c_end ||
+          c_end->status != 1) {
         state.SkipWithError("--repair or --check did not end as expected");
         return;
       }
       repair.push_back(r_end->seconds);
+      dry_run.push_back(dry_end->seconds);
+      repair_cpu.push_back(cpu_seconds(r_end->usage));
+      dry_run_cpu.push_back(cpu_seconds(dry_end->usage));
+      check_cpu.push_back(cpu_seconds(c_end->usage));
       check.push_back(c_end->seconds);
       peak_kb = std::max(peak_kb, r_end->peak_kb);
     }
@@ -79,6 +101,9 @@ void repair_against_check(benchmark::State& state, const std::string& kind) {
   state.counters["repair_ms"] = median(repair) * 1e3;
   state.counters["check_ms"] = median(check) * 1e3;
   state.counters["repair_over_check"] = median(repair) / median(check);
+  state.counters["dry_run_over_check"] = median(dry_run) / median(check);
+  state.counters["cpu_repair_over_check"] = median(repair_cpu) / median(check_cpu);
+  state.counters["cpu_dry_run_over_check"] = median(dry_run_cpu) / median(check_cpu);
   state.counters["repair_peak_MB"] = static_cast<double>(peak_kb) / 1024;
 }
 
@@ -125,23 +150,26 @@ void plan_limits_v8(benchmark::State& state) {
 }
 BENCHMARK(plan_limits_v8)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// Seconds of the whole program playing `keys` headless; false in `ok` unless it quit
-// with every key taken.
+// Seconds of processor time (user and system) of the whole program playing `keys`
+// headless; false in `ok` unless it quit with every key taken.
 double play(const fs::path& map, const std::string& keys, bool& ok) {
   quarrix::MemoryBackend backend;
   quarrix::TextConsole console(backend, true);
   console.queue_script(quarrix::parse_key_script(keys));
   quarrix::ProgramState ps(console, quarrix::shell_screens());
-  const auto start = std::chrono::steady_clock::now();
+  const double start = own_cpu_seconds();
   const quarrix::ProgramEnd end = quarrix::run_program(ps, map.string());
-  const double took = Seconds(std::chrono::steady_clock::now() - start).count();
+  const double took = own_cpu_seconds() - start;
   ok = ok && end == quarrix::ProgramEnd::quit && console.script_empty();
   return took;
 }
 
 // F4 A Y (the mend, the check and the list again) against F4 Esc; both quit without
-// saving, so every run starts from the damaged map.
-void mend_all_in_browser(benchmark::State& state, const std::string& kind) {
+// saving, so every run starts from the damaged map. A map of version 8 is opened with
+// Alt+O at the version message.
+void mend_all_in_browser(benchmark::State& state,
+                         const std::string& kind,
+                         const std::string& open) {
   const Damaged d(kind);
   if (!d.made) {
     state.SkipWithError("the map maker failed");
@@ -152,9 +180,9 @@ void mend_all_in_browser(benchmark::State& state, const std::string& kind) {
   std::vector<double> mend, look;
   bool ok = true;
   for (auto _ : state) {
-    for (int i = 0; i < 7 && ok; ++i) {
-      mend.push_back(play(d.map(), "F4 \"a\" \"y\" Esc \"q\" \"n\"", ok));
-      look.push_back(play(d.map(), "F4 Esc \"q\"", ok));
+    for (int i = 0; i < 25 && ok; ++i) {
+      mend.push_back(play(d.map(), open + "F4 \"a\" \"y\" Esc \"q\" \"n\"", ok));
+      look.push_back(play(d.map(), open + "F4 Esc \"q\"", ok));
     }
   }
   fs::current_path(home);
@@ -167,12 +195,12 @@ void mend_all_in_browser(benchmark::State& state, const std::string& kind) {
 }
 
 void mend_all_largest_v7(benchmark::State& state) {
-  mend_all_in_browser(state, "damaged-largest");
+  mend_all_in_browser(state, "damaged-largest", "");
 }
 BENCHMARK(mend_all_largest_v7)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void mend_all_limits_v8(benchmark::State& state) {
-  mend_all_in_browser(state, "damaged-v8limits");
+  mend_all_in_browser(state, "damaged-v8limits", "Alt+O ");
 }
 BENCHMARK(mend_all_limits_v8)->Unit(benchmark::kMillisecond)->Iterations(1);
 

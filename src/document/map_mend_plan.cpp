@@ -173,41 +173,48 @@ class SectorGrid {
   std::vector<std::int32_t> wide_;
 };
 
-// Walls by their two end points, for the walls that run along another in reverse.
+// Walls by their two end points, for the walls that run along another in reverse: a hash
+// table with open addressing, made in one pass over the walls.
 class WallIndex {
  public:
-  explicit WallIndex(const Check& check) {
+  explicit WallIndex(const Check& check) : check_(check) {
+    std::size_t size = 16;
+    while (size < 2 * static_cast<std::size_t>(check.wall_count()))
+      size *= 2;
+    slots_.assign(size, -1);
     for (std::int64_t w = 0; w < check.wall_count(); ++w) {
       Point end{};
-      if (check.wall_end(w, end))
-        entries_.push_back({check.wall_start(w), end, static_cast<std::int32_t>(w)});
+      if (!check.wall_end(w, end))
+        continue;
+      std::size_t at = hash(check.wall_start(w), end) & (size - 1);
+      while (slots_[at] >= 0)
+        at = (at + 1) & (size - 1);
+      slots_[at] = static_cast<std::int32_t>(w);
     }
-    std::sort(entries_.begin(), entries_.end(), less);
   }
   // Walls from a to b.
   template <typename Visit>
   void visit(Point a, Point b, Visit&& visit) const {
-    const Entry key{a, b, -1};
-    for (auto it = std::lower_bound(entries_.begin(), entries_.end(), key, less);
-         it != entries_.end() && it->start == a && it->end == b; ++it)
-      visit(it->wall);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash(a, b) & mask; slots_[at] >= 0; at = (at + 1) & mask) {
+      const std::int32_t w = slots_[at];
+      Point end{};
+      if (check_.wall_start(w) == a && check_.wall_end(w, end) && end == b)
+        visit(w);
+    }
   }
 
  private:
-  struct Entry {
-    Point start, end;
-    std::int32_t wall;
-  };
-  static bool less(const Entry& a, const Entry& b) {
-    if (a.start.x != b.start.x)
-      return a.start.x < b.start.x;
-    if (a.start.y != b.start.y)
-      return a.start.y < b.start.y;
-    if (a.end.x != b.end.x)
-      return a.end.x < b.end.x;
-    return a.end.y < b.end.y;
+  static std::size_t hash(Point a, Point b) {
+    std::uint64_t h = 0x9E3779B97F4A7C15u;
+    for (const std::int64_t v : {a.x, a.y, b.x, b.y}) {
+      h ^= static_cast<std::uint64_t>(v) + 0x9E3779B97F4A7C15u + (h << 6) + (h >> 2);
+      h *= 0xBF58476D1CE4E5B9u;
+    }
+    return static_cast<std::size_t>(h ^ (h >> 31));
   }
-  std::vector<Entry> entries_;
+  const Check& check_;
+  std::vector<std::int32_t> slots_;
 };
 
 // What the plan says of one object: the step that mends it, or why it stays.
