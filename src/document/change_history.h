@@ -29,8 +29,14 @@ struct FieldChange {
     return static_cast<std::uint32_t>(type_number(type)) << 21 |
            static_cast<std::uint32_t>(field) << 16 | static_cast<std::uint32_t>(object);
   }
-  // 1 to 3 in every change of the program's own; anything else only in a damaged journal.
+  // A header entry (1..9): type bits 0, object 0. Only a mend of the start makes one.
+  static constexpr std::uint32_t header_place(int entry) {
+    return static_cast<std::uint32_t>(entry) << 16;
+  }
+  // 1 to 3 for an object's field, 0 for a header entry in every change of the program's
+  // own; anything else only in a damaged journal.
   int type_bits() const { return static_cast<int>(place >> 21); }
+  bool is_header() const { return type_bits() == 0; }
   ObjectType type() const { return static_cast<ObjectType>(type_bits()); }
   int field() const { return static_cast<int>((place >> 16) & 0x1F); }
   int object() const { return static_cast<int>(place & 0xFFFF); }

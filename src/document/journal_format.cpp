@@ -52,8 +52,24 @@ bool fits_field(std::int32_t value, ObjectType type, int field) {
   return field_signed(type, field) ? v >= -span / 2 && v < span / 2 : v >= 0 && v < span;
 }
 
+bool fits_header(std::int32_t value, int entry) {
+  const HeaderEntryInfo& info = header_info(entry);
+  const std::int64_t span = std::int64_t{1} << (8 * info.width);
+  const std::int64_t v = value;
+  return info.is_signed ? v >= -span / 2 && v < span / 2 : v >= 0 && v < span;
+}
+
+// The one header entry a change sets, cursectnum (a mend of the start), of object 0.
+bool valid_header_change(const FieldChange& c) {
+  constexpr int k_cursectnum = 6;
+  return c.object() == 0 && c.field() == k_cursectnum && fits_header(c.old_value, c.field()) &&
+         fits_header(c.new_value, c.field());
+}
+
 bool valid_change(const FieldChange& c) {
-  if (c.type_bits() < 1 || c.type_bits() > 3)
+  if (c.is_header())
+    return valid_header_change(c);
+  if (c.type_bits() > 3)
     return false;
   const ObjectType type = c.type();
   if (c.field() < 1 || c.field() > field_count(type))

@@ -51,34 +51,53 @@ void MapDocument::sync_journal() {
   end_if_unusable();
 }
 
+void MapDocument::record_change(const FieldChange& change) {
+  const bool own_step = !step_open_;
+  if (own_step) {
+    const std::int64_t time = now();
+    history_.begin_step(StepKind::edit, time);
+    journal_.start_step(StepKind::edit, time);
+  }
+  if (history_.open_step_empty()) {
+    // Every change before this step's first is in the journal; the redo part the
+    // first change drops was in it too, and what follows is the new step's.
+    history_.add_change(change);
+    journaled_changes_ = history_.change_count() - 1;
+  } else {
+    history_.add_change(change);
+  }
+  if (own_step) {
+    history_.end_step();
+    write_journal();
+  } else if (history_.change_count() - journaled_changes_ >= k_journal_batch) {
+    write_journal();
+  }
+}
+
 void MapDocument::commit_field(ObjectType type, int n, int field, std::int32_t value) {
   auto& slot = object_fields[field];
   if (slot != value) {
-    const FieldChange change{FieldChange::place_of(type, n, field), slot, value};
-    const bool own_step = !step_open_;
-    if (own_step) {
-      const std::int64_t time = now();
-      history_.begin_step(StepKind::edit, time);
-      journal_.start_step(StepKind::edit, time);
-    }
-    if (history_.open_step_empty()) {
-      // Every change before this step's first is in the journal; the redo part the
-      // first change drops was in it too, and what follows is the new step's.
-      history_.add_change(change);
-      journaled_changes_ = history_.change_count() - 1;
-    } else {
-      history_.add_change(change);
-    }
-    if (own_step) {
-      history_.end_step();
-      write_journal();
-    } else if (history_.change_count() - journaled_changes_ >= k_journal_batch) {
-      write_journal();
-    }
+    record_change(FieldChange{FieldChange::place_of(type, n, field), slot, value});
     slot = value;
   }
   write_object(type, n);
   end_if_unusable();
+}
+
+void MapDocument::commit_header(int entry, std::int32_t value) {
+  if (map_header[entry] == value)
+    return;
+  record_change(FieldChange{FieldChange::header_place(entry), map_header[entry], value});
+  set_header_value(entry, value);
+  end_if_unusable();
+}
+
+void MapDocument::set_header_value(int entry, std::int32_t value) {
+  map_header[entry] = value;
+  const HeaderEntryInfo& info = header_info(entry);
+  for (int i = 0; i < info.width && info.position > 0; ++i)
+    true_header[static_cast<std::size_t>(info.position - 1 + i)] =
+        static_cast<std::uint8_t>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF);
 }
 
 void MapDocument::begin_step(StepKind kind) {
@@ -102,6 +121,10 @@ void MapDocument::apply_step(const ChangeHistory::Step& step, bool backwards) {
   for (std::size_t k = 0; k < step.count && working_copy_.usable(); ++k) {
     const FieldChange& c =
         history_.change(backwards ? step.first + step.count - 1 - k : step.first + k);
+    if (c.is_header()) {
+      set_header_value(c.field(), backwards ? c.old_value : c.new_value);
+      continue;
+    }
     load_object(c.type(), c.object());
     if (!working_copy_.usable())
       break;

@@ -219,6 +219,9 @@ class MapDocument {
   // before this returns, unless a step of several changes is open). A journal that
   // cannot be written is a failed write of the working copy.
   void commit_field(ObjectType type, int n, int field, std::int32_t value);
+  // Sets a header entry with a stored place (cursectnum) in `map_header` and
+  // `true_header`, with the history and the journal as commit_field does.
+  void commit_header(int entry, std::int32_t value);
   // The changes between these two form one step (a search run); the journal is written
   // as it ends.
   void begin_step(StepKind kind);
@@ -291,6 +294,10 @@ class MapDocument {
   journal::MapIdentity read_identity(const std::string& path);
   void note_saved();
   void journal_failed();
+  // Puts a change into the history and the journal.
+  void record_change(const FieldChange& change);
+  // The header entry in `map_header` and in the bytes of `true_header`.
+  void set_header_value(int entry, std::int32_t value);
   void apply_step(const ChangeHistory::Step& step, bool backwards);
   void analyse(LeftEdits& left);
 

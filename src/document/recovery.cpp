@@ -114,8 +114,8 @@ void MapDocument::analyse(LeftEdits& left) {
   walk_writes(p, left.base, [&](const FieldChange& c, std::int32_t from, std::int32_t to) {
     // An object the map does not have, or a field its end cuts off, which no edit of
     // this map can have reached.
-    if (c.object() >= object_count(map_header, c.type()) ||
-        c.field() > fields_present(c.type(), c.object()))
+    if (!c.is_header() && (c.object() >= object_count(map_header, c.type()) ||
+                           c.field() > fields_present(c.type(), c.object())))
       fits = false;
     writes.push_back({object_major_key(c), static_cast<std::uint32_t>(writes.size()), from, to});
   });
@@ -136,14 +136,15 @@ void MapDocument::analyse(LeftEdits& left) {
     const auto type = static_cast<ObjectType>(key >> 21);
     const int n = static_cast<int>((key >> 5) & 0xFFFF);
     const int field = static_cast<int>(key & 0x1F);
-    if (type != read_type || n != read_n) {
+    const bool header = (key >> 21) == 0;
+    if (!header && (type != read_type || n != read_n)) {
       load_object(type, n);
       if (!working_copy_.usable())
         throw IoError("cannot read the working copy " + working_copy_path_, EIO);
       read_type = type;
       read_n = n;
     }
-    if (writes[i].from != object_fields[field]) {
+    if (writes[i].from != (header ? map_header[field] : object_fields[field])) {
       left.verdict = LeftEdits::Verdict::map_changed;
       return;
     }
@@ -215,6 +216,10 @@ void MapDocument::recover(LeftEdits& left) {
           history_.add_change(c);
           if (!applies)
             continue;
+          if (c.is_header()) {
+            set_header_value(c.field(), c.new_value);
+            continue;
+          }
           load_object(c.type(), c.object());
           object_fields[c.field()] = c.new_value;
           write_object(c.type(), c.object());

@@ -82,17 +82,8 @@ std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
   return lines;
 }
 
-// The mends the check list offers: those of objects (the header's start is mended by
-// --repair).
 bool can_mend_here(const MapMends& mends, std::size_t problem) {
-  const int step = mends.step_of[problem];
-  if (step < 0)
-    return false;
-  const MendStep& s = mends.steps[static_cast<std::size_t>(step)];
-  for (std::size_t k = s.first; k < s.first + s.count; ++k)
-    if (mends.values[k].place != CheckPlace::object)
-      return false;
-  return true;
+  return mends.step_of[problem] >= 0;
 }
 
 class CheckList {
@@ -211,8 +202,6 @@ void CheckList::draw_detail() {
   std::string last;
   if (can_mend_here(mends_, index))
     last = "mend: " + mend_step_text(mends_, index);
-  else if (mends_.step_of[index] >= 0)
-    last = "mend with --repair: " + mend_step_text(mends_, index);
   else if (mends_.refusal[index] != MendRefusal::not_a_mend && lines.size() < k_detail_rows)
     last = "not mended: " + std::string(refusal_reason(mends_.refusal[index]));
   const int text_rows = last.empty() ? k_detail_rows : k_detail_rows - 1;
@@ -241,9 +230,12 @@ void CheckList::select(int index) {
 void CheckList::close() {
   restore_screen_box(ps_.console, ps_.box_record);
   ps_.console.set_colours(colour::light_grey, colour::black);
-  // What the box covered shows the objects as they were before a mend.
-  if (mended_)
+  // What the box covered shows the header and objects as they were before a mend.
+  if (mended_) {
+    blank_rows(ps_.console, 5, 3);
+    show_map_info(ps_);
     show_object(ps_);
+  }
 }
 
 void CheckList::show_message(const std::string& text) {
@@ -268,8 +260,6 @@ void CheckList::mend_selected() {
   const auto index = static_cast<std::size_t>(selected_);
   if (can_mend_here(mends_, index))
     mend({index});
-  else if (mends_.step_of[index] >= 0)
-    show_message("The start is mended by quarrix --repair");
   else
     show_message("Not mended: " + std::string(refusal_reason(mends_.refusal[index])));
 }
@@ -306,6 +296,10 @@ void CheckList::mend(const std::vector<std::size_t>& problems) {
   doc.hold_writes(true);
   doc.begin_step(StepKind::mend);
   for (const MendValue& v : values) {
+    if (v.place == CheckPlace::header) {
+      doc.commit_header(v.field, v.new_value);
+      continue;
+    }
     doc.read_object(v.type, v.object);
     doc.commit_field(v.type, v.object, v.field, v.new_value);
   }

@@ -29,22 +29,32 @@ std::string step_text(ProgramState& ps, const ChangeHistory::Step& step, bool un
     return done + "search and replace, " + values_text(ps.doc.history().values_changed(step));
   if (step.kind == StepKind::mend)
     return done + "mend, " + values_text(ps.doc.history().values_changed(step));
-  return done + std::string(type_name_lower(c.type())) + " " + std::to_string(c.object()) + " " +
-         std::string(field_name(c.type(), c.field())) + (undone ? " back to " : " to ") +
+  const std::string place = c.is_header() ? "header " + std::string(header_name(c.field()))
+                                          : std::string(type_name_lower(c.type())) + " " +
+                                                std::to_string(c.object()) + " " +
+                                                std::string(field_name(c.type(), c.field()));
+  return done + place + (undone ? " back to " : " to ") +
          std::to_string(undone ? c.old_value : c.new_value);
 }
 
-// The object the step touched first, with its field selected.
+// The object the step touched first, with its field selected; the header as it now is.
 void show_step(ProgramState& ps, const ChangeHistory::Step& step, bool undone) {
-  const FieldChange& c = ps.doc.history().change(step.first);
   ps.console.set_colours(colour::light_grey, colour::black);
-  if (c.type() != ps.current_type) {
-    blank_rows(ps.console, 9, 16);
-    switch_type(ps, c.type());
+  blank_rows(ps.console, 5, 3);
+  show_map_info(ps);
+  std::size_t first = step.first;
+  while (first < step.first + step.count && ps.doc.history().change(first).is_header())
+    ++first;
+  if (first < step.first + step.count) {
+    const FieldChange& c = ps.doc.history().change(first);
+    if (c.type() != ps.current_type) {
+      blank_rows(ps.console, 9, 16);
+      switch_type(ps, c.type());
+    }
+    ps.current_object = c.object();
+    ps.current_field = c.field();
+    ps.field_select_on = true;
   }
-  ps.current_object = c.object();
-  ps.current_field = c.field();
-  ps.field_select_on = true;
   show_object(ps);
   show_message(ps, step_text(ps, step, undone));
 }

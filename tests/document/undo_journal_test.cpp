@@ -268,6 +268,55 @@ TEST(Recovery, ALeftJournalGivesBackItsEditsAndItsHistory) {
   EXPECT_FALSE(s.doc.has_unsaved_changes());
 }
 
+// A mend of the start changes a header entry: it is undone and redone with its step,
+// saved with the map, and recovered from a left journal with its objects.
+TEST(Recovery, AMendOfTheStartGoesWithItsStepThroughUndoSaveAndRecovery) {
+  Folder f;
+  const auto mend = [](Session& s) {
+    s.doc.hold_writes(true);
+    s.doc.begin_step(StepKind::mend);
+    s.doc.commit_header(6, 3);
+    s.doc.read_object(ObjectType::wall, 11);
+    s.doc.commit_field(ObjectType::wall, 11, 4, -1);
+    s.doc.end_step();
+    s.doc.hold_writes(false);
+  };
+  {
+    Session s(f.map());
+    mend(s);
+    EXPECT_EQ(s.doc.map_header[6], 3);
+    EXPECT_EQ(s.doc.true_header[18], 3);
+    ASSERT_TRUE(s.doc.undo());
+    EXPECT_EQ(s.doc.map_header[6], 0);
+    EXPECT_EQ(s.doc.true_header[18], 0);
+    EXPECT_EQ(s.copy(), expected_working_copy(f.original));
+    ASSERT_TRUE(s.doc.redo());
+    EXPECT_EQ(s.doc.map_header[6], 3);
+    EXPECT_EQ(s.doc.save_as(f.dir.file("SAVED.MAP")), "");
+    const Bytes saved = read_bytes(f.dir.file("SAVED.MAP"));
+    EXPECT_EQ(saved[18], 3);
+    EXPECT_EQ(saved[19], 0);
+    s.doc.close_map();
+  }
+  std::filesystem::remove(f.dir.file("SAVED.MAP"));
+  {
+    Session s(f.map());
+    mend(s);
+    s.die();
+  }
+  Session s(f.map());
+  std::vector<LeftEdits> left = s.doc.find_left_edits();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].verdict, Verdict::recoverable);
+  EXPECT_EQ(left[0].values, 2u);
+  s.doc.recover(left[0]);
+  EXPECT_EQ(s.doc.map_header[6], 3);
+  EXPECT_EQ(s.doc.true_header[18], 3);
+  ASSERT_TRUE(s.doc.undo());
+  EXPECT_EQ(s.doc.map_header[6], 0);
+  EXPECT_EQ(s.copy(), expected_working_copy(f.original));
+}
+
 // Edits made after a recovery join the journal, and a second death recovers them all.
 TEST(Recovery, ARecoveredJournalTakesFurtherEdits) {
   Folder f;

@@ -132,10 +132,12 @@ TEST(RepairProperty, AMendNeverMakesAMapWorse) {
       after_keys.insert(key_of(p));
       EXPECT_TRUE(before_keys.count(key_of(p))) << "new: " << problem_line("M", p);
     }
-    for (std::size_t i = 0; i < mends.before.problems.size(); ++i)
-      if (mends.step_of[i] >= 0)
+    for (std::size_t i = 0; i < mends.before.problems.size(); ++i) {
+      if (mends.step_of[i] >= 0) {
         EXPECT_FALSE(after_keys.count(key_of(mends.before.problems[i])))
             << "left: " << problem_line("M", mends.before.problems[i]);
+      }
+    }
     EXPECT_TRUE(plan_mends_bytes(mended).values.empty()) << "mended again";
 
     // The program's own report and file agree, value for value.
