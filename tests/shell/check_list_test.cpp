@@ -147,7 +147,7 @@ TEST_F(CheckListTest, ALongListScrollsAndShowsWhereItStands) {
 
   r = play("MANY.MAP", "F4 End");
   EXPECT_NE(row_of(r, 5).find("31 of 31"), std::string::npos);
-  EXPECT_NE(row_of(r, 17).find(" warning header        cursectnum"), std::string::npos)
+  EXPECT_NE(row_of(r, 17).find("\xE2\x88\x9Awarning header        cursectnum"), std::string::npos)
       << row_of(r, 17);
   r = play("MANY.MAP", "F4 End PgUp Up Up");
   EXPECT_NE(row_of(r, 5).find("18 of 31"), std::string::npos);
