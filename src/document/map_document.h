@@ -14,6 +14,7 @@
 #include "document/field_catalogue.h"
 #include "document/journal.h"
 #include "document/one_based_array.h"
+#include "platform/result.h"
 
 namespace quarrix {
 
@@ -184,12 +185,12 @@ class MapDocument {
 
   // Writes the working copy with the true header in front to `target`, under the rules
   // of `write_file_safely` (a file the user may not write is never replaced; owner,
-  // group, mode and links are kept). Returns "" on success, otherwise a short message
-  // for the user ("Cannot save: ..."); on failure nothing on disk has changed.
-  std::string save_as(const std::string& target);
-  // The message `save_as` would refuse `target` with before writing anything ("Cannot
-  // save: permission denied"), or "" when the save would be tried.
-  std::string save_refusal(const std::string& target) const;
+  // group, mode and links are kept). A failure's reason is the message for the user
+  // ("Cannot save: ..."), and nothing on disk has changed.
+  Result<> save_as(const std::string& target);
+  // The refusal `save_as` would give `target` before writing anything ("Cannot save:
+  // permission denied"); it succeeds when the save would be tried.
+  Result<> save_refusal(const std::string& target) const;
 
   // Record operations on the working copy for the current map. An object that the end
   // of the map cuts is read as far as it goes and is never written: nothing is added

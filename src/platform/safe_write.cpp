@@ -19,11 +19,15 @@ namespace quarrix {
 
 namespace {
 
+Failure failure_of(int error_number) {
+  return Failure{error_reason(error_number)};
+}
+
 // The kernel's answer to "may this user write there", in the user's words.
-std::string denied_or(int error_number) {
+Failure denied_or(int error_number) {
   if (error_number == EACCES || error_number == EPERM || error_number == EROFS)
-    return "permission denied";
-  return error_reason(error_number);
+    return Failure{"permission denied"};
+  return failure_of(error_number);
 }
 
 class Descriptor {
@@ -59,12 +63,12 @@ struct PartFile {
   }
 };
 
-// Makes a new file `prefix` + `stem` + a unique part, never through a link; "" or why not.
-std::string make_part_file(const std::string& prefix,
-                           const char* stem,
-                           mode_t mode,
-                           PartFile& part,
-                           Descriptor& fd) {
+// Makes a new file `prefix` + `stem` + a unique part, never through a link.
+Result<> make_part_file(const std::string& prefix,
+                        const char* stem,
+                        mode_t mode,
+                        PartFile& part,
+                        Descriptor& fd) {
   for (int n = 0;; ++n) {
     const std::string path =
         prefix + stem + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp";
@@ -73,10 +77,10 @@ std::string make_part_file(const std::string& prefix,
     if (made >= 0) {
       fd.reset(made);
       part.path = path;
-      return "";
+      return {};
     }
     if (errno != EEXIST || n >= 1000)
-      return error_reason(errno);
+      return failure_of(errno);
   }
 }
 
@@ -185,6 +189,112 @@ int rename_into_place(const std::string& from, const std::string& to, bool repla
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+// The file at a path the user gave, as the checks before a save find it.
+struct SaveTarget {
+  std::string named;        // absolute, as the user gave it
+  std::string destination;  // the file written: where a link leads
+  std::string directory;    // the destination's
+  bool exists = false;
+  struct stat old {};  // the destination's, when it exists
+  Descriptor old_fd;   // the destination open for writing, when it exists
+
+  std::string part_prefix() const { return directory == "/" ? "/" : directory + "/"; }
+};
+
+// What is at the name: nothing, a plain file (through a link, if one is there) or
+// something a save may not replace.
+Result<> look_at(SaveTarget& t) {
+  t.destination = t.named;
+  const bool found = ::lstat(t.named.c_str(), &t.old) == 0;
+  if (!found && errno != ENOENT)
+    return failure_of(errno);
+  if (found && S_ISLNK(t.old.st_mode)) {
+    std::unique_ptr<char, decltype(&::free)> real(::realpath(t.named.c_str(), nullptr), &::free);
+    if (!real)
+      return errno == ENOENT ? Failure{"the link leads nowhere"} : failure_of(errno);
+    t.destination = real.get();
+    if (::stat(t.destination.c_str(), &t.old) != 0)
+      return failure_of(errno);
+  }
+  t.directory = parent_directory(t.destination);
+  if (!found)
+    return {};
+  if (S_ISDIR(t.old.st_mode))
+    return Failure{"that name is a directory"};
+  if (!S_ISREG(t.old.st_mode))
+    return Failure{"that name is not a plain file"};
+  t.exists = true;
+  return {};
+}
+
+// In a folder with the sticky bit only the owners of the file and of the folder may
+// replace a file.
+Result<> sticky_folder_allows(const SaveTarget& t) {
+  struct stat folder {};
+  if (::stat(t.directory.c_str(), &folder) != 0)
+    return failure_of(errno);
+  const uid_t user = ::geteuid();
+  if ((folder.st_mode & S_ISVTX) != 0 && t.old.st_uid != user && folder.st_uid != user)
+    return Failure{"permission denied"};
+  return {};
+}
+
+// An existing target that the user may write, open for writing and still the file looked at.
+Result<> open_to_replace(SaveTarget& t) {
+  // As editors do without an explicit force, even for a user the mode does not bind.
+  if ((t.old.st_mode & 0222) == 0)
+    return Failure{"the file is read-only"};
+  // Opened by the name the user gave, so that the kernel's rules for links apply too.
+  t.old_fd.reset(::open(t.named.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!t.old_fd.open())
+    return denied_or(errno);
+  struct stat opened {};
+  if (::fstat(t.old_fd.get(), &opened) != 0)
+    return failure_of(errno);
+  if (!same_file(opened, t.old) || !S_ISREG(opened.st_mode))
+    return Failure{"the file was changed meanwhile"};
+  t.old = opened;
+  return sticky_folder_allows(t);
+}
+
+// The checks before a write: a file name, what is at it, and the rights to replace it.
+Result<> check_target(const std::string& target, SaveTarget& t) {
+  if (!names_a_file(target))
+    return Failure{"no file name"};
+  t.named = absolute_path(target);
+  if (Result<> looked = look_at(t); !looked)
+    return looked;
+  return t.exists ? open_to_replace(t) : Result<>{};
+}
+
+// The new bytes made in full, in a file of our own beside the target, and on the disk.
+Result<> make_new_file(const SaveTarget& t,
+                       const FileProducer& produce,
+                       PartFile& part,
+                       Descriptor& out) {
+  // Private until it is known whose the new file becomes.
+  const mode_t mode = t.exists ? 0600 : 0666;
+  if (Result<> made = make_part_file(t.part_prefix(), ".quarrix-save-", mode, part, out); !made)
+    return made;
+  if (Result<> produced = produce(out.get()); !produced)
+    return produced;
+  if (::fsync(out.get()) != 0)
+    return failure_of(errno);
+  return {};
+}
+
+// The new file takes the target's place: renamed over it where that keeps everything the
+// target had, else written into it.
+Result<> put_in_place(const SaveTarget& t, PartFile& part, const Descriptor& out) {
+  if (t.exists && !rename_keeps_target(out.get(), t.old, t.old_fd.get()))
+    return rewrite_in_place(t.destination, t.old, out.get(), t.part_prefix());
+  if (const int failed = rename_into_place(part.path, t.destination, t.exists))
+    return failure_of(failed);
+  part.path.clear();
+  sync_directory(t.directory);
+  return {};
+}
+
 }  // namespace
 
 bool names_a_file(const std::string& path) {
@@ -200,154 +310,59 @@ bool is_another_existing_file(const std::string& target, const std::string& curr
   return ::stat(current.c_str(), &now) != 0 || !same_file(named, now);
 }
 
-std::string rewrite_in_place(const std::string& target,
-                             const struct stat& expected,
-                             int source_fd,
-                             const std::string& backup_prefix) {
+Result<> rewrite_in_place(const std::string& target,
+                          const struct stat& expected,
+                          int source_fd,
+                          const std::string& backup_prefix) {
   const Descriptor map(::open(target.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!map.open())
     return denied_or(errno);
   struct stat now {};
   if (::fstat(map.get(), &now) != 0)
-    return error_reason(errno);
+    return failure_of(errno);
   if (!same_file(now, expected) || !S_ISREG(now.st_mode))
-    return "the file was changed meanwhile";
+    return Failure{"the file was changed meanwhile"};
 
   PartFile backup;
   Descriptor kept;
-  if (std::string problem = make_part_file(backup_prefix, ".quarrix-old-", 0600, backup, kept);
-      !problem.empty())
-    return problem;
+  if (Result<> made = make_part_file(backup_prefix, ".quarrix-old-", 0600, backup, kept); !made)
+    return made;
   if (const int failed = copy_whole(map.get(), kept.get()))
-    return error_reason(failed);
+    return failure_of(failed);
   sync_directory(parent_directory(backup.path));
 
   const EndingSignalsHeld held;
   const int failed = copy_whole(source_fd, map.get());
   if (failed == 0)
-    return "";
+    return {};
   if (copy_whole(kept.get(), map.get()) != 0) {
     const std::string name = base_name(backup.path);
     backup.path.clear();  // the only whole copy of the old map left
-    return error_reason(failed) + ", old map kept in " + name;
+    return Failure{error_reason(failed) + ", old map kept in " + name};
   }
-  return error_reason(failed);
+  return failure_of(failed);
 }
 
-namespace {
-
-// What the checks before a write found out about its target.
-struct Target {
-  std::string named;        // the path the user gave, made absolute
-  std::string destination;  // the file written: a link's end
-  std::string directory;    // where the new bytes are made
-  bool exists = false;
-  struct stat old {};
-  Descriptor old_fd;  // an existing target, open for writing
-};
-
-// Where a path leads; "" or why it is no file to write.
-std::string find_target(const std::string& target, Target& t) {
-  if (!names_a_file(target))
-    return "no file name";
-  t.named = absolute_path(target);
-  t.destination = t.named;
-  if (::lstat(t.named.c_str(), &t.old) == 0) {
-    if (S_ISLNK(t.old.st_mode)) {
-      std::unique_ptr<char, decltype(&::free)> real(::realpath(t.named.c_str(), nullptr), &::free);
-      if (!real)
-        return errno == ENOENT ? "the link leads nowhere" : error_reason(errno);
-      t.destination = real.get();
-      if (::stat(t.destination.c_str(), &t.old) != 0)
-        return error_reason(errno);
-    }
-    if (S_ISDIR(t.old.st_mode))
-      return "that name is a directory";
-    if (!S_ISREG(t.old.st_mode))
-      return "that name is not a plain file";
-    t.exists = true;
-  } else if (errno != ENOENT) {
-    return error_reason(errno);
-  }
-  t.directory = parent_directory(t.destination);
-  return "";
-}
-
-// Whether the user may replace the existing target; "" or why not. Leaves it open.
-std::string check_rights(Target& t) {
-  // As editors do without an explicit force, even for a user the mode does not bind.
-  if ((t.old.st_mode & 0222) == 0)
-    return "the file is read-only";
-  // Opened by the name the user gave, so that the kernel's rules for links apply too.
-  t.old_fd.reset(::open(t.named.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  if (!t.old_fd.open())
-    return denied_or(errno);
-  struct stat opened {};
-  if (::fstat(t.old_fd.get(), &opened) != 0)
-    return error_reason(errno);
-  if (!same_file(opened, t.old) || !S_ISREG(opened.st_mode))
-    return "the file was changed meanwhile";
-  t.old = opened;
-  struct stat folder {};
-  if (::stat(t.directory.c_str(), &folder) != 0)
-    return error_reason(errno);
-  const uid_t user = ::geteuid();
-  if ((folder.st_mode & S_ISVTX) != 0 && t.old.st_uid != user && folder.st_uid != user)
-    return "permission denied";
-  return "";
-}
-
-}  // namespace
-
-std::string write_refusal(const std::string& target) {
-  Target t;
-  if (std::string problem = find_target(target, t); !problem.empty())
-    return problem;
-  if (t.exists) {
-    if (std::string problem = check_rights(t); !problem.empty())
-      return problem;
-  }
+Result<> write_refusal(const std::string& target) {
+  SaveTarget t;
+  if (Result<> checked = check_target(target, t); !checked)
+    return checked;
   // The new bytes are made beside the target first.
   if (::faccessat(AT_FDCWD, t.directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-    return error_reason(errno);  // as making the file there would say
-  return "";
+    return failure_of(errno);  // as making the file there would say
+  return {};
 }
 
-std::string write_file_safely(const std::string& target, const FileProducer& produce) {
-  Target t;
-  if (std::string problem = find_target(target, t); !problem.empty())
-    return problem;
+Result<> write_file_safely(const std::string& target, const FileProducer& produce) {
+  SaveTarget t;
+  if (Result<> checked = check_target(target, t); !checked)
+    return checked;
   const FileSizeSignalGuard size_guard;
-  if (t.exists) {
-    if (std::string problem = check_rights(t); !problem.empty())
-      return problem;
-  }
-  const std::string& destination = t.destination;
-  const std::string& directory = t.directory;
-  const bool exists = t.exists;
-  struct stat& old = t.old;
-  Descriptor& old_fd = t.old_fd;
-
-  const std::string prefix = directory == "/" ? "/" : directory + "/";
   PartFile part;
   Descriptor out;
-  // Private until it is known whose the new file becomes.
-  if (std::string problem =
-          make_part_file(prefix, ".quarrix-save-", exists ? 0600 : 0666, part, out);
-      !problem.empty())
-    return problem;
-  if (std::string problem = produce(out.get()); !problem.empty())
-    return problem;
-  if (::fsync(out.get()) != 0)
-    return error_reason(errno);
-
-  if (exists && !rename_keeps_target(out.get(), old, old_fd.get()))
-    return rewrite_in_place(destination, old, out.get(), prefix);
-  if (const int failed = rename_into_place(part.path, destination, exists))
-    return error_reason(failed);
-  part.path.clear();
-  sync_directory(directory);
-  return "";
+  if (Result<> made = make_new_file(t, produce, part, out); !made)
+    return made;
+  return put_in_place(t, part, out);
 }
 
 }  // namespace quarrix

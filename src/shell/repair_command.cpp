@@ -68,19 +68,19 @@ std::string report(const std::string& path, const MapMends& mends) {
 }
 
 // The map's bytes from `source`, block by block, with the mends set.
-std::string write_mended(int source, int fd, const MapMends& mends) {
+Result<> write_mended(int source, int fd, const MapMends& mends) {
   std::vector<std::uint8_t> block(64 * 1024);
   for (std::int64_t at = 0;;) {
     int error = 0;
     const std::size_t n = read_at_offset(source, at, block.data(), block.size(), error);
     if (error != 0)
-      return "cannot read the map: " + error_reason(error);
+      return Failure{"cannot read the map: " + error_reason(error)};
     if (n == 0)
-      return "";
+      return {};
     set_mend_values_at(mends, at, block.data(), n);
     write_at_offset(fd, at, block.data(), n, error);
     if (error != 0)
-      return error_reason(error);
+      return Failure{error_reason(error)};
     at += static_cast<std::int64_t>(n);
   }
 }
@@ -115,10 +115,10 @@ int run_repair_command(const std::string& map,
     return 2;
   }
   if (!out_path.empty()) {
-    const std::string failure =
+    const Result<> written =
         write_file_safely(out_path, [&](int fd) { return write_mended(file.fd(), fd, mends); });
-    if (!failure.empty()) {
-      err << "quarrix: " << out_path << ": " << failure << "\n" << std::flush;
+    if (!written) {
+      err << "quarrix: " << out_path << ": " << written.reason() << "\n" << std::flush;
       return 2;
     }
   }

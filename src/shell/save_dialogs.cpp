@@ -97,19 +97,19 @@ SaveOutcome save_dialog(ProgramState& ps) {
     // The question is asked only when the save could be made: a file the user may not
     // write is refused at once.
     const bool replacing = is_another_existing_file(target, ps.doc.map_path);
-    std::string message = replacing ? ps.doc.save_refusal(target) : "";
-    if (message.empty()) {
+    Result<> saved = replacing ? ps.doc.save_refusal(target) : Result<>{};
+    if (saved) {
       if (replacing && !replace_confirmed(ps))
         continue;
-      message = ps.doc.save_as(target);
+      saved = ps.doc.save_as(target);
     }
-    if (message.empty()) {
+    if (saved) {
       show_current_path(ps);
       con.end_line();
       outcome = SaveOutcome::saved;
       break;
     }
-    const int rows = show_in_box(ps, message);
+    const int rows = show_in_box(ps, saved.reason());
     outcome = SaveOutcome::failed;
     how.first_key = con.wait_key();
     clear_box_line(ps, rows);

@@ -112,13 +112,13 @@ std::string refused_output(const std::string& out_path, bool force) {
   return "";
 }
 
-std::string write_pieces(int fd, const std::vector<std::span<const std::uint8_t>>& pieces) {
+Result<> write_pieces(int fd, const std::vector<std::span<const std::uint8_t>>& pieces) {
   for (const auto piece : pieces) {
     int error = 0;
     if (!write_stream(fd, piece.data(), piece.size(), error))
-      return error_reason(error);
+      return Failure{error_reason(error)};
   }
-  return "";
+  return {};
 }
 
 int undump(const std::string& text_path, const std::string& out_path, bool force) {
@@ -153,10 +153,10 @@ int undump(const std::string& text_path, const std::string& out_path, bool force
     tell(out_path + refused);
     return 1;
   }
-  const std::string failure =
+  const Result<> written =
       write_file_safely(out_path, [&built](int fd) { return write_pieces(fd, built.pieces); });
-  if (!failure.empty()) {
-    tell(out_path + ": " + failure);
+  if (!written) {
+    tell(out_path + ": " + written.reason());
     return 1;
   }
   return 0;

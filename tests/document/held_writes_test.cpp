@@ -126,7 +126,7 @@ TEST(HeldWrites, ObjectsHeldTogetherReadBackAndReachTheFileAsWritten) {
 
 TEST(HeldWrites, ASaveIncludesTheHeldObject) {
   HeldSample s;
-  EXPECT_EQ(s.doc.save_as(s.dir.file("SAVED.MAP")), "");
+  EXPECT_EQ(s.doc.save_as(s.dir.file("SAVED.MAP")).reason(), "");
   EXPECT_EQ(ceilingz_in(read_bytes(s.dir.file("SAVED.MAP"))), -1024);
 }
 

@@ -209,7 +209,7 @@ TEST(SectorOfWall, AfterWritesAnswersAsTheMapReadAfresh) {
         doc.object_fields[k_wallnum] = to[static_cast<std::size_t>(s)].second;
         doc.write_object(ObjectType::sector, s);
         doc.hold_writes(false);
-        ASSERT_EQ(doc.save_as(dir.file("NOW.MAP")), "");
+        ASSERT_EQ(doc.save_as(dir.file("NOW.MAP")).reason(), "");
         MapDocument fresh;
         fresh.open_map(dir.file("NOW.MAP"));
         fresh.make_working_copy();

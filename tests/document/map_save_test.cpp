@@ -40,7 +40,7 @@ TEST(SaveAs, ReplacesTheMapWithTheWorkingCopyAndTheTrueHeader) {
   ASSERT_NE(expected, s.map);
   ASSERT_EQ(Bytes(expected.begin(), expected.begin() + 22),
             Bytes(s.map.begin(), s.map.begin() + 22));
-  EXPECT_EQ(s.doc.save_as(s.doc.map_path), "");
+  EXPECT_EQ(s.doc.save_as(s.doc.map_path).reason(), "");
   EXPECT_EQ(read_bytes(s.dir.file("SAMPLE.MAP")), expected);
   EXPECT_EQ(Bytes(expected.end() - 6, expected.end()), Bytes(s.map.end() - 6, s.map.end()))
       << "the trailer is carried along";
@@ -60,7 +60,7 @@ TEST(SaveAs, CutsALongerOldFileAndKeepsItsPermissionBits) {
   for (const mode_t mode : {0640, 0600, 0755, 0200}) {
     write_bytes(s.dir.file("OLD.MAP"), Bytes(5000, 'o'));
     ::chmod(s.dir.file("OLD.MAP").c_str(), mode);
-    EXPECT_EQ(s.doc.save_as(s.dir.file("OLD.MAP")), "") << "mode " << std::oct << mode;
+    EXPECT_EQ(s.doc.save_as(s.dir.file("OLD.MAP")).reason(), "") << "mode " << std::oct << mode;
     EXPECT_EQ(read_bytes(s.dir.file("OLD.MAP")), s.saved()) << "mode " << std::oct << mode;
     EXPECT_EQ(permission_bits(s.dir.file("OLD.MAP")), mode) << "mode " << std::oct << mode;
   }
@@ -74,7 +74,7 @@ TEST(SaveAs, NewFileGetsTheUsualModeAndRelativeNamesFollowTheCurrentDirectory) {
     ::umask(027);
     if (::chdir(s.dir.file("other").c_str()) != 0)
       return "chdir";
-    const std::string message = s.doc.save_as("  new.map");
+    const std::string message = s.doc.save_as("  new.map").reason();
     if (!message.empty())
       return message;
     if (s.doc.map_path != s.dir.file("other/  new.map"))
@@ -92,7 +92,7 @@ TEST(SaveAs, ThroughALinkReplacesTheLinkedFile) {
   write_bytes(s.dir.file("real/LEVEL.MAP"), Bytes(10, 'r'));
   ::chmod(s.dir.file("real/LEVEL.MAP").c_str(), 0604);
   ASSERT_EQ(::symlink("real/LEVEL.MAP", s.dir.file("LINK.MAP").c_str()), 0);
-  EXPECT_EQ(s.doc.save_as(s.dir.file("LINK.MAP")), "");
+  EXPECT_EQ(s.doc.save_as(s.dir.file("LINK.MAP")).reason(), "");
   EXPECT_TRUE(std::filesystem::is_symlink(s.dir.file("LINK.MAP")));
   EXPECT_EQ(read_bytes(s.dir.file("real/LEVEL.MAP")), s.saved());
   EXPECT_EQ(permission_bits(s.dir.file("real/LEVEL.MAP")), 0604);
@@ -129,7 +129,7 @@ TEST(SaveAs, TargetsThatCannotBeWrittenChangeNothing) {
   const Bytes working = s.working_copy();
   const auto names = names_in(s.dir.path());
   for (const auto& c : cases) {
-    const std::string message = s.doc.save_as(c.target);
+    const std::string message = s.doc.save_as(c.target).reason();
     EXPECT_EQ(message, c.message) << c.target;
     EXPECT_LE(message.size(), 55u) << c.target;
     EXPECT_EQ(s.doc.map_path, s.dir.file("SAMPLE.MAP")) << c.target;
@@ -162,7 +162,7 @@ TEST(SaveAs, ReadOnlyDirectoryLeavesTheOldMapAndTheEdits) {
     doc.object_fields[9] = -1;
     doc.write_object(ObjectType::wall, 3);
     const Bytes working = read_bytes(doc.working_copy_path());
-    const std::string message = doc.save_as(locked + "/OLD.MAP");
+    const std::string message = doc.save_as(locked + "/OLD.MAP").reason();
     if (read_bytes(doc.working_copy_path()) != working || !doc.working_copy().usable())
       return "working copy changed";
     if (doc.map_path != dir.file("SAMPLE.MAP"))
@@ -187,7 +187,7 @@ TEST(SaveAs, FileSizeLimitPartWayLeavesTheOldMap) {
       const rlimit limit{100000, 100000};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
         return "setrlimit";
-      const std::string message = s.doc.save_as(s.dir.file("OLD.MAP"));
+      const std::string message = s.doc.save_as(s.dir.file("OLD.MAP")).reason();
       struct sigaction now {};
       ::sigaction(SIGXFSZ, nullptr, &now);
       if ((now.sa_handler == SIG_IGN) != ignore_signal)
@@ -206,7 +206,8 @@ TEST(SaveAs, UnusableWorkingCopyIsNotSaved) {
   EditedSample s;
   s.doc.read_object(ObjectType::sprite, 8);  // beyond the sprites: the trailer is too short
   ASSERT_FALSE(s.doc.working_copy().usable());
-  EXPECT_EQ(s.doc.save_as(s.dir.file("NEW.MAP")), "Cannot save: the working copy is not readable");
+  EXPECT_EQ(s.doc.save_as(s.dir.file("NEW.MAP")).reason(),
+            "Cannot save: the working copy is not readable");
   EXPECT_FALSE(exists(s.dir.file("NEW.MAP")));
 }
 

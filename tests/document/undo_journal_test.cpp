@@ -145,7 +145,7 @@ TEST(Undo, UnsavedChangesFollowTheStateOfTheLastSave) {
   s.doc.undo();
   EXPECT_FALSE(s.doc.has_unsaved_changes()) << "back at the opening";
   s.doc.redo();
-  ASSERT_EQ(s.doc.save_as(f.map()), "");
+  ASSERT_EQ(s.doc.save_as(f.map()).reason(), "");
   EXPECT_FALSE(s.doc.has_unsaved_changes());
   s.doc.undo();
   EXPECT_TRUE(s.doc.has_unsaved_changes()) << "the map holds the edit, the copy does not";
@@ -156,7 +156,7 @@ TEST(Undo, UnsavedChangesFollowTheStateOfTheLastSave) {
   EXPECT_FALSE(s.doc.has_unsaved_changes()) << "undone back to the save";
   s.doc.redo();
   EXPECT_TRUE(s.doc.has_unsaved_changes()) << "redone past it";
-  ASSERT_EQ(s.doc.save_as(f.dir.file("OTHER.MAP")), "");
+  ASSERT_EQ(s.doc.save_as(f.dir.file("OTHER.MAP")).reason(), "");
   EXPECT_FALSE(s.doc.has_unsaved_changes()) << "saved under another name";
   s.doc.undo();
   s.doc.undo();
@@ -292,7 +292,7 @@ TEST(Recovery, AMendOfTheStartGoesWithItsStepThroughUndoSaveAndRecovery) {
     EXPECT_EQ(s.copy(), expected_working_copy(f.original));
     ASSERT_TRUE(s.doc.redo());
     EXPECT_EQ(s.doc.map_header[6], 3);
-    EXPECT_EQ(s.doc.save_as(f.dir.file("SAVED.MAP")), "");
+    EXPECT_EQ(s.doc.save_as(f.dir.file("SAVED.MAP")).reason(), "");
     const Bytes saved = read_bytes(f.dir.file("SAVED.MAP"));
     EXPECT_EQ(saved[18], 3);
     EXPECT_EQ(saved[19], 0);
@@ -510,7 +510,7 @@ TEST(Recovery, AfterASaveTheEditsSinceTheSaveAreRecovered) {
   {
     Session s(f.map());
     s.edit(ObjectType::wall, 5, 3, 950);
-    ASSERT_EQ(s.doc.save_as(f.map()), "");
+    ASSERT_EQ(s.doc.save_as(f.map()).reason(), "");
     s.edit(ObjectType::wall, 6, 3, 960);
     at_death = s.copy();
     s.die();

@@ -22,11 +22,13 @@ Bytes pattern(std::size_t size, std::uint8_t seed) {
 
 // A producer that writes `bytes`, or half of them and then fails with `reason`.
 FileProducer writes(const Bytes& bytes, const std::string& reason = "") {
-  return [bytes, reason](int fd) -> std::string {
+  return [bytes, reason](int fd) -> Result<> {
     const std::size_t count = reason.empty() ? bytes.size() : bytes.size() / 2;
     if (::pwrite(fd, bytes.data(), count, 0) != static_cast<ssize_t>(count))
-      return "short write";
-    return reason;
+      return Failure{"short write"};
+    if (!reason.empty())
+      return Failure{reason};
+    return {};
   };
 }
 
@@ -65,7 +67,8 @@ TEST(RewriteInPlace, PutsTheOldBytesBackWhenTheWriteStopsPartWay) {
       const rlimit limit{c.limit, c.limit};
       if (c.limit != RLIM_INFINITY && ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
         return "setrlimit";
-      const std::string reason = rewrite_in_place(map, before, source, dir.path().string() + "/");
+      const std::string reason =
+          rewrite_in_place(map, before, source, dir.path().string() + "/").reason();
       ::close(source);
       return reason == c.reason ? "" : "reason \"" + reason + "\"";
     });
@@ -88,7 +91,8 @@ TEST(RewriteInPlace, LeavesATargetThatIsNoLongerTheCheckedFile) {
   write_bytes(dir.file("new"), {5, 6});
   const int source = ::open(dir.file("new").c_str(), O_RDONLY | O_CLOEXEC);
   EXPECT_EQ(rewrite_in_place(dir.file("MAP.MAP"), status_of(dir.file("ELSE.MAP")), source,
-                             dir.path().string() + "/"),
+                             dir.path().string() + "/")
+                .reason(),
             "the file was changed meanwhile");
   ::close(source);
   EXPECT_EQ(read_bytes(dir.file("MAP.MAP")), (Bytes{1, 2, 3}));
@@ -120,13 +124,13 @@ TEST(WriteFileSafely, AProducerThatFailsLeavesEveryKindOfTargetAsItWas) {
       names.push_back("OTHER.MAP");
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(write_file_safely(map, writes(fresh, "disk full")), "disk full") << c.what;
+    EXPECT_EQ(write_file_safely(map, writes(fresh, "disk full")).reason(), "disk full") << c.what;
     EXPECT_EQ(names_in(dir.path()), names) << c.what;
     if (c.exists) {
       EXPECT_EQ(read_bytes(map), (Bytes{9, 9, 9})) << c.what;
     }
 
-    EXPECT_EQ(write_file_safely(map, writes(fresh)), "") << c.what;
+    EXPECT_EQ(write_file_safely(map, writes(fresh)).reason(), "") << c.what;
     EXPECT_EQ(read_bytes(map), fresh) << c.what;
     if (c.second_link) {
       EXPECT_EQ(read_bytes(dir.file("OTHER.MAP")), fresh) << c.what;
@@ -149,10 +153,12 @@ TEST(WriteFileSafely, ReadOnlyFileSystemIsRefused) {
   const bool read_only = ::mount(nullptr, mount_point.c_str(), nullptr,
                                  MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
   if (read_only) {
-    EXPECT_EQ(write_refusal(mount_point + "/MAP.MAP"), "permission denied");
-    EXPECT_EQ(write_refusal(mount_point + "/NEW.MAP"), "read-only file system");
-    EXPECT_EQ(write_file_safely(mount_point + "/MAP.MAP", writes({3})), "permission denied");
-    EXPECT_EQ(write_file_safely(mount_point + "/NEW.MAP", writes({3})), "read-only file system");
+    EXPECT_EQ(write_refusal(mount_point + "/MAP.MAP").reason(), "permission denied");
+    EXPECT_EQ(write_refusal(mount_point + "/NEW.MAP").reason(), "read-only file system");
+    EXPECT_EQ(write_file_safely(mount_point + "/MAP.MAP", writes({3})).reason(),
+              "permission denied");
+    EXPECT_EQ(write_file_safely(mount_point + "/NEW.MAP", writes({3})).reason(),
+              "read-only file system");
     EXPECT_EQ(read_bytes(mount_point + "/MAP.MAP"), (Bytes{1, 2}));
     EXPECT_EQ(names_in(mount_point), std::vector<std::string>{"MAP.MAP"});
   }
@@ -182,10 +188,10 @@ TEST(WriteRefusal, IsTheWritesOwnAndTouchesNothing) {
     ::chmod(dir.file("READONLY.MAP").c_str(), 0444);
     std::filesystem::create_directory(dir.file("folder"));
     const auto names = names_in(dir.path());
-    EXPECT_EQ(write_refusal(dir.file(c.name)), c.refusal) << c.name;
+    EXPECT_EQ(write_refusal(dir.file(c.name)).reason(), c.refusal) << c.name;
     EXPECT_EQ(names_in(dir.path()), names) << c.name;
     EXPECT_EQ(read_bytes(dir.file("MAP.MAP")), (Bytes{1, 2})) << c.name;
-    EXPECT_EQ(write_file_safely(dir.file(c.name), writes({9})), c.refusal) << c.name;
+    EXPECT_EQ(write_file_safely(dir.file(c.name), writes({9})).reason(), c.refusal) << c.name;
   }
 }
 
@@ -193,10 +199,10 @@ TEST(WriteRefusal, IsTheWritesOwnAndTouchesNothing) {
 TEST(WriteFileSafely, ANewNameIsNeverPutOverAFileThatAppearedMeanwhile) {
   TempDir dir;
   const std::string map = dir.file("NEW.MAP");
-  const std::string reason = write_file_safely(map, [&](int fd) -> std::string {
-    write_bytes(map, {7});
-    return writes({1, 2, 3})(fd);
-  });
+  const std::string reason = write_file_safely(map, [&](int fd) -> Result<> {
+                               write_bytes(map, {7});
+                               return writes({1, 2, 3})(fd);
+                             }).reason();
   EXPECT_EQ(reason, "file exists");
   EXPECT_EQ(read_bytes(map), Bytes{7});
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"NEW.MAP"});

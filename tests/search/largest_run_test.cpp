@@ -85,7 +85,7 @@ TEST_F(LargestRunTest, EveryFieldReplacedAndSavedAsWorkedOutByHand) {
   EXPECT_EQ(ps.run.same_count, want.same);
 
   const std::string saved = (dir.path() / "SAVED.MAP").string();
-  ASSERT_EQ(ps.doc.save_as(saved), "");
+  ASSERT_EQ(ps.doc.save_as(saved).reason(), "");
   const std::string got = file_bytes(saved);
   ASSERT_EQ(got.size(), expected.size());
   std::size_t differences = 0;
