@@ -7,13 +7,10 @@
 
 namespace quarrix {
 
-void run_file_dialog(TextConsole& console,
-                     DialogFileSystem& fs,
-                     std::string& mask,
-                     int& status,
-                     std::string& chosen) {
+FileDialogResult run_file_dialog(TextConsole& console, DialogFileSystem& fs, std::string& mask) {
   const CallerScreen saved = save_caller_screen(console);
   FileDialog d(console, fs, mask);
+  FileDialogResult result;
   try {
     draw_box(console);
     scan_at_entry(d);
@@ -21,19 +18,17 @@ void run_file_dialog(TextConsole& console,
     draw_dirs(d);
     draw_current_dir(d);
     if (run_focus_cycle(d) == DialogEnd::ok)
-      chosen = chosen_path(d.current_dir, d.name_text);
-    else
-      chosen.clear();
+      result = {FileDialogEnd::chosen, chosen_path(d.current_dir, d.name_text), 0};
   } catch (const DialogAbort& abort) {
-    status = 100 + abort.code;
-    chosen = d.name_text;
+    result = {FileDialogEnd::failed, d.name_text, abort.code};
   }
   restore_caller_screen(console, saved);
+  return result;
 }
 
-void run_file_dialog(TextConsole& console, std::string& mask, int& status, std::string& chosen) {
+FileDialogResult run_file_dialog(TextConsole& console, std::string& mask) {
   HostFileSystem fs;
-  run_file_dialog(console, fs, mask, status, chosen);
+  return run_file_dialog(console, fs, mask);
 }
 
 }  // namespace quarrix

@@ -7,16 +7,27 @@
 
 namespace quarrix {
 
-// The file-open box. `status` is set to 100 + code only when an unexpected error ends
-// it; `chosen` is empty when the user cancelled, else the absolute path of the chosen
-// file. The process's working directory is left where the user went.
-void run_file_dialog(TextConsole& console, std::string& mask, int& status, std::string& chosen);
+// How the file-open box ended.
+enum class FileDialogEnd {
+  chosen,     // a file was chosen
+  cancelled,  // Esc, or Cancel
+  failed,     // an unexpected error of the file system ended it
+};
+
+struct FileDialogResult {
+  FileDialogEnd end = FileDialogEnd::cancelled;
+  // chosen: the absolute path of the chosen file; failed: the name left in the name field.
+  std::string path;
+  // failed: the dialog's code of the failure (dialog_errors.h), else 0.
+  int error_code = 0;
+};
+
+// The file-open box. The process's working directory is left where the user went.
+[[nodiscard]] FileDialogResult run_file_dialog(TextConsole& console, std::string& mask);
 
 // The same over another file tree (tests stand in failing disks with it).
-void run_file_dialog(TextConsole& console,
-                     DialogFileSystem& fs,
-                     std::string& mask,
-                     int& status,
-                     std::string& chosen);
+[[nodiscard]] FileDialogResult run_file_dialog(TextConsole& console,
+                                               DialogFileSystem& fs,
+                                               std::string& mask);
 
 }  // namespace quarrix

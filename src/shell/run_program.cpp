@@ -42,21 +42,18 @@ std::string open_map_screen(ProgramState& ps) {
   ps.console.write_at(2, 1, "Open a Duke3D MAP file to View or Edit ......", colour::light_grey,
                       colour::black);
   std::string mask = "*.map";
-  int status = 0;
-  std::string chosen;
-  if (ps.file_tree != nullptr)
-    run_file_dialog(ps.console, *ps.file_tree, mask, status, chosen);
-  else
-    run_file_dialog(ps.console, mask, status, chosen);
+  const FileDialogResult opened = ps.file_tree != nullptr
+                                      ? run_file_dialog(ps.console, *ps.file_tree, mask)
+                                      : run_file_dialog(ps.console, mask);
   // A failure is reported even when it left no name behind, so it never looks like a
   // cancel.
-  if (status >= 100) {
+  if (opened.end == FileDialogEnd::failed) {
     show_file_error(ps);
     quit_program(ps);
   }
-  if (chosen.empty())
+  if (opened.end != FileDialogEnd::chosen)
     quit_program(ps);
-  return chosen;
+  return opened.path;
 }
 
 // The next map opens at the same place as far as it has such objects; otherwise at its

@@ -84,7 +84,7 @@ TEST_F(DialogFailuresTest, RefusedDirectoriesAreToleratedAsIfMissing) {
     (row.refuse_change ? faulty.change_faults : faulty.list_faults)[path("ZIP")] = {row.host_errno};
     const DialogResult r = run_dialog(con, faulty, "*.map", "Tab Tab Down Enter");
     ASSERT_TRUE(r.still_open) << row.what;
-    EXPECT_EQ(r.status, 0) << row.what;
+    EXPECT_NE(r.end, FileDialogEnd::failed) << row.what;
     EXPECT_EQ(working_dir(), root_) << row.what;
     EXPECT_EQ(files_shown(con), (Names{"E1L1.MAP", "e2l2.map"})) << row.what;
     EXPECT_EQ(dirs_shown(con)[1], "ZIP") << row.what;
@@ -104,16 +104,16 @@ TEST_F(DialogFailuresTest, OtherFailuresCloseTheDialogWithTheirCode) {
     bool listing;
     std::string fault_path;
     int host_errno;
-    int status;
+    int code;
     const char* chosen;
   };
   const Row rows[] = {
       // The name highlighted in the Files list is still in the field when ZIP fails.
-      {"Tab Tab Down Enter", true, path("ZIP"), ELOOP, 1100 + ELOOP, "E1L1.MAP"},
-      {"Tab Tab Down Enter", false, path("ZIP"), EROFS, 170, "E1L1.MAP"},
-      {"Tab Tab Down Enter", false, path("ZIP"), ENAMETOOLONG, 1100 + ENAMETOOLONG, "E1L1.MAP"},
-      {"", true, root_, ELOOP, 1100 + ELOOP, ""},
-      {"Backspace \"ZIP/*\" Enter", true, path("ZIP/"), EROFS, 170, "ZIP/*"},
+      {"Tab Tab Down Enter", true, path("ZIP"), ELOOP, 1000 + ELOOP, "E1L1.MAP"},
+      {"Tab Tab Down Enter", false, path("ZIP"), EROFS, 70, "E1L1.MAP"},
+      {"Tab Tab Down Enter", false, path("ZIP"), ENAMETOOLONG, 1000 + ENAMETOOLONG, "E1L1.MAP"},
+      {"", true, root_, ELOOP, 1000 + ELOOP, ""},
+      {"Backspace \"ZIP/*\" Enter", true, path("ZIP/"), EROFS, 70, "ZIP/*"},
   };
   for (const Row& row : rows) {
     ASSERT_EQ(chdir(root_.c_str()), 0);
@@ -121,7 +121,8 @@ TEST_F(DialogFailuresTest, OtherFailuresCloseTheDialogWithTheirCode) {
     (row.listing ? faulty.list_faults : faulty.change_faults)[row.fault_path] = {row.host_errno};
     const DialogResult r = run_dialog(con, faulty, "*.map", row.keys);
     ASSERT_FALSE(r.still_open) << row.keys << " errno " << row.host_errno;
-    EXPECT_EQ(r.status, row.status) << row.keys << " errno " << row.host_errno;
+    EXPECT_EQ(r.end, FileDialogEnd::failed) << row.keys << " errno " << row.host_errno;
+    EXPECT_EQ(r.code, row.code) << row.keys << " errno " << row.host_errno;
     EXPECT_EQ(r.chosen, row.chosen) << row.keys << " errno " << row.host_errno;
     EXPECT_TRUE(con.grid() == before) << row.keys << " errno " << row.host_errno;
     EXPECT_EQ(con.foreground(), 2);
@@ -178,7 +179,7 @@ TEST_F(DialogFailuresTest, AWorkingDirectoryRemovedUnderTheProgramStartsAtTheRoo
   std::filesystem::remove(path("gone"));
   const DialogResult r = run_dialog(con, fs, "*.map", "");
   ASSERT_TRUE(r.still_open);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.end, FileDialogEnd::failed);
   EXPECT_EQ(current_dir_text(con), "/");
 }
 

@@ -115,7 +115,8 @@ class FaultyFileSystem : public HostFileSystem {
 
 struct DialogResult {
   std::string mask;
-  int status = 0;
+  FileDialogEnd end = FileDialogEnd::cancelled;
+  int code = 0;  // of the failure that ended it
   std::string chosen;
   // The keys ran out with the dialog still open; the screen shows it as it stood.
   bool still_open = false;
@@ -129,7 +130,10 @@ inline DialogResult run_dialog(TextConsole& con,
   DialogResult r;
   r.mask = std::move(mask);
   try {
-    run_file_dialog(con, fs, r.mask, r.status, r.chosen);
+    const FileDialogResult ended = run_file_dialog(con, fs, r.mask);
+    r.end = ended.end;
+    r.code = ended.error_code;
+    r.chosen = ended.path;
   } catch (const ScriptExhausted&) {
     r.still_open = true;
   }

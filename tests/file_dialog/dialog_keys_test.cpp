@@ -22,7 +22,7 @@ TEST_F(DialogKeysTest, EnterOnAMapReturnsItsAbsolutePath) {
   const DialogResult r = run_dialog(con, fs, "*.map", "Tab Down Enter");
   EXPECT_FALSE(r.still_open);
   EXPECT_EQ(r.chosen, path("e2l2.map"));
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.end, FileDialogEnd::chosen);
   EXPECT_EQ(r.mask, "*.map");
 }
 
@@ -220,7 +220,7 @@ TEST_F(DialogKeysTest, EscCancelsFromEveryElement) {
     const DialogResult r = run_dialog(con, fs, "*.map", keys);
     EXPECT_FALSE(r.still_open) << keys;
     EXPECT_EQ(r.chosen, "") << keys;
-    EXPECT_EQ(r.status, 0) << keys;
+    EXPECT_EQ(r.end, FileDialogEnd::cancelled) << keys;
   }
 }
 
