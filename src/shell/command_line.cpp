@@ -228,9 +228,9 @@ std::string conflict(const CommandLine& cl, const std::vector<std::string>& maps
 
 }  // namespace
 
-std::optional<CommandLine> parse_command_line(const std::vector<std::string>& args,
-                                              std::string& error) {
+Result<CommandLine> parse_command_line(const std::vector<std::string>& args) {
   CommandLine cl;
+  std::string error;
   std::vector<std::string> maps;
   bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -247,17 +247,15 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
                                      [&a](const Option& o) { return o.name == a; });
     if (option != std::end(k_options)) {
       if (!option->take(cl, args, i, error))
-        return std::nullopt;
+        return Failure{error};
     } else if (a.size() > 1 && a[0] == '-') {
-      error = "unknown option " + a;
-      return std::nullopt;
+      return Failure{"unknown option " + a};
     } else {
       maps.push_back(a);
     }
   }
-  error = conflict(cl, maps);
-  if (!error.empty())
-    return std::nullopt;
+  if (std::string refused = conflict(cl, maps); !refused.empty())
+    return Failure{refused};
   if (cl.check)
     cl.check_maps = std::move(maps);
   else if (cl.repair && maps.size() == 2)

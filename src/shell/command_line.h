@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace quarrix {
 
 // The modes that need no terminal: a map as text, a map from text, two maps compared.
@@ -26,9 +28,8 @@ struct CommandLine {
   std::optional<std::string> tags_map;     // --tags MAP: the map's tags as text
 };
 
-// Parses argv (without the program name); nullopt and a message on a bad command line.
-std::optional<CommandLine> parse_command_line(const std::vector<std::string>& args,
-                                              std::string& error);
+// Parses argv (without the program name); a bad command line fails with its message.
+Result<CommandLine> parse_command_line(const std::vector<std::string>& args);
 
 // The lines of how the program is called, which a bad command line shows; and the whole
 // help of --help, which begins with them.

@@ -90,10 +90,9 @@ int main(int argc, char** argv) {
   // File names are shown as the user's locale decodes them, with a terminal or without;
   // numbers keep their one format.
   std::setlocale(LC_CTYPE, "");
-  std::string error;
-  const auto cl = parse_command_line(std::vector<std::string>(argv + 1, argv + argc), error);
+  const auto cl = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
   if (!cl) {
-    std::cerr << "quarrix: " << error << "\n" << usage_lines();
+    std::cerr << "quarrix: " << cl.reason() << "\n" << usage_lines();
     return 2;
   }
   if (cl->help)

@@ -60,18 +60,18 @@ TEST(MapArgument, AddsTheExtensionAndMatchesCaseInsensitively) {
 }
 
 TEST(CommandLine, TakesOptionsAndRefusesUnknownOnes) {
-  std::string error;
-  auto cl = parse_command_line({"--keys", "k.txt", "--headless", "E1L1"}, error);
+  auto cl = parse_command_line({"--keys", "k.txt", "--headless", "E1L1"});
   ASSERT_TRUE(cl);
   EXPECT_EQ(cl->keys_file, "k.txt");
   EXPECT_TRUE(cl->headless);
   EXPECT_EQ(cl->map, "E1L1");
-  EXPECT_FALSE(parse_command_line({"--bogus"}, error));
-  EXPECT_NE(error.find("--bogus"), std::string::npos);
-  EXPECT_FALSE(parse_command_line({"--keys"}, error));
-  EXPECT_FALSE(parse_command_line({"--headless"}, error)) << "headless needs a script";
-  EXPECT_FALSE(parse_command_line({"a.map", "b.map"}, error));
-  cl = parse_command_line({"--seed", "42"}, error);
+  const auto bogus = parse_command_line({"--bogus"});
+  EXPECT_FALSE(bogus);
+  EXPECT_NE(bogus.reason().find("--bogus"), std::string::npos);
+  EXPECT_FALSE(parse_command_line({"--keys"}));
+  EXPECT_FALSE(parse_command_line({"--headless"})) << "headless needs a script";
+  EXPECT_FALSE(parse_command_line({"a.map", "b.map"}));
+  cl = parse_command_line({"--seed", "42"});
   ASSERT_TRUE(cl);
   EXPECT_EQ(cl->seed, 42u);
 }

@@ -76,9 +76,8 @@ TEST(CommandLine, TakesEachOptionAndTheOperandsOfTheTextModes) {
       {{"--undump", "--", "--force", "o.map"}, "undump operand:--force operand:o.map"},
   };
   for (const auto& c : cases) {
-    std::string error;
-    const auto cl = parse_command_line(c.args, error);
-    ASSERT_TRUE(cl) << c.parsed << ": " << error;
+    const auto cl = parse_command_line(c.args);
+    ASSERT_TRUE(cl) << c.parsed << ": " << cl.reason();
     EXPECT_EQ(described(*cl), c.parsed);
   }
 }
@@ -131,9 +130,9 @@ TEST(CommandLine, RefusesWhatCannotGoTogetherWithItsReason) {
       {{"--", "--", "a.map"}, "only one MAP may be given"},
   };
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_FALSE(parse_command_line(c.args, error)) << c.error;
-    EXPECT_EQ(error, c.error);
+    const auto cl = parse_command_line(c.args);
+    EXPECT_FALSE(cl) << c.error;
+    EXPECT_EQ(cl.reason(), c.error);
   }
 }
 
