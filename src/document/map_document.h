@@ -72,9 +72,13 @@ inline int object_count(const MapHeader& header, ObjectType type) {
 // Byte position (counted from 1) of the start of object n of a type.
 std::int64_t object_position(const MapHeader& header, ObjectType type, int n);
 
-// The record operations. `width` is in and out: -1 after a failure.
-std::int32_t read_field_value(RecordFile& file, std::int64_t position, int& width, bool is_signed);
-void write_field_value(RecordFile& file, std::int64_t position, int& width, std::int64_t value);
+// The record operations on one value of `width` bytes (1 to 4). They fail for another
+// width, a value the width cannot hold, or a read or write that stopped short.
+Result<std::int32_t> read_field_value(RecordFile& file,
+                                      std::int64_t position,
+                                      int width,
+                                      bool is_signed);
+Result<> write_field_value(RecordFile& file, std::int64_t position, int width, std::int64_t value);
 void read_map_header(RecordFile& file, MapHeader& header);
 void read_object(RecordFile& file,
                  const MapHeader& header,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/map_document.h"
+#include "platform/file_system.h"
 
 namespace quarrix {
 
@@ -109,6 +110,14 @@ bool encode_field(std::int32_t value, int width, unsigned char* b) {
   }
 }
 
+Failure stopped_short(const RecordFile& file) {
+  return Failure{file.last_error() != 0 ? error_reason(file.last_error()) : "the end of the file"};
+}
+
+Failure no_such_width(int width) {
+  return Failure{"no field is " + std::to_string(width) + " bytes wide"};
+}
+
 }  // namespace
 
 std::int64_t object_position(const MapHeader& header, ObjectType type, int n) {
@@ -124,25 +133,32 @@ std::int64_t object_position(const MapHeader& header, ObjectType type, int n) {
   }
 }
 
-std::int32_t read_field_value(RecordFile& file, std::int64_t position, int& width, bool is_signed) {
+Result<std::int32_t> read_field_value(RecordFile& file,
+                                      std::int64_t position,
+                                      int width,
+                                      bool is_signed) {
+  if (!valid_width(width))
+    return no_such_width(width);
   std::array<unsigned char, 4> bytes{};
+  if (file.read_at(position, bytes.data(), static_cast<std::size_t>(width)) !=
+      static_cast<std::size_t>(width))
+    return stopped_short(file);
   std::int32_t value = 0;
-  if (!valid_width(width) ||
-      file.read_at(position, bytes.data(), static_cast<std::size_t>(width)) !=
-          static_cast<std::size_t>(width) ||
-      !decode_value(bytes.data(), width, is_signed, value)) {
-    width = -1;
-    return 0;
-  }
+  if (!decode_value(bytes.data(), width, is_signed, value))
+    return Failure{"the value does not fit a field"};
   return value;
 }
 
-void write_field_value(RecordFile& file, std::int64_t position, int& width, std::int64_t value) {
+Result<> write_field_value(RecordFile& file, std::int64_t position, int width, std::int64_t value) {
+  if (!valid_width(width))
+    return no_such_width(width);
   std::array<unsigned char, 4> bytes{};
-  if (!valid_width(width) || !encode_value(value, width, bytes.data()) ||
-      file.write_at(position, bytes.data(), static_cast<std::size_t>(width)) !=
-          static_cast<std::size_t>(width))
-    width = -1;
+  if (!encode_value(value, width, bytes.data()))
+    return Failure{"the value does not fit " + std::to_string(width) + " bytes"};
+  if (file.write_at(position, bytes.data(), static_cast<std::size_t>(width)) !=
+      static_cast<std::size_t>(width))
+    return stopped_short(file);
+  return {};
 }
 
 void read_map_header(RecordFile& file, MapHeader& header) {
@@ -153,10 +169,9 @@ void read_map_header(RecordFile& file, MapHeader& header) {
       position = 23 + 40 * std::int64_t{header[7]};
     else if (entry == 9)
       position = 25 + 40 * std::int64_t{header[7]} + 32 * std::int64_t{header[8]};
-    int width = info.width;
-    const std::int32_t value = read_field_value(file, position, width, info.is_signed);
-    header[entry] = value;
-    if (width < 0)
+    const Result<std::int32_t> value = read_field_value(file, position, info.width, info.is_signed);
+    header[entry] = value ? *value : 0;
+    if (!value)
       return;
   }
 }

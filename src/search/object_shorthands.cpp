@@ -40,13 +40,12 @@ std::optional<long long> sector_argument(const std::string& text, const std::str
 
 // Two unsigned bytes of a field of object n, read from the working copy.
 std::optional<int> read_short_field(ProgramState& ps, ObjectType type, int n, int field) {
-  int width = 2;
   const std::int64_t position =
       object_position(ps.doc.map_header, type, n) + field_offset(type, field);
-  const std::int32_t value = read_field_value(ps.doc.working_copy(), position, width, false);
-  if (width < 0)
+  const Result<std::int32_t> value = read_field_value(ps.doc.working_copy(), position, 2, false);
+  if (!value)
     return std::nullopt;
-  return value;
+  return *value;
 }
 
 }  // namespace

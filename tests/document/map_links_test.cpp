@@ -136,9 +136,9 @@ TEST(SectorOfWall, FollowsEveryWriteOfTheSectors) {
   EXPECT_EQ(sector_of_wall(map.doc, 8), 1);
   map.doc.hold_writes(false);
 
-  int width = 2;  // straight to the file: sector 1's wallptr becomes 0
-  write_field_value(map.doc.working_copy(),
-                    object_position(map.doc.map_header, ObjectType::sector, 1), width, 0);
+  // Straight to the file: sector 1's wallptr becomes 0.
+  ASSERT_TRUE(write_field_value(map.doc.working_copy(),
+                                object_position(map.doc.map_header, ObjectType::sector, 1), 2, 0));
   EXPECT_EQ(sector_of_wall(map.doc, 8), -1);
   EXPECT_EQ(sector_of_wall(map.doc, 3), 0);
 }

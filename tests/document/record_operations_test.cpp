@@ -37,15 +37,15 @@ TEST(ReadFieldValue, WidthsAndSignedness) {
     file.push_back(0xBB);
     write_bytes(dir.file("v"), file);
     RecordFile f = open_record_file(dir.file("v"));
-    int width = static_cast<int>(c.stored.size());
-    const std::int32_t value = read_field_value(f, 2, width, c.is_signed);
-    EXPECT_EQ(value, c.expected) << "bytes " << c.stored.size() << " signed " << c.is_signed
-                                 << " expected " << c.expected;
-    EXPECT_EQ(width, static_cast<int>(c.stored.size())) << "expected " << c.expected;
+    const Result<std::int32_t> value =
+        read_field_value(f, 2, static_cast<int>(c.stored.size()), c.is_signed);
+    ASSERT_TRUE(value) << "expected " << c.expected << ": " << value.reason();
+    EXPECT_EQ(*value, c.expected) << "bytes " << c.stored.size() << " signed " << c.is_signed
+                                  << " expected " << c.expected;
   }
 }
 
-TEST(ReadFieldValue, FailuresGiveWidthMinusOneAndZero) {
+TEST(ReadFieldValue, FailuresSayWhy) {
   TempDir dir;
   write_bytes(dir.file("v"), {0x01, 0x02, 0xFF, 0xFF, 0xFF, 0xFF});
   RecordFile f = open_record_file(dir.file("v"));
@@ -53,19 +53,22 @@ TEST(ReadFieldValue, FailuresGiveWidthMinusOneAndZero) {
     std::int64_t position;
     int width;
     bool is_signed;
+    const char* reason;
   } cases[] = {
-      {6, 2, false},  // one byte short of the end
-      {7, 1, false},  // just past the end
-      {100, 4, true},
-      {3, 4, false},  // 4294967295 does not fit 32 signed bits
+      {6, 2, false, "the end of the file"},  // one byte short of the end
+      {7, 1, false, "the end of the file"},  // just past the end
+      {100, 4, true, "the end of the file"},
+      {3, 4, false, "the value does not fit a field"},  // 4294967295 needs more than 31 bits
+      {1, 5, false, "no field is 5 bytes wide"},
   };
   for (const auto& c : cases) {
-    int width = c.width;
-    EXPECT_EQ(read_field_value(f, c.position, width, c.is_signed), 0) << "position " << c.position;
-    EXPECT_EQ(width, -1) << "position " << c.position;
+    const Result<std::int32_t> value = read_field_value(f, c.position, c.width, c.is_signed);
+    EXPECT_FALSE(value) << "position " << c.position;
+    EXPECT_EQ(value.reason(), c.reason) << "position " << c.position;
   }
-  int width = 4;
-  EXPECT_EQ(read_field_value(f, 3, width, true), -1) << "the same bytes read signed fit";
+  const Result<std::int32_t> fits = read_field_value(f, 3, 4, true);
+  ASSERT_TRUE(fits) << "the same bytes read signed fit";
+  EXPECT_EQ(*fits, -1);
 }
 
 TEST(WriteFieldValue, TwoComplementOfTheWidth) {
@@ -87,9 +90,7 @@ TEST(WriteFieldValue, TwoComplementOfTheWidth) {
     write_bytes(dir.file("v"), Bytes(6, 0x11));
     {
       RecordFile f = open_record_file(dir.file("v"));
-      int width = c.width;
-      write_field_value(f, 2, width, c.value);
-      EXPECT_EQ(width, c.width) << "value " << c.value;
+      EXPECT_TRUE(write_field_value(f, 2, c.width, c.value)) << "value " << c.value;
     }
     Bytes expected(6, 0x11);
     std::copy(c.expected.begin(), c.expected.end(), expected.begin() + 1);
@@ -105,9 +106,7 @@ TEST(WriteFieldValue, ValueOutsideTheWidthWritesNothing) {
     write_bytes(dir.file("v"), Bytes(4, 0x11));
     {
       RecordFile f = open_record_file(dir.file("v"));
-      int width = width_in;
-      write_field_value(f, 1, width, value);
-      EXPECT_EQ(width, -1) << "value " << value;
+      EXPECT_FALSE(write_field_value(f, 1, width_in, value)) << "value " << value;
     }
     EXPECT_EQ(read_bytes(dir.file("v")), Bytes(4, 0x11)) << "value " << value;
   }
@@ -117,9 +116,7 @@ TEST(WriteFieldValue, ReadOnlyFileFails) {
   TempDir dir;
   write_bytes(dir.file("v"), Bytes(4, 0));
   RecordFile f = open_record_file(dir.file("v"), O_RDONLY);
-  int width = 2;
-  write_field_value(f, 1, width, 5);
-  EXPECT_EQ(width, -1);
+  EXPECT_FALSE(write_field_value(f, 1, 2, 5));
 }
 
 TEST(ObjectPosition, ExamplesOfTheLayout) {
@@ -256,9 +253,7 @@ TEST(ReadObject, ShortReadStopsAtTheFirstMissingByte) {
   read_object(f, h, ObjectType::sector, 0, fields);
   EXPECT_EQ(fields[1], 0);
   EXPECT_EQ(fields[2], 77);
-  int width = 1;
-  read_field_value(f, 1, width, false);
-  EXPECT_EQ(width, -1);
+  EXPECT_FALSE(read_field_value(f, 1, 1, false));
 }
 
 TEST(WriteObject, WritesTheWholeRecordAndRefusesObjectsBeyondTheCount) {
