@@ -19,8 +19,7 @@ constexpr int k_header_bytes = 22;
 
 }  // namespace
 
-void show_open_problem(ProgramState& ps, const std::string& path, const std::string& problem) {
-  auto& con = ps.console;
+void show_open_problem(TextConsole& con, const std::string& path, const std::string& problem) {
   const std::string absolute = absolute_path(path);
   con.write_at(2, 1, " Current File = ", colour::light_cyan, colour::black);
   con.write_at(2, 17, shorten_middle(host_text_to_cp437(absolute), k_screen_cols - 16),
@@ -40,14 +39,13 @@ void show_open_problem(ProgramState& ps, const std::string& path, const std::str
     con.write_at(k_message_row + 1 + static_cast<int>(i), k_reason_col, lines[i]);
 }
 
-void show_version_hint(ProgramState& ps) {
-  auto& con = ps.console;
-  const auto version = ps.doc.stored_version();
+void show_version_hint(TextConsole& con, const MapDocument& doc) {
+  const auto version = doc.stored_version();
   con.set_colours(colour::yellow, colour::black);
-  if (!version || ps.doc.map_size() < k_header_bytes) {
-    con.write_at(k_message_row + 1, k_message_col,
-                 "   The file has only " + std::to_string(ps.doc.map_size()) +
-                     " bytes: too short for a MAP.");
+  if (!version || doc.map_size() < k_header_bytes) {
+    con.write_at(
+        k_message_row + 1, k_message_col,
+        "   The file has only " + std::to_string(doc.map_size()) + " bytes: too short for a MAP.");
     return;
   }
   con.write_at(k_message_row + 1, k_message_col,
@@ -57,16 +55,16 @@ void show_version_hint(ProgramState& ps) {
                  "   Versions 8 and 9 share the record layout of version 7.");
 }
 
-void blank_version_message(ProgramState& ps) {
-  ps.console.set_colours(colour::light_grey, colour::black);
-  blank_rows(ps.console, k_message_row, 3);
+void blank_version_message(TextConsole& con) {
+  con.set_colours(colour::light_grey, colour::black);
+  blank_rows(con, k_message_row, 3);
 }
 
-std::string cut_off_text(const ProgramState& ps) {
+std::string cut_off_text(const MapDocument& doc) {
   std::vector<std::string> parts;
   int total = 0;
   for (const ObjectType t : k_object_types) {
-    const int n = ps.doc.objects_cut_off(t);
+    const int n = doc.objects_cut_off(t);
     if (n == 0)
       continue;
     total += n;
@@ -84,7 +82,7 @@ std::string cut_off_text(const ProgramState& ps) {
 }
 
 void show_cut_off_notice(ProgramState& ps) {
-  const std::string text = cut_off_text(ps);
+  const std::string text = cut_off_text(ps.doc);
   if (text.empty())
     return;
   auto& con = ps.console;

@@ -22,8 +22,7 @@ namespace quarrix {
 
 namespace {
 
-void show_file_error(ProgramState& ps) {
-  auto& con = ps.console;
+void show_file_error(TextConsole& con) {
   con.write_at(4, 1, " *** File Error ***", colour::yellow, colour::black);
   con.wait_key();
   con.set_colours(colour::black, colour::black);
@@ -48,7 +47,7 @@ std::string open_map_screen(ProgramState& ps) {
   // A failure is reported even when it left no name behind, so it never looks like a
   // cancel.
   if (opened.end == FileDialogEnd::failed) {
-    show_file_error(ps);
+    show_file_error(ps.console);
     quit_program(ps);
   }
   if (opened.end != FileDialogEnd::chosen)
@@ -86,18 +85,18 @@ void open_map(ProgramState& ps, const std::string& path) {
   draw_cleared_screen(ps);
   if (!problem.empty()) {
     // A file that cannot be read as a map is no map: say why and ask for another.
-    show_open_problem(ps, path, problem);
+    show_open_problem(con, path, problem);
     con.wait_key();
     leave_map(ps);
   }
   show_current_file(ps);
   if (ps.doc.map_header[1] != 7) {
     con.write_at(12, 21, "*  Wrong file or wrong MAP version !!", colour::yellow, colour::black);
-    show_version_hint(ps);
+    show_version_hint(con, ps.doc);
     const Key k = con.wait_key();
     if (!k.is_ext(scan::alt_o))
       leave_map(ps);
-    blank_version_message(ps);
+    blank_version_message(con);
   }
   // A map too short to be copied ends through the fatal path: its message gets a row of
   // its own, where the other open failures say theirs, not the end of the path's.

@@ -101,7 +101,7 @@ TEST(CutOffNotice, NamesWhatTheMapLacks) {
     }
     ASSERT_TRUE(make(r.map, "M.MAP"));
     ps.doc.open_map((tmp.path() / "M.MAP").string());
-    EXPECT_EQ(cut_off_text(ps), r.text);
+    EXPECT_EQ(cut_off_text(ps.doc), r.text);
   }
 }
 
@@ -115,7 +115,7 @@ TEST(CutOffNotice, OneObjectIsNamedAlone) {
   TextConsole con(backend, true);
   ProgramState ps(con, shell_screens());
   ps.doc.open_map(path);
-  EXPECT_EQ(cut_off_text(ps),
+  EXPECT_EQ(cut_off_text(ps.doc),
             "This map ends before its last 1 sprite: it is shown as empty and cannot be edited");
 }
 
