@@ -61,15 +61,14 @@ class StandardOutput : public TextSink {
 };
 
 // A map or a text to read: for a text "-" is standard input and a pipe will do.
-std::unique_ptr<FdSource> open_input(const std::string& path, bool map_only, std::string& error) {
+// A failure's reason names the path.
+Result<std::unique_ptr<FdSource>> open_input(const std::string& path, bool map_only) {
   if (!map_only && path == "-")
     return std::make_unique<FdSource>(k_standard_input, "(standard input)");
   std::string reason;
   const int fd = open_stream(path, !map_only, reason);
-  if (fd < 0) {
-    error = path + ": " + reason;
-    return nullptr;
-  }
+  if (fd < 0)
+    return Failure{path + ": " + reason};
   return std::make_unique<FdSource>(fd, path);
 }
 
@@ -78,15 +77,14 @@ void tell(const std::string& message) {
 }
 
 int dump(const std::string& path) {
-  std::string error;
-  const auto map = open_input(path, true, error);
+  const auto map = open_input(path, true);
   if (!map) {
-    tell(error);
+    tell(map.reason());
     return 1;
   }
   StandardOutput out;
   try {
-    const std::string problem = write_map_text(*map, out);
+    const std::string problem = write_map_text(**map, out);
     if (!problem.empty()) {
       tell(path + ": " + problem);
       return 1;
@@ -99,17 +97,18 @@ int dump(const std::string& path) {
 }
 
 // Why OUT cannot be written, where that is known before the text is read: a file that
-// exists and may not be replaced, a name that names no file or a directory.
-std::string refused_output(const std::string& out_path, bool force) {
+// exists and may not be replaced, a name that names no file or a directory. The reason
+// goes behind the name.
+Result<> output_allowed(const std::string& out_path, bool force) {
   if (!names_a_file(out_path))
-    return ": no file name";
+    return Failure{": no file name"};
   if (!path_exists(out_path))
-    return "";
+    return {};
   if (!force)
-    return " exists (--force replaces it)";
+    return Failure{" exists (--force replaces it)"};
   if (is_directory(out_path))
-    return ": that name is a directory";
-  return "";
+    return Failure{": that name is a directory"};
+  return {};
 }
 
 Result<> write_pieces(int fd, const std::vector<std::span<const std::uint8_t>>& pieces) {
@@ -122,19 +121,18 @@ Result<> write_pieces(int fd, const std::vector<std::span<const std::uint8_t>>& 
 }
 
 int undump(const std::string& text_path, const std::string& out_path, bool force) {
-  if (const std::string refused = refused_output(out_path, force); !refused.empty()) {
-    tell(out_path + refused);
+  if (const Result<> allowed = output_allowed(out_path, force); !allowed) {
+    tell(out_path + allowed.reason());
     return 1;
   }
-  std::string error;
-  const auto text = open_input(text_path, false, error);
+  const auto text = open_input(text_path, false);
   if (!text) {
-    tell(error);
+    tell(text.reason());
     return 1;
   }
   MapTextResult built;
   try {
-    built = read_map_text(*text);
+    built = read_map_text(**text);
   } catch (const IoError& e) {
     tell(e.what());
     return 1;
@@ -149,8 +147,8 @@ int undump(const std::string& text_path, const std::string& out_path, bool force
     return 1;
   }
   // Reading standard input may have taken long: a file that came meanwhile is kept.
-  if (const std::string refused = refused_output(out_path, force); !refused.empty()) {
-    tell(out_path + refused);
+  if (const Result<> allowed = output_allowed(out_path, force); !allowed) {
+    tell(out_path + allowed.reason());
     return 1;
   }
   const Result<> written =
@@ -163,16 +161,19 @@ int undump(const std::string& text_path, const std::string& out_path, bool force
 }
 
 int diff(const std::string& path_a, const std::string& path_b) {
-  std::string error;
-  const auto a = open_input(path_a, true, error);
-  const auto b = a ? open_input(path_b, true, error) : nullptr;
-  if (!a || !b) {
-    tell(error);
+  const auto a = open_input(path_a, true);
+  if (!a) {
+    tell(a.reason());
+    return 2;
+  }
+  const auto b = open_input(path_b, true);
+  if (!b) {
+    tell(b.reason());
     return 2;
   }
   StandardOutput out;
   try {
-    const MapDiffResult r = write_map_diff(*a, *b, out);
+    const MapDiffResult r = write_map_diff(**a, **b, out);
     switch (r.end) {
       case MapDiffEnd::equal:
         return 0;
