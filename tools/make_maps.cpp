@@ -54,6 +54,9 @@
 //   damaged-largest, damaged-v8limits the largest map / the version-8 one at its limits with
 //                                     a thousand damaged links and a hundred sprites filed
 //                                     under no sector
+//   kept-back                         wall 0's nextwall 9000 and wall 13 of an open sector
+//                                     pointing at it (making wall 0 white would leave
+//                                     wall 13 pointing one way), and bad-sectnum
 //   mixed-faults                      one-sided, bad-sectnum and open-loop together, and
 //                                     wall 15's nextsector 3: all four mended give the sample
 //
@@ -486,6 +489,12 @@ bool make_mend(const std::string& what, Map& m) {
   } else if (what == "two-along") {
     add_white_copy(m, 1, at(m.sectors, 1)[3], at(m.sectors, 1)[4]);
     at(m.walls, 1)[4] = -1;
+  } else if (what == "kept-back") {
+    at(m.walls, 0)[4] = 9000;
+    at(m.walls, 13)[4] = 0;
+    at(m.walls, 14)[3] = 13;
+    at(m.walls, 15)[3] = 14;
+    at(m.sprites, 2)[14] = 9000;
   } else if (what == "mixed-faults") {
     at(m.walls, 11)[4] = at(m.walls, 11)[5] = -1;
     at(m.sprites, 2)[14] = 9000;
@@ -599,21 +608,22 @@ bool make_cut(const std::string& what, Bytes& bytes) {
 }  // namespace check_maps
 
 int usage() {
-  std::cerr << "usage: quarrix_make_maps "
-               "sample|largest|largest-tags|tags|tags8|tags9|v8limits|trailer|noobjects|nosectors|"
-               "nosprites|version6|"
-               "version8|version9|bigversion|truncated|short21|empty OUT\n"
-               "       quarrix_make_maps over-limits8|too-many-sectors|too-many-sprites|\n"
-               "           orphan-walls|two-walls|bad-wallptr|bad-wallnum|zero-wallnum|overlap|\n"
-               "           bad-point2|open-loop|bad-nextwall|bad-nextsector|half-link|\n"
-               "           lost-nextwall|one-sided|wrong-nextsector|sides-apart|bad-sectnum|\n"
-               "           bad-statnum|sprite-outside|bad-cursectnum|no-cursectnum|\n"
-               "           start-outside|cut-walls|cut-sprites OUT\n"
-               "       quarrix_make_maps sides-apart-white|sprite-outside-mended|\n"
-               "           start-outside-mended|white-nextsector|open-loop-two|two-along|\n"
-               "           rooms-over|rooms-over-bad-sectnum|rooms-over-both|mixed-faults|\n"
-               "           damaged-largest|damaged-v8limits OUT\n"
-               "       quarrix_make_maps walls N OUT\n";
+  std::cerr
+      << "usage: quarrix_make_maps "
+         "sample|largest|largest-tags|tags|tags8|tags9|v8limits|trailer|noobjects|nosectors|"
+         "nosprites|version6|"
+         "version8|version9|bigversion|truncated|short21|empty OUT\n"
+         "       quarrix_make_maps over-limits8|too-many-sectors|too-many-sprites|\n"
+         "           orphan-walls|two-walls|bad-wallptr|bad-wallnum|zero-wallnum|overlap|\n"
+         "           bad-point2|open-loop|bad-nextwall|bad-nextsector|half-link|\n"
+         "           lost-nextwall|one-sided|wrong-nextsector|sides-apart|bad-sectnum|\n"
+         "           bad-statnum|sprite-outside|bad-cursectnum|no-cursectnum|\n"
+         "           start-outside|cut-walls|cut-sprites OUT\n"
+         "       quarrix_make_maps sides-apart-white|sprite-outside-mended|\n"
+         "           start-outside-mended|white-nextsector|open-loop-two|two-along|\n"
+         "           rooms-over|rooms-over-bad-sectnum|rooms-over-both|mixed-faults|kept-back|\n"
+         "           damaged-largest|damaged-v8limits OUT\n"
+         "       quarrix_make_maps walls N OUT\n";
   return 2;
 }
 

@@ -10,7 +10,8 @@
 //    whose floor and ceiling hold its z; the start of an out-of-range cursectnum that no
 //    sector holds becomes 65535.
 // The whole plan is checked once more: a plan that would bring up a problem the map did
-// not have, or leave one it mends, is narrowed (without the point2 mends, then nothing).
+// not have, or leave one it mends, is narrowed step by step (the steps that touched what
+// went wrong go), then planned again without the point2 mends, and at last given up.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -23,6 +24,8 @@ namespace quarrix::check_detail {
 namespace {
 
 constexpr std::int64_t k_no_sector_value = 65535;
+// How often a plan that does not hold up is narrowed before it is given up.
+constexpr int k_narrowing_rounds = 16;
 
 struct Patch {
   std::int64_t offset;
@@ -620,20 +623,21 @@ class Planner {
       return out;
     Plan plan, tried;
     if (first.check.positions_known()) {
-      // With the point2 mends, then without them, then nothing.
+      // With the point2 mends, narrowed as far as needed; then without them; then nothing.
       plan_loops(first.check, out.before, plan);
       const bool with_loops = !plan.values.empty();
       bool holds = try_plan(first.check, plan, out);
+      if (!holds && out.before.read_error == 0) {
+        tried = plan;
+        holds = narrow(first.check, plan, out);
+      }
       if (!holds && with_loops && out.before.read_error == 0) {
-        tried = std::move(plan);
         plan = Plan{};
-        holds = try_plan(first.check, plan, out);
+        holds = try_plan(first.check, plan, out) ||
+                (out.before.read_error == 0 && narrow(first.check, plan, out));
       }
-      if (!holds) {
-        if (tried.steps.empty())
-          tried = std::move(plan);
+      if (!holds)
         plan = Plan{};
-      }
     }
     if (out.before.read_error != 0)
       return out;
@@ -670,6 +674,12 @@ class Planner {
       out.before.read_error = loops_set.reader.error() != 0 ? loops_set.reader.error() : EIO;
       return false;
     }
+    return verify(first, plan, out);
+  }
+
+  // The check of the map with every value of the plan set, in `out.after`; false when
+  // the plan does not hold up (or a read failed).
+  bool verify(const Check& first, const Plan& plan, MapMends& out) {
     CheckedMap all_set(base_, true_header_, patches(plan.values, first));
     if (!all_set.run()) {
       out.before.read_error = all_set.result.read_error;
@@ -677,6 +687,122 @@ class Planner {
     }
     out.after = std::move(all_set.result);
     return holds_up(first, plan, out);
+  }
+
+  // A plan that failed the check of the whole, narrowed round by round: the steps whose
+  // problem is still there go, and those that touched what a new problem names (its
+  // object, or a wall that pointed at it); a new problem no step touched takes the
+  // point2 steps with it (a sector made sound has its positions tested). True when what
+  // is left holds up.
+  bool narrow(const Check& first, Plan& plan, MapMends& out) {
+    for (int round = 0; round < k_narrowing_rounds; ++round) {
+      const std::vector<bool> drop = failing_steps(first, plan, out);
+      if (std::find(drop.begin(), drop.end(), true) == drop.end())
+        return false;
+      plan = without(plan, drop);
+      if (verify(first, plan, out))
+        return true;
+      if (out.before.read_error != 0)
+        return false;
+    }
+    return false;
+  }
+
+  static std::vector<bool> failing_steps(const Check& first,
+                                         const Plan& plan,
+                                         const MapMends& out) {
+    std::vector<bool> drop(plan.steps.size(), false);
+    const std::vector<std::uint64_t> before = keys_of(out.before), after = keys_of(out.after);
+    for (const CheckProblem& p : out.before.problems) {
+      const int step = verdict_of(plan, first, p).step;
+      if (step >= 0 && std::binary_search(after.begin(), after.end(), key_of(p)))
+        drop[static_cast<std::size_t>(step)] = true;
+    }
+    // The steps by the objects they touch, and by the walls their nextwall values name.
+    std::vector<std::pair<std::uint64_t, std::size_t>> touched;
+    for (std::size_t s = 0; s < plan.steps.size(); ++s)
+      for (std::size_t k = plan.steps[s].first; k < plan.steps[s].first + plan.steps[s].count;
+           ++k) {
+        const MendValue& v = plan.values[k];
+        touched.push_back({object_key(v.place, v.type, v.object), s});
+        if (v.place == CheckPlace::object && v.type == ObjectType::wall && v.field == k_nextwall)
+          for (const std::int32_t w : {v.old_value, v.new_value})
+            if (w >= 0)
+              touched.push_back({object_key(CheckPlace::object, ObjectType::wall, w), s});
+      }
+    std::sort(touched.begin(), touched.end());
+    bool unattributed = false;
+    for (const CheckProblem& p : out.after.problems) {
+      if (std::binary_search(before.begin(), before.end(), key_of(p)))
+        continue;
+      if (p.place == CheckPlace::file) {
+        unattributed = true;
+        continue;
+      }
+      // Its own object, and the wall it names behind it.
+      bool found = false;
+      for (const std::uint64_t key : {object_key(p.place, p.type, p.object), other_wall(p)}) {
+        auto it =
+            std::lower_bound(touched.begin(), touched.end(), std::make_pair(key, std::size_t{0}));
+        for (; it != touched.end() && it->first == key; ++it, found = true)
+          drop[it->second] = true;
+      }
+      unattributed = unattributed || !found;
+    }
+    if (unattributed)
+      for (std::size_t s = 0; s < plan.steps.size(); ++s)
+        drop[s] = drop[s] || (plan.steps[s].count > 0 &&
+                              plan.values[plan.steps[s].first].why == MendWhy::loop_closed);
+    return drop;
+  }
+
+  // The wall a link problem names behind its wall, as an object key (or one no object has).
+  static std::uint64_t other_wall(const CheckProblem& p) {
+    std::int64_t w = -1;
+    if (p.rule == CheckRule::link_one_sided || p.rule == CheckRule::sides_apart ||
+        p.rule == CheckRule::nextsector_missing)
+      w = p.values[0];
+    else if (p.rule == CheckRule::link_wrong_sector || p.rule == CheckRule::nextwall_missing)
+      w = p.values[1];
+    return w >= 0 ? object_key(CheckPlace::object, ObjectType::wall, w) : ~std::uint64_t{0};
+  }
+
+  static std::uint64_t object_key(CheckPlace place, ObjectType type, std::int64_t object) {
+    return place == CheckPlace::header ? 0
+                                       : static_cast<std::uint64_t>(type_number(type)) << 32 |
+                                             static_cast<std::uint32_t>(object);
+  }
+
+  // The plan without the dropped steps; what they would have mended stays, with its reason.
+  static Plan without(const Plan& plan, const std::vector<bool>& drop) {
+    Plan out;
+    out.walls = plan.walls;
+    out.sprites = plan.sprites;
+    out.loops = plan.loops;
+    out.start = plan.start;
+    std::vector<int> index(plan.steps.size(), -1);
+    for (std::size_t s = 0; s < plan.steps.size(); ++s) {
+      if (drop[s])
+        continue;
+      index[s] = out.begin_step();
+      const MendStep& step = plan.steps[s];
+      out.values.insert(out.values.end(),
+                        plan.values.begin() + static_cast<std::ptrdiff_t>(step.first),
+                        plan.values.begin() + static_cast<std::ptrdiff_t>(step.first + step.count));
+      out.steps.back().count = step.count;
+    }
+    const auto renumber = [&index](Verdict& v) {
+      if (v.step < 0)
+        return;
+      v.step = index[static_cast<std::size_t>(v.step)];
+      if (v.step < 0)
+        v.refusal = MendRefusal::makes_new_problems;
+    };
+    for (auto* list : {&out.walls, &out.sprites, &out.loops})
+      for (Verdict& v : *list)
+        renumber(v);
+    renumber(out.start);
+    return out;
   }
 
   // Every problem the plan mends is gone, and none has come.

@@ -148,6 +148,24 @@ TEST_F(MapMendTest, WhatTheMapDoesNotDetermineIsLeftWithItsReason) {
   }
 }
 
+// A mend that would bring up a new problem is kept back alone: the others still go.
+TEST_F(MapMendTest, AMendThatWouldMakeANewProblemIsKeptBackAlone) {
+  const MapMends mends = plan_mends_bytes(made("kept-back"));
+  EXPECT_EQ(report_of(mends),
+            std::vector<std::string>{
+                "M: sprite 2 sectnum: 9000 -> 1: the sector that holds its position"});
+  bool kept = false;
+  for (std::size_t i = 0; i < mends.before.problems.size(); ++i)
+    if (problem_place(mends.before.problems[i]) == "wall 0 nextwall") {
+      kept = true;
+      EXPECT_EQ(refusal_reason(mends.refusal[i]),
+                "mending it would bring up a problem the map does not have");
+    }
+  EXPECT_TRUE(kept);
+  EXPECT_EQ(mends.after.errors + mends.after.warnings,
+            mends.before.errors + mends.before.warnings - 1);
+}
+
 // The start of a map without sectors, which no sector can hold, becomes none.
 TEST_F(MapMendTest, AStartThatNoSectorHoldsBecomesNone) {
   const MapMends mends = plan_mends_bytes(made("nosectors"));
