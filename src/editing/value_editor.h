@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "console/key_table.h"
 
 #include "state/program_state.h"
 
@@ -19,6 +22,9 @@ FieldRange field_range(int width, bool is_signed);
 std::string bit_text(std::int64_t v);
 // Sixteen characters read as an unsigned binary number, the last being bit 0.
 std::int64_t value_of_bit_text(const std::string& text);
+
+// The keys of the value editor's decimal or binary editing, a line per description.
+std::vector<KeyLine> value_editor_key_lines(bool binary);
 
 enum class EditOutcome { back_to_browser, start_search };
 

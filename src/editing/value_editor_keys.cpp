@@ -110,43 +110,51 @@ KeyNext ValueEditor::save_then_draw(ValueEditor& e, const Key& k) {
 // Decimal editing's keys, in the order of its F2 legend (see console/key_table.h). P is
 // read before the table, as a typed-ahead key of an automatic search.
 const KeyRow<ValueEditor> ValueEditor::k_decimal_keys[] = {
-    {KeyMatch::digits(), "0123456789", type_digit},
-    {KeyMatch::ordinary('-'), "-", negate},
-    {KeyMatch::extended(scan::left), k_left_text, drop_digit},
-    {KeyMatch::ordinary(key::tab), "TAB", to_binary},
-    {KeyMatch::ordinary(key::space), "SPACE", skip, LegendJoin::same_group},
-    {KeyMatch::extended(scan::del), "DEL", clear_value},
-    {KeyMatch::ordinary(key::backspace), "BCKSPC", clear_value},
-    {KeyMatch::ordinary(key::enter), "ENTER", commit_value},
-    {KeyMatch::none(), "P", nullptr},
-    {KeyMatch::ordinary(key::esc), "ESC", cancel},
-    {KeyMatch::letter('q'), "Q", quit},
-    {KeyMatch::extended(scan::f1), "F1", help},
-    {KeyMatch::extended(scan::f2), "F2", decimal_legend, LegendJoin::same_group},
-    {KeyMatch::extended(scan::f3), "F3", save, LegendJoin::same_group},
-    {KeyMatch::extended(scan::f5), "F5", start_search, LegendJoin::same_group},
-    {KeyMatch::extended(scan::up), "", redraw},
-    {KeyMatch::extended(scan::down), "", redraw},
-    {KeyMatch::extended(scan::right), "", redraw},
+    {KeyMatch::digits(), "0123456789", "append a digit", type_digit},
+    {KeyMatch::ordinary('-'), "-", "change the sign", negate},
+    {KeyMatch::extended(scan::left), k_left_text, "remove the last digit", drop_digit},
+    {KeyMatch::ordinary(key::tab), "TAB", "edit the bits", to_binary},
+    {KeyMatch::ordinary(key::space), "SPACE", "in a search run: leave the value and go on", skip,
+     LegendJoin::same_group},
+    {KeyMatch::extended(scan::del), "DEL", "set the new value to 0", clear_value},
+    {KeyMatch::ordinary(key::backspace), "BCKSPC", "set the new value to 0", clear_value},
+    {KeyMatch::ordinary(key::enter), "ENTER", "store the new value", commit_value},
+    {KeyMatch::none(), "P", "in a search run: stop or start asking at each hit", nullptr},
+    {KeyMatch::ordinary(key::esc), "ESC", "leave without storing", cancel},
+    {KeyMatch::letter('q'), "Q", "quit (asks to save changes)", quit},
+    {KeyMatch::extended(scan::f1), "F1", "help", help},
+    {KeyMatch::extended(scan::f2), "F2", "the keys of the editor on the bottom row", decimal_legend,
+     LegendJoin::same_group},
+    {KeyMatch::extended(scan::f3), "F3", "save the map under a name you confirm", save,
+     LegendJoin::same_group},
+    {KeyMatch::extended(scan::f5), "F5", "search, or search and replace", start_search,
+     LegendJoin::same_group},
+    {KeyMatch::extended(scan::up), "", "draw the editor again", redraw},
+    {KeyMatch::extended(scan::down), "", "draw the editor again", redraw},
+    {KeyMatch::extended(scan::right), "", "draw the editor again", redraw},
 };
 
 // Binary editing's keys, in the order of its F2 legend.
 const KeyRow<ValueEditor> ValueEditor::k_binary_keys[] = {
-    {KeyMatch::ordinary('0'), "0", type_bit},
-    {KeyMatch::ordinary('1'), "1", type_bit, LegendJoin::same_group},
-    {KeyMatch::ordinary('-'), "-", negate},
-    {KeyMatch::extended(scan::left), k_left_text, bit_left},
-    {KeyMatch::extended(scan::right), k_right_text, bit_right, LegendJoin::same_group},
-    {KeyMatch::ordinary(key::tab), "TAB", to_decimal},
-    {KeyMatch::ordinary(key::space), "SPACE", flip_bit},
-    {KeyMatch::extended(scan::del), "DEL", clear_value},
-    {KeyMatch::ordinary(key::backspace), "BCKSPC", clear_value},
-    {KeyMatch::ordinary(key::enter), "ENTER", commit_value},
-    {KeyMatch::ordinary(key::esc), "ESC", cancel},
-    {KeyMatch::letter('q'), "Q", quit},
-    {KeyMatch::extended(scan::f1), "F1", help_then_draw},
-    {KeyMatch::extended(scan::f2), "F2", binary_legend, LegendJoin::same_group},
-    {KeyMatch::extended(scan::f3), "F3", save_then_draw, LegendJoin::same_group},
+    {KeyMatch::ordinary('0'), "0", "set the bit under the cursor to 0 or 1", type_bit},
+    {KeyMatch::ordinary('1'), "1", "set the bit under the cursor to 0 or 1", type_bit,
+     LegendJoin::same_group},
+    {KeyMatch::ordinary('-'), "-", "change the sign", negate},
+    {KeyMatch::extended(scan::left), k_left_text, "move the bit cursor", bit_left},
+    {KeyMatch::extended(scan::right), k_right_text, "move the bit cursor", bit_right,
+     LegendJoin::same_group},
+    {KeyMatch::ordinary(key::tab), "TAB", "back to the decimal number", to_decimal},
+    {KeyMatch::ordinary(key::space), "SPACE", "toggle the bit under the cursor", flip_bit},
+    {KeyMatch::extended(scan::del), "DEL", "set the new value to 0", clear_value},
+    {KeyMatch::ordinary(key::backspace), "BCKSPC", "set the new value to 0", clear_value},
+    {KeyMatch::ordinary(key::enter), "ENTER", "store the new value", commit_value},
+    {KeyMatch::ordinary(key::esc), "ESC", "leave without storing", cancel},
+    {KeyMatch::letter('q'), "Q", "quit (asks to save changes)", quit},
+    {KeyMatch::extended(scan::f1), "F1", "help", help_then_draw},
+    {KeyMatch::extended(scan::f2), "F2", "the keys of the editor on the bottom row", binary_legend,
+     LegendJoin::same_group},
+    {KeyMatch::extended(scan::f3), "F3", "save the map under a name you confirm", save_then_draw,
+     LegendJoin::same_group},
 };
 
 ValueEditor::Step ValueEditor::prompt_decimal() {
@@ -177,6 +185,11 @@ ValueEditor::Step ValueEditor::binary_editing() {
   }
   return next_;
 }
+std::vector<KeyLine> ValueEditor::key_lines(bool binary) {
+  return binary ? quarrix::key_lines<ValueEditor>(k_binary_keys)
+                : quarrix::key_lines<ValueEditor>(k_decimal_keys);
+}
+
 KeyNext ValueEditor::decimal_legend(ValueEditor& e, const Key&) {
   show_legend(e.con_, key_legend<ValueEditor>(k_decimal_keys));
   return KeyNext::redraw;
@@ -188,3 +201,11 @@ KeyNext ValueEditor::binary_legend(ValueEditor& e, const Key&) {
 }
 
 }  // namespace quarrix::value_editing
+
+namespace quarrix {
+
+std::vector<KeyLine> value_editor_key_lines(bool binary) {
+  return value_editing::ValueEditor::key_lines(binary);
+}
+
+}  // namespace quarrix

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "console/colours.h"
 #include "console/key_table.h"
@@ -35,6 +36,9 @@ class ValueEditor {
   // Inline, as the steps it takes on every hit of a search run: all are defined in
   // value_editor.cpp, the one file that runs the editor.
   inline EditorEnd run();
+
+  // The keys of decimal or of binary editing, a line per description.
+  static std::vector<KeyLine> key_lines(bool binary);
 
  private:
   enum class Step { start, redraw, poll, binary, commit, done };

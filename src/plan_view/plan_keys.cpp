@@ -1,8 +1,10 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/colours.h"
+#include "console/key_table.h"
 #include "document/field_catalogue.h"
 #include "plan_view/plan_screen.h"
 
@@ -10,78 +12,84 @@ namespace quarrix {
 
 namespace {
 
-enum class PlanNext { stay, choose, leave };
-
-// One row of the plan view's keys: what F1 lists and what the key does.
-struct PlanKey {
-  std::array<Key, 4> keys;
-  std::string_view names;   // as F1 lists them
-  std::string_view action;  // ditto; "%" stands for the current type's name
-  PlanNext (*act)(PlanScreen&, Key);
+// The plan and what its loop is to do when a key has left it.
+struct PlanLoop {
+  PlanScreen& screen;
+  bool chosen = false;  // Enter: back on the object under the centre
 };
 
-constexpr Key k_none{-1, true};
-
-PlanNext pan(PlanScreen& s, Key k) {
-  s.pan(k.is_ext(scan::right)  ? 1
-        : k.is_ext(scan::left) ? -1
-                               : 0,
-        k.is_ext(scan::down) ? 1
-        : k.is_ext(scan::up) ? -1
-                             : 0);
-  return PlanNext::stay;
+KeyNext pan(PlanLoop& p, const Key& k) {
+  p.screen.pan(k.is_ext(scan::right)  ? 1
+               : k.is_ext(scan::left) ? -1
+                                      : 0,
+               k.is_ext(scan::down) ? 1
+               : k.is_ext(scan::up) ? -1
+                                    : 0);
+  return KeyNext::redraw;
 }
 
-const std::array<PlanKey, 8> k_plan_keys = {{
-    {{extended_key(scan::up), extended_key(scan::down), extended_key(scan::left),
-      extended_key(scan::right)},
-     "\x18 \x19 \x1B \x1A",
-     "move a quarter screen",
-     pan},
-    {{ordinary_key('+'), k_none, k_none, k_none},
-     "+",
-     "zoom in",
-     [](PlanScreen& s, Key) {
-       s.zoom_in();
-       return PlanNext::stay;
-     }},
-    {{ordinary_key('-'), k_none, k_none, k_none},
-     "-",
-     "zoom out",
-     [](PlanScreen& s, Key) {
-       s.zoom_out();
-       return PlanNext::stay;
-     }},
-    {{extended_key(scan::home), k_none, k_none, k_none},
-     "Home",
-     "the walls and what lies near them",
-     [](PlanScreen& s, Key) {
-       s.fit_map();
-       return PlanNext::stay;
-     }},
-    {{ordinary_key(key::tab), extended_key(scan::pgdn), k_none, k_none},
-     "Tab  PgDn",
-     "next %",
-     [](PlanScreen& s, Key) {
-       s.step(1);
-       return PlanNext::stay;
-     }},
-    {{extended_key(scan::shift_tab), extended_key(scan::pgup), k_none, k_none},
-     "Shift+Tab  PgUp",
-     "previous %",
-     [](PlanScreen& s, Key) {
-       s.step(-1);
-       return PlanNext::stay;
-     }},
-    {{ordinary_key(key::enter), k_none, k_none, k_none},
-     "Enter",
-     "to the browser, on the % under the centre",
-     [](PlanScreen&, Key) { return PlanNext::choose; }},
-    {{ordinary_key(key::esc), extended_key(scan::f6), k_none, k_none},
-     "Esc  F6",
-     "to the browser as it was",
-     [](PlanScreen&, Key) { return PlanNext::leave; }},
-}};
+KeyNext next_object(PlanLoop& p, const Key&) {
+  p.screen.step(1);
+  return KeyNext::redraw;
+}
+
+KeyNext previous_object(PlanLoop& p, const Key&) {
+  p.screen.step(-1);
+  return KeyNext::redraw;
+}
+
+KeyNext back_as_it_was(PlanLoop&, const Key&) {
+  return KeyNext::leave;
+}
+
+// The plan view has no legend: its F1 box lists these rows, a line for each
+// description, "%" standing for the current type's name.
+constexpr KeyRow<PlanLoop> k_plan_keys[] = {
+    {KeyMatch::extended(scan::up), "", "move a quarter screen", pan, LegendJoin::new_group,
+     KeyOrigin::added},
+    {KeyMatch::extended(scan::down), "", "move a quarter screen", pan, LegendJoin::new_group,
+     KeyOrigin::added},
+    {KeyMatch::extended(scan::left), "", "move a quarter screen", pan, LegendJoin::new_group,
+     KeyOrigin::added},
+    {KeyMatch::extended(scan::right), "", "move a quarter screen", pan, LegendJoin::new_group,
+     KeyOrigin::added},
+    {KeyMatch::ordinary('+'), "", "zoom in",
+     [](PlanLoop& p, const Key&) {
+       p.screen.zoom_in();
+       return KeyNext::redraw;
+     },
+     LegendJoin::new_group, KeyOrigin::added},
+    {KeyMatch::ordinary('-'), "", "zoom out",
+     [](PlanLoop& p, const Key&) {
+       p.screen.zoom_out();
+       return KeyNext::redraw;
+     },
+     LegendJoin::new_group, KeyOrigin::added},
+    {KeyMatch::extended(scan::home), "", "the walls and what lies near them",
+     [](PlanLoop& p, const Key&) {
+       p.screen.fit_map();
+       return KeyNext::redraw;
+     },
+     LegendJoin::new_group, KeyOrigin::added},
+    {KeyMatch::ordinary(key::tab), "", "next %", next_object, LegendJoin::new_group,
+     KeyOrigin::added},
+    {KeyMatch::extended(scan::pgdn), "", "next %", next_object, LegendJoin::new_group,
+     KeyOrigin::added},
+    {KeyMatch::extended(scan::shift_tab), "", "previous %", previous_object, LegendJoin::new_group,
+     KeyOrigin::added},
+    {KeyMatch::extended(scan::pgup), "", "previous %", previous_object, LegendJoin::new_group,
+     KeyOrigin::added},
+    {KeyMatch::ordinary(key::enter), "", "to the browser, on the % under the centre",
+     [](PlanLoop& p, const Key&) {
+       p.chosen = true;
+       return KeyNext::leave;
+     },
+     LegendJoin::new_group, KeyOrigin::added},
+    {KeyMatch::ordinary(key::esc), "", "to the browser as it was", back_as_it_was,
+     LegendJoin::new_group, KeyOrigin::added},
+    {KeyMatch::extended(scan::f6), "", "to the browser as it was", back_as_it_was,
+     LegendJoin::new_group, KeyOrigin::added},
+};
 
 // The box of the plan view's keys and colours, over the plan until a key is pressed.
 constexpr int k_box_top = 4, k_box_left = 6, k_box_width = 70;
@@ -107,7 +115,8 @@ void show_plan_keys(TextConsole& con, ObjectType type) {
       {"@ start", colour::yellow, colour::black},
       {"centre", colour::light_grey, colour::blue},
   }};
-  const int height = 2 + 1 + static_cast<int>(k_plan_keys.size()) + 1 + 2 + 1 + 1;
+  const std::vector<KeyLine> lines = key_lines<PlanLoop>(k_plan_keys);
+  const int height = 2 + 1 + static_cast<int>(lines.size()) + 1 + 2 + 1 + 1;
   const std::string rule(k_box_width - 2, '\xC4');
   const std::string inside(k_box_width - 2, ' ');
   con.set_colours(colour::yellow, colour::black);
@@ -118,9 +127,10 @@ void show_plan_keys(TextConsole& con, ObjectType type) {
   int row = k_box_top + 1;
   con.write_at(row, k_box_left + 2, "Plan view keys:", colour::light_cyan, colour::black);
   row += 2;
-  for (const PlanKey& k : k_plan_keys) {
-    con.write_at(row, k_box_left + 3, k.names, colour::light_green, colour::black);
-    con.write_at(row, k_box_left + 21, with_type(k.action, type), colour::white, colour::black);
+  for (const KeyLine& line : lines) {
+    con.write_at(row, k_box_left + 3, screen_key_names(line), colour::light_green, colour::black);
+    con.write_at(row, k_box_left + 21, with_type(line.description, type), colour::white,
+                 colour::black);
     ++row;
   }
   ++row;
@@ -139,15 +149,11 @@ void show_plan_keys(TextConsole& con, ObjectType type) {
   con.wait_key();
 }
 
-const PlanKey* find_key(Key k) {
-  for (const PlanKey& row : k_plan_keys)
-    for (const Key& listed : row.keys)
-      if (listed == k)
-        return &row;
-  return nullptr;
-}
-
 }  // namespace
+
+std::vector<KeyLine> plan_key_lines() {
+  return key_lines<PlanLoop>(k_plan_keys);
+}
 
 PlanViewEnd run_plan_view(TextConsole& console, MapDocument& doc, ObjectType type, int object) {
   const auto& grid = console.grid().cells;
@@ -158,6 +164,7 @@ PlanViewEnd run_plan_view(TextConsole& console, MapDocument& doc, ObjectType typ
   const int bg = console.background();
 
   PlanScreen screen(console, doc, type, object);
+  PlanLoop loop{screen};
   PlanViewEnd end;
   bool redraw = true;
   // Whenever the picture moves as one, clearing the terminal and drawing it whole costs
@@ -172,22 +179,21 @@ PlanViewEnd run_plan_view(TextConsole& console, MapDocument& doc, ObjectType typ
       show_plan_keys(console, type);
       continue;
     }
-    const PlanKey* listed = find_key(k);
+    const auto* listed = find_key_row<PlanLoop>(k_plan_keys, k);
     if (listed == nullptr) {
       redraw = false;
       continue;
     }
     const PlanView seen = screen.view();
-    const PlanNext next = listed->act(screen, k);
+    const KeyNext next = listed->handler(loop, k);
     if (screen.view() != seen)
       console.repaint_whole();
-    if (next == PlanNext::choose) {
-      end.chosen = true;
-      end.object = screen.under_centre() >= 0 ? screen.under_centre() : screen.object();
+    if (next == KeyNext::leave) {
+      end.chosen = loop.chosen;
+      if (loop.chosen)
+        end.object = screen.under_centre() >= 0 ? screen.under_centre() : screen.object();
       break;
     }
-    if (next == PlanNext::leave)
-      break;
   }
   console.repaint_whole();
   console.write_cells(1, 1, under);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/key_table.h"
 #include "console/text_console.h"
 #include "document/map_document.h"
 #include "plan_view/dot_canvas.h"
@@ -96,5 +97,8 @@ struct PlanViewEnd {
 // The plan view over the whole screen, centred on the object, until Esc, F6 or Enter;
 // the screen, the cursor and the colours are put back as they were.
 PlanViewEnd run_plan_view(TextConsole& console, MapDocument& doc, ObjectType type, int object);
+
+// The plan view's keys, as its F1 box lists them ("%" stands for the type's name).
+std::vector<KeyLine> plan_key_lines();
 
 }  // namespace quarrix

@@ -83,26 +83,28 @@ KeyNext form_legend(ProgramState& ps, const Key&);
 
 // The form's keys, in the order of its F2 legend (see console/key_table.h).
 constexpr KeyRow<ProgramState> k_form_keys[] = {
-    {KeyMatch::extended(scan::right), k_right_text, activate},
-    {KeyMatch::extended(scan::up), k_up_text, move_cursor, LegendJoin::same_group},
-    {KeyMatch::extended(scan::down), k_down_text, move_cursor, LegendJoin::same_group},
-    {KeyMatch::ordinary(key::tab), "TAB", move_cursor},
-    {KeyMatch::ordinary(key::space), "SPACE", activate},
-    {KeyMatch::ordinary(key::enter), "ENTER", activate},
-    {KeyMatch::ordinary(key::esc), "ESC",
+    {KeyMatch::extended(scan::right), k_right_text, "open the editor of a marked option", activate},
+    {KeyMatch::extended(scan::up), k_up_text, "the option above", move_cursor,
+     LegendJoin::same_group},
+    {KeyMatch::extended(scan::down), k_down_text, "the next option", move_cursor,
+     LegendJoin::same_group},
+    {KeyMatch::ordinary(key::tab), "TAB", "the next option", move_cursor},
+    {KeyMatch::ordinary(key::space), "SPACE", "mark the option or open its editor", activate},
+    {KeyMatch::ordinary(key::enter), "ENTER", "mark the option or open its editor", activate},
+    {KeyMatch::ordinary(key::esc), "ESC", "back to the browser",
      [](ProgramState& ps, const Key&) {
        back_to_browser(ps);
        return KeyNext::leave;
      }},
-    {KeyMatch::letter('q'), "Q",
+    {KeyMatch::letter('q'), "Q", "quit (asks to save changes)",
      [](ProgramState& ps, const Key&) -> KeyNext {
        restore_screen_box(ps.console, ps.box_record);
        ps.console.set_colours(colour::black, colour::black);
        blank_rows(ps.console, 9, 16);
        ps.screens.quit(ps);
      }},
-    {KeyMatch::extended(scan::f2), "F2", form_legend},
-    {KeyMatch::extended(scan::f5), "F5",
+    {KeyMatch::extended(scan::f2), "F2", "the keys of the form on the bottom row", form_legend},
+    {KeyMatch::extended(scan::f5), "F5", "run the search",
      [](ProgramState& ps, const Key&) {
        run_search(ps);
        return KeyNext::leave;
@@ -116,6 +118,10 @@ KeyNext form_legend(ProgramState& ps, const Key&) {
 }
 
 }  // namespace
+
+std::vector<KeyLine> search_form_key_lines() {
+  return key_lines<ProgramState>(k_form_keys);
+}
 
 void open_search_form(ProgramState& ps) {
   TextConsole& con = ps.console;

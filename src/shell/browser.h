@@ -5,6 +5,7 @@
 
 #include "console/colours.h"
 #include "console/glyphs.h"
+#include "console/key_table.h"
 #include "console/screen_box.h"
 #include "console/screen_rows.h"
 #include "state/program_exit.h"
@@ -42,6 +43,8 @@ void switch_type(ProgramState& ps, ObjectType type);
 // Pop-ups of the shell.
 void show_help(ProgramState& ps);
 void jump_prompt(ProgramState& ps);
+// The jump prompt's keys, a line per description.
+std::vector<KeyLine> jump_key_lines();
 void save_map_as(ProgramState& ps);
 // The rows of the save box that show `message` (why a save failed, or a question): one
 // when it fits, else two, each 55 columns.

@@ -43,22 +43,33 @@ KeyNext no_objects_type(ProgramState& ps, const Key& k) {
   return ps.object_count(t) > 0 ? KeyNext::leave : KeyNext::redraw;
 }
 
+// What keys common to several screens do.
+constexpr std::string_view k_leave_text = "leave the map (asks to save changes) and choose another";
+constexpr std::string_view k_quit_text = "quit (asks to save changes)";
+constexpr std::string_view k_types_text = "show sectors, walls, sprites";
+constexpr std::string_view k_help_text = "help";
+constexpr std::string_view k_legend_text = "the keys of the current screen on the bottom row";
+constexpr std::string_view k_save_text = "save the map under a name you confirm";
+
 // The keys while the current type has no objects. Add a key here as a row.
 constexpr KeyRow<ProgramState> k_no_objects_keys[] = {
-    {KeyMatch::ordinary(key::esc), "ESC",
+    {KeyMatch::ordinary(key::esc), "ESC", k_leave_text,
      [](ProgramState& ps, const Key&) -> KeyNext { leave_map(ps); }},
-    {KeyMatch::letter('q'), "Q", [](ProgramState& ps, const Key&) -> KeyNext { quit_program(ps); }},
-    {KeyMatch::extended(scan::alt_1), "ALT1", no_objects_type},
-    {KeyMatch::extended(scan::alt_2), "ALT2", no_objects_type, LegendJoin::same_group},
-    {KeyMatch::extended(scan::alt_3), "ALT3", no_objects_type, LegendJoin::same_group},
-    {KeyMatch::extended(scan::f1), "F1",
+    {KeyMatch::letter('q'), "Q", k_quit_text,
+     [](ProgramState& ps, const Key&) -> KeyNext { quit_program(ps); }},
+    {KeyMatch::extended(scan::alt_1), "ALT1", k_types_text, no_objects_type},
+    {KeyMatch::extended(scan::alt_2), "ALT2", k_types_text, no_objects_type,
+     LegendJoin::same_group},
+    {KeyMatch::extended(scan::alt_3), "ALT3", k_types_text, no_objects_type,
+     LegendJoin::same_group},
+    {KeyMatch::extended(scan::f1), "F1", k_help_text,
      [](ProgramState& ps, const Key&) {
        blank_title(ps);
        show_help(ps);
        return KeyNext::stay;
      }},
-    {KeyMatch::extended(scan::f2), "F2", no_objects_legend, LegendJoin::same_group},
-    {KeyMatch::extended(scan::f3), "F3",
+    {KeyMatch::extended(scan::f2), "F2", k_legend_text, no_objects_legend, LegendJoin::same_group},
+    {KeyMatch::extended(scan::f3), "F3", k_save_text,
      [](ProgramState& ps, const Key&) {
        blank_title(ps);
        save_map_as(ps);
@@ -173,69 +184,87 @@ KeyNext open_plan_view(ProgramState& ps, const Key&) {
 
 KeyNext browser_legend(ProgramState& ps, const Key&);
 
+constexpr std::string_view k_arrows_text = "the first shows the field selection, then they move it";
+
 // The browser's keys, in the order of its F2 legend. A new key is a new row: its key, its
 // legend text ("" to leave the legend as it is; LegendJoin::same_group to follow the text
-// before it after one blank, as in "F1 F2 F3"), and a handler returning what the loop
-// does next: stay (wait for the next key), redraw (the highlight again, then wait).
-// Leaving the map and quitting throw; the browser itself never returns.
+// before it after one blank, as in "F1 F2 F3"), its description, and a handler returning
+// what the loop does next: stay (wait for the next key), redraw (the highlight again,
+// then wait); KeyOrigin::added puts it on F1's "More keys" page. Leaving the map and
+// quitting throw; the browser itself never returns.
 constexpr KeyRow<ProgramState> k_browser_keys[] = {
-    {KeyMatch::ordinary('+'), "+", next_object},
-    {KeyMatch::ordinary('-'), "-", previous_object, LegendJoin::same_group},
-    {KeyMatch::extended(scan::pgup), "pgup", next_object},
-    {KeyMatch::extended(scan::pgdn), "pgdn", previous_object, LegendJoin::same_group},
-    {KeyMatch::letter('j'), "J",
+    {KeyMatch::ordinary('+'), "+", "next object", next_object},
+    {KeyMatch::ordinary('-'), "-", "previous object", previous_object, LegendJoin::same_group},
+    {KeyMatch::extended(scan::pgup), "pgup", "next object", next_object},
+    {KeyMatch::extended(scan::pgdn), "pgdn", "previous object", previous_object,
+     LegendJoin::same_group},
+    {KeyMatch::letter('j'), "J", "jump to an object by number",
      [](ProgramState& ps, const Key&) {
        jump_prompt(ps);
        return KeyNext::redraw;
      }},
-    {KeyMatch::letter('g'), "G", follow_link_key, LegendJoin::same_group},
-    {KeyMatch::ordinary(key::backspace), "", go_back_key},
-    {KeyMatch::extended(scan::left), k_left_text, move_selection},
-    {KeyMatch::extended(scan::right), k_right_text, move_selection, LegendJoin::same_group},
-    {KeyMatch::extended(scan::up), k_up_text, move_selection, LegendJoin::same_group},
-    {KeyMatch::extended(scan::down), k_down_text, move_selection, LegendJoin::same_group},
-    {KeyMatch::ordinary(key::enter), "ENTER", edit_selected_field},
-    {KeyMatch::none(), "E", nullptr},
-    {KeyMatch::ordinary(key::esc), "ESC",
+    {KeyMatch::letter('g'), "G",
+     "go where the selected field leads, or to the object's parent (a wall's or sprite's "
+     "sector, a sector's first wall); on a lotag or hitag, the objects that share its value",
+     follow_link_key, LegendJoin::same_group, KeyOrigin::added},
+    {KeyMatch::ordinary(key::backspace), "", "go back along the trail of G jumps", go_back_key,
+     LegendJoin::new_group, KeyOrigin::added},
+    {KeyMatch::extended(scan::left), k_left_text, k_arrows_text, move_selection},
+    {KeyMatch::extended(scan::right), k_right_text, k_arrows_text, move_selection,
+     LegendJoin::same_group},
+    {KeyMatch::extended(scan::up), k_up_text, k_arrows_text, move_selection,
+     LegendJoin::same_group},
+    {KeyMatch::extended(scan::down), k_down_text, k_arrows_text, move_selection,
+     LegendJoin::same_group},
+    {KeyMatch::ordinary(key::enter), "ENTER", "edit the selected field", edit_selected_field},
+    {KeyMatch::none(), "E", "named in the legend; does nothing", nullptr},
+    {KeyMatch::ordinary(key::esc), "ESC", k_leave_text,
      [](ProgramState& ps, const Key&) -> KeyNext { leave_map(ps); }},
-    {KeyMatch::letter('q'), "Q", [](ProgramState& ps, const Key&) -> KeyNext { quit_program(ps); }},
-    {KeyMatch::extended(scan::alt_1), "ALT1", show_type},
-    {KeyMatch::extended(scan::alt_2), "ALT2", show_type, LegendJoin::same_group},
-    {KeyMatch::extended(scan::alt_3), "ALT3", show_type, LegendJoin::same_group},
-    {KeyMatch::extended(scan::f1), "F1",
+    {KeyMatch::letter('q'), "Q", k_quit_text,
+     [](ProgramState& ps, const Key&) -> KeyNext { quit_program(ps); }},
+    {KeyMatch::extended(scan::alt_1), "ALT1", k_types_text, show_type},
+    {KeyMatch::extended(scan::alt_2), "ALT2", k_types_text, show_type, LegendJoin::same_group},
+    {KeyMatch::extended(scan::alt_3), "ALT3", k_types_text, show_type, LegendJoin::same_group},
+    {KeyMatch::extended(scan::f1), "F1", k_help_text,
      [](ProgramState& ps, const Key&) {
        show_help(ps);
        return select_fields(ps);
      }},
-    {KeyMatch::extended(scan::f2), "F2", browser_legend, LegendJoin::same_group},
-    {KeyMatch::extended(scan::f3), "F3",
+    {KeyMatch::extended(scan::f2), "F2", k_legend_text, browser_legend, LegendJoin::same_group},
+    {KeyMatch::extended(scan::f3), "F3", k_save_text,
      [](ProgramState& ps, const Key&) {
        save_map_as(ps);
        return select_fields(ps);
      },
      LegendJoin::same_group},
     {KeyMatch::extended(scan::f4), "",
+     "the problems of the open map, as --check finds them; in the list M mends the chosen "
+     "problem, A all that can be mended",
      [](ProgramState& ps, const Key&) {
        show_check_list(ps);
        return KeyNext::redraw;
-     }},
-    {KeyMatch::extended(scan::f5), "F5",
+     },
+     LegendJoin::new_group, KeyOrigin::added},
+    {KeyMatch::extended(scan::f5), "F5", "search, or search and replace",
      [](ProgramState& ps, const Key&) {
        search(ps);
        return KeyNext::redraw;
      },
      LegendJoin::same_group},
-    {KeyMatch::extended(scan::f6), "", open_plan_view},
-    {KeyMatch::letter('u'), "",
+    {KeyMatch::extended(scan::f6), "", "the plan view: the map from above", open_plan_view,
+     LegendJoin::new_group, KeyOrigin::added},
+    {KeyMatch::letter('u'), "", "undo the latest change (one edit, or a whole search run)",
      [](ProgramState& ps, const Key&) {
        undo_key(ps);
        return KeyNext::redraw;
-     }},
-    {KeyMatch::ordinary(key::ctrl_r), "",
+     },
+     LegendJoin::new_group, KeyOrigin::added},
+    {KeyMatch::ordinary(key::ctrl_r), "", "redo the change undone last",
      [](ProgramState& ps, const Key&) {
        redo_key(ps);
        return KeyNext::redraw;
-     }},
+     },
+     LegendJoin::new_group, KeyOrigin::added},
 };
 
 KeyNext browser_legend(ProgramState& ps, const Key&) {
@@ -252,6 +281,14 @@ KeyNext browser_key(ProgramState& ps, const Key& k) {
 }
 
 }  // namespace
+
+std::vector<KeyLine> browser_key_lines() {
+  return key_lines<ProgramState>(k_browser_keys);
+}
+
+std::vector<KeyLine> no_objects_key_lines() {
+  return key_lines<ProgramState>(k_no_objects_keys);
+}
 
 int field_right(int f, int n) {
   return f + 1 > n ? 1 : f + 1;

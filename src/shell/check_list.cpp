@@ -351,57 +351,66 @@ KeyNext check_list_legend(CheckList& c, const Key&);
 
 // The box's keys, in the order of its F2 legend (see console/key_table.h).
 constexpr KeyRow<CheckList> k_check_list_keys[] = {
-    {KeyMatch::extended(scan::up), k_up_text,
-     [](CheckList& c, const Key&) { return move_by(c, -1); }},
-    {KeyMatch::extended(scan::down), k_down_text,
-     [](CheckList& c, const Key&) { return move_by(c, 1); }, LegendJoin::same_group},
-    {KeyMatch::extended(scan::pgup), "pgup",
-     [](CheckList& c, const Key&) { return move_by(c, -k_list_rows); }},
-    {KeyMatch::extended(scan::pgdn), "pgdn",
-     [](CheckList& c, const Key&) { return move_by(c, k_list_rows); }, LegendJoin::same_group},
-    {KeyMatch::extended(scan::home), "home",
+    {KeyMatch::extended(scan::up), k_up_text, "the problem above, below",
+     [](CheckList& c, const Key&) { return move_by(c, -1); }, LegendJoin::new_group,
+     KeyOrigin::added},
+    {KeyMatch::extended(scan::down), k_down_text, "the problem above, below",
+     [](CheckList& c, const Key&) { return move_by(c, 1); }, LegendJoin::same_group,
+     KeyOrigin::added},
+    {KeyMatch::extended(scan::pgup), "pgup", "a box of problems up, down",
+     [](CheckList& c, const Key&) { return move_by(c, -k_list_rows); }, LegendJoin::new_group,
+     KeyOrigin::added},
+    {KeyMatch::extended(scan::pgdn), "pgdn", "a box of problems up, down",
+     [](CheckList& c, const Key&) { return move_by(c, k_list_rows); }, LegendJoin::same_group,
+     KeyOrigin::added},
+    {KeyMatch::extended(scan::home), "home", "the first, the last problem",
      [](CheckList& c, const Key&) {
        c.select(0);
        return KeyNext::stay;
-     }},
-    {KeyMatch::extended(scan::end), "end",
+     },
+     LegendJoin::new_group, KeyOrigin::added},
+    {KeyMatch::extended(scan::end), "end", "the first, the last problem",
      [](CheckList& c, const Key&) {
        c.select(c.count() - 1);
        return KeyNext::stay;
      },
-     LegendJoin::same_group},
+     LegendJoin::same_group, KeyOrigin::added},
     {KeyMatch::ordinary(key::enter), "ENTER",
+     "the problem's object in the browser, its field selected",
      [](CheckList& c, const Key&) {
        c.go_to_selected();
        return KeyNext::leave;
-     }},
-    {KeyMatch::letter('m'), "M",
+     },
+     LegendJoin::new_group, KeyOrigin::added},
+    {KeyMatch::letter('m'), "M", "mend the chosen problem",
      [](CheckList& c, const Key&) {
        c.mend_selected();
        return KeyNext::stay;
-     }},
-    {KeyMatch::letter('a'), "A",
+     },
+     LegendJoin::new_group, KeyOrigin::added},
+    {KeyMatch::letter('a'), "A", "mend every problem that can be mended, after a question",
      [](CheckList& c, const Key&) {
        c.mend_all();
        return KeyNext::stay;
      },
-     LegendJoin::same_group},
-    {KeyMatch::ordinary(key::esc), "ESC",
+     LegendJoin::same_group, KeyOrigin::added},
+    {KeyMatch::ordinary(key::esc), "ESC", "close the list",
      [](CheckList& c, const Key&) {
        c.close();
        return KeyNext::leave;
      }},
-    {KeyMatch::letter('q'), "Q",
+    {KeyMatch::letter('q'), "Q", "quit (asks to save changes)",
      [](CheckList& c, const Key&) -> KeyNext {
        c.close();
        quit_program(c.state());
      }},
-    {KeyMatch::extended(scan::f1), "F1",
+    {KeyMatch::extended(scan::f1), "F1", "help",
      [](CheckList& c, const Key&) {
        c.help();
        return KeyNext::stay;
      }},
-    {KeyMatch::extended(scan::f2), "F2", check_list_legend, LegendJoin::same_group},
+    {KeyMatch::extended(scan::f2), "F2", "the keys of the list on the bottom row",
+     check_list_legend, LegendJoin::same_group},
 };
 
 KeyNext check_list_legend(CheckList& c, const Key&) {
@@ -425,6 +434,10 @@ void CheckList::run() {
 }
 
 }  // namespace
+
+std::vector<KeyLine> check_list_key_lines() {
+  return key_lines<CheckList>(k_check_list_keys);
+}
 
 void show_check_list(ProgramState& ps) {
   MapMends mends = plan_mends(ps.doc.working_copy(), ps.doc.true_header);

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "shell/key_help.h"
+
 namespace quarrix {
 
 // Every option and key here is in the manual in the same words (a test holds them
@@ -52,29 +54,8 @@ std::string usage_text() {
          "  --help            show this text\n"
          "  --version         show the version\n"
          "\n"
-         "Keys of the browser:\n"
-         "  + PgUp            next object\n"
-         "  - PgDn            previous object\n"
-         "  Alt+1 Alt+2 Alt+3 show sectors, walls, sprites\n"
-         "  arrows            the first shows the field selection, then they move it\n"
-         "  Enter             edit the selected field\n"
-         "  J                 jump to an object by number\n"
-         "  G                 go where the selected field leads, or to the object's\n"
-         "                    parent (a wall's or sprite's sector, a sector's first wall);\n"
-         "                    on a lotag or hitag, the objects that share its value\n"
-         "  Backspace         go back along the trail of G jumps\n"
-         "  U u               undo the latest change (one edit, or a whole search run)\n"
-         "  Ctrl+R            redo the change undone last\n"
-         "  F1                help\n"
-         "  F2                the keys of the current screen on the bottom row\n"
-         "  F3                save the map under a name you confirm\n"
-         "  F4                the problems of the open map, as --check finds them; in\n"
-         "                    the list M mends the chosen problem, A all that can be\n"
-         "                    mended\n"
-         "  F5                search, or search and replace\n"
-         "  F6                the plan view: the map from above\n"
-         "  Esc               leave the map (asks to save changes) and choose another\n"
-         "  Q                 quit (asks to save changes)\n"
+         "Keys of the browser:\n" +
+         browser_keys_help_text() +
          "\n"
          "The manual: man quarrix, or QUARRIX.TXT (installed in share/doc/quarrix).\n";
 }

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "shell/browser.h"
+#include "shell/key_help.h"
 
 namespace quarrix {
 
@@ -60,7 +61,8 @@ void show_help(ProgramState& ps) {
   con.set_colours(colour::light_cyan, colour::cyan);
   con.wait_key();
   restore_screen_box(ps.console, ps.box_record);
-  con.set_colours(colour::light_grey, colour::black);
+  // Any key goes on to the keys that came after the first screens.
+  show_more_keys(ps);
 }
 
 }  // namespace quarrix

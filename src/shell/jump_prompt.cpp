@@ -38,40 +38,42 @@ KeyNext jump_legend(JumpPrompt& j, const Key&);
 
 // The prompt's keys, in the order of its F2 legend (see console/key_table.h).
 constexpr KeyRow<JumpPrompt> k_jump_keys[] = {
-    {KeyMatch::digits(), "0 1 2 3 4 5 6 7 8 9",
+    {KeyMatch::digits(), "0 1 2 3 4 5 6 7 8 9", "type the object's number",
      [](JumpPrompt& j, const Key& k) {
        j.typed = 10 * j.typed + (k.code - '0');
        if (j.typed >= j.count)
          j.typed = 0;
        return KeyNext::redraw;
      }},
-    {KeyMatch::extended(scan::left), k_left_text,
+    {KeyMatch::extended(scan::left), k_left_text, "remove the last digit",
      [](JumpPrompt& j, const Key&) {
        j.typed /= 10;
        return KeyNext::redraw;
      }},
-    {KeyMatch::extended(scan::del), "DEL", clear_number},
-    {KeyMatch::ordinary(key::backspace), "BCKSPC", clear_number},
-    {KeyMatch::ordinary(key::enter), "ENTER",
+    {KeyMatch::extended(scan::del), "DEL", "clear the number", clear_number},
+    {KeyMatch::ordinary(key::backspace), "BCKSPC", "clear the number", clear_number},
+    {KeyMatch::ordinary(key::enter), "ENTER", "show the object",
      [](JumpPrompt& j, const Key&) {
        j.ps.current_object = static_cast<int>(j.typed);
        j.ps.console.blank(k_row, 1, k_screen_cols);
        show_object(j.ps);
        return KeyNext::leave;
      }},
-    {KeyMatch::ordinary(key::esc), "ESC",
+    {KeyMatch::ordinary(key::esc), "ESC", "back to the browser",
      [](JumpPrompt& j, const Key&) {
        j.ps.console.blank(k_row, 1, k_screen_cols);
        return KeyNext::leave;
      }},
-    {KeyMatch::letter('q'), "Q", [](JumpPrompt& j, const Key&) -> KeyNext { quit_program(j.ps); }},
-    {KeyMatch::extended(scan::f1), "F1",
+    {KeyMatch::letter('q'), "Q", "quit (asks to save changes)",
+     [](JumpPrompt& j, const Key&) -> KeyNext { quit_program(j.ps); }},
+    {KeyMatch::extended(scan::f1), "F1", "help",
      [](JumpPrompt& j, const Key&) {
        show_help(j.ps);
        return KeyNext::redraw;
      }},
-    {KeyMatch::extended(scan::f2), "F2", jump_legend, LegendJoin::same_group},
-    {KeyMatch::extended(scan::f3), "F3",
+    {KeyMatch::extended(scan::f2), "F2", "the keys of the prompt on the bottom row", jump_legend,
+     LegendJoin::same_group},
+    {KeyMatch::extended(scan::f3), "F3", "save the map under a name you confirm",
      [](JumpPrompt& j, const Key&) {
        save_map_as(j.ps);
        return KeyNext::redraw;
@@ -85,6 +87,10 @@ KeyNext jump_legend(JumpPrompt& j, const Key&) {
 }
 
 }  // namespace
+
+std::vector<KeyLine> jump_key_lines() {
+  return key_lines<JumpPrompt>(k_jump_keys);
+}
 
 void jump_prompt(ProgramState& ps) {
   TextConsole& con = ps.console;

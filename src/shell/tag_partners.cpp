@@ -177,47 +177,55 @@ KeyNext tag_partners_legend(TagPartners& t, const Key&);
 
 // The box's keys, in the order of its F2 legend (see console/key_table.h).
 constexpr KeyRow<TagPartners> k_tag_partner_keys[] = {
-    {KeyMatch::extended(scan::up), k_up_text,
-     [](TagPartners& t, const Key&) { return move_by(t, -1); }},
-    {KeyMatch::extended(scan::down), k_down_text,
-     [](TagPartners& t, const Key&) { return move_by(t, 1); }, LegendJoin::same_group},
-    {KeyMatch::extended(scan::pgup), "pgup",
-     [](TagPartners& t, const Key&) { return move_by(t, -k_list_rows); }},
-    {KeyMatch::extended(scan::pgdn), "pgdn",
-     [](TagPartners& t, const Key&) { return move_by(t, k_list_rows); }, LegendJoin::same_group},
-    {KeyMatch::extended(scan::home), "home",
+    {KeyMatch::extended(scan::up), k_up_text, "the object above, below",
+     [](TagPartners& t, const Key&) { return move_by(t, -1); }, LegendJoin::new_group,
+     KeyOrigin::added},
+    {KeyMatch::extended(scan::down), k_down_text, "the object above, below",
+     [](TagPartners& t, const Key&) { return move_by(t, 1); }, LegendJoin::same_group,
+     KeyOrigin::added},
+    {KeyMatch::extended(scan::pgup), "pgup", "a box of objects up, down",
+     [](TagPartners& t, const Key&) { return move_by(t, -k_list_rows); }, LegendJoin::new_group,
+     KeyOrigin::added},
+    {KeyMatch::extended(scan::pgdn), "pgdn", "a box of objects up, down",
+     [](TagPartners& t, const Key&) { return move_by(t, k_list_rows); }, LegendJoin::same_group,
+     KeyOrigin::added},
+    {KeyMatch::extended(scan::home), "home", "the first, the last object",
      [](TagPartners& t, const Key&) {
        t.select(0);
        return KeyNext::stay;
-     }},
-    {KeyMatch::extended(scan::end), "end",
+     },
+     LegendJoin::new_group, KeyOrigin::added},
+    {KeyMatch::extended(scan::end), "end", "the first, the last object",
      [](TagPartners& t, const Key&) {
        t.select(t.count() - 1);
        return KeyNext::stay;
      },
-     LegendJoin::same_group},
+     LegendJoin::same_group, KeyOrigin::added},
     {KeyMatch::ordinary(key::enter), "ENTER",
+     "the chosen object in the browser, its tag selected, as a step of the G trail",
      [](TagPartners& t, const Key&) {
        t.choose();
        t.close();
        return KeyNext::leave;
-     }},
-    {KeyMatch::ordinary(key::esc), "ESC",
+     },
+     LegendJoin::new_group, KeyOrigin::added},
+    {KeyMatch::ordinary(key::esc), "ESC", "close the box",
      [](TagPartners& t, const Key&) {
        t.close();
        return KeyNext::leave;
      }},
-    {KeyMatch::letter('q'), "Q",
+    {KeyMatch::letter('q'), "Q", "quit (asks to save changes)",
      [](TagPartners& t, const Key&) -> KeyNext {
        t.close();
        quit_program(t.state());
      }},
-    {KeyMatch::extended(scan::f1), "F1",
+    {KeyMatch::extended(scan::f1), "F1", "help",
      [](TagPartners& t, const Key&) {
        t.help();
        return KeyNext::stay;
      }},
-    {KeyMatch::extended(scan::f2), "F2", tag_partners_legend, LegendJoin::same_group},
+    {KeyMatch::extended(scan::f2), "F2", "the keys of the box on the bottom row",
+     tag_partners_legend, LegendJoin::same_group},
 };
 
 KeyNext tag_partners_legend(TagPartners& t, const Key&) {
@@ -242,6 +250,10 @@ std::optional<BrowserPlace> TagPartners::run() {
 }
 
 }  // namespace
+
+std::vector<KeyLine> tag_partner_key_lines() {
+  return key_lines<TagPartners>(k_tag_partner_keys);
+}
 
 std::optional<BrowserPlace> show_tag_partners(ProgramState& ps) {
   const ObjectType type = ps.current_type;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
+#include "console/key_table.h"
 #include "state/program_state.h"
 
 namespace quarrix {
@@ -12,5 +14,8 @@ namespace quarrix {
 // chosen object's place (its tag field that holds the value) after Enter, nothing after
 // Esc or when there is no partner; the box is gone either way.
 std::optional<BrowserPlace> show_tag_partners(ProgramState& ps);
+
+// The box's keys, a line per description.
+std::vector<KeyLine> tag_partner_key_lines();
 
 }  // namespace quarrix

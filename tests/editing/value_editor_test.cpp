@@ -316,7 +316,7 @@ TEST(ValueEditor, HelpLeavesTheEditorRowsAsTheyWere) {
     EXPECT_EQ(cells(b.con, 13, 15, 50), "abs int sgn log log2 log10 sin cos tan asn acn atn");
     Bench after_help;
     after_help.show(ObjectType::wall, k_shade);
-    after_help.keys(std::string(mode) + " \"1\" F1 Space");
+    after_help.keys(std::string(mode) + " \"1\" F1 Space Esc");  // the help, "More keys"
     EXPECT_THROW(edit_field(after_help.ps), ScriptExhausted);
     // The help box is gone and every cell is back, caret row included.
     EXPECT_TRUE(after_help.con.grid() == without_help.con.grid()) << after_help.con.dump_text();

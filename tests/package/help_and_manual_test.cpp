@@ -1,4 +1,5 @@
-// `quarrix --help` and the manual say the same of every option and browser key.
+// `quarrix --help` and the manual say the same of every option and browser key, and
+// both say of each key what its row says (console/key_table.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "console/key_script.h"
 #include "shell/command_line.h"
+#include "shell/key_help.h"
 
 namespace quarrix {
 namespace {
@@ -125,6 +128,78 @@ TEST(HelpText, ListsEveryOptionAndKeyOfTheManual) {
           << "the manual lists \"" << tag << "\" under " << list.from << "; --help does not";
     }
   }
+}
+
+// Every screen's every key has a description of one line, and its name in the lists is
+// a key name of the key scripts for the key itself.
+TEST(KeyRows, EveryKeyOfEveryScreenHasADescriptionAndAName) {
+  for (const ScreenKeys& s : every_screens_keys()) {
+    EXPECT_FALSE(s.lines.empty()) << s.screen;
+    for (const KeyLine& line : s.lines) {
+      const std::string names = text_key_names(line);
+      EXPECT_FALSE(line.description.empty()) << s.screen << ": " << names;
+      EXPECT_EQ(line.description.find('\n'), std::string_view::npos) << line.description;
+      EXPECT_LE(line.description.size(), 200u) << line.description;  // a sentence, not a page
+      for (const KeyMatch& k : line.keys) {
+        if (k.is_digits())
+          continue;
+        const std::optional<Key> named = key_from_name(key_text_name(k));
+        ASSERT_TRUE(named.has_value()) << s.screen << ": " << key_text_name(k);
+        EXPECT_TRUE(k.matches(*named)) << s.screen << ": " << key_text_name(k);
+      }
+    }
+  }
+}
+
+// --help lists the browser's rows, a line per description, in the rows' order.
+TEST(KeyRows, HelpListsTheBrowsersKeysInTheirRowsWords) {
+  const std::vector<Entry> entries = help_section(usage_text(), "Keys of the browser:");
+  std::vector<KeyLine> lines;
+  for (const ScreenKeys& s : every_screens_keys())
+    if (s.screen == "Browser")
+      lines = s.lines;
+  ASSERT_EQ(entries.size(), lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(entries[i].name, text_key_names(lines[i]));
+    EXPECT_EQ(entries[i].description, std::string(lines[i].description));
+  }
+}
+
+// The manual holds every key of --help and of F1's "More keys" page in its row's words.
+TEST(KeyRows, TheManualDescribesEveryListedKeyInItsRowsWords) {
+  const std::string manual = manual_text();
+  ASSERT_FALSE(manual.empty()) << "the build makes QUARRIX.TXT";
+  for (const ScreenKeys& s : every_screens_keys())
+    for (const KeyLine& line : s.lines) {
+      if (s.screen != "Browser" && line.origin != KeyOrigin::added)
+        continue;
+      std::string text(line.description);
+      if (const auto p = text.find('%'); p != std::string::npos)
+        text.replace(p, 1, "object");
+      const std::string said = text_key_names(line) + " " + text;
+      EXPECT_NE(manual.find(said), std::string::npos)
+          << s.screen << ": the manual (docs/manual/quarrix.man) must say \"" << said << "\"";
+    }
+}
+
+// F1's "More keys" page lists each key that came later, each once, and nothing else.
+TEST(KeyRows, MoreKeysListsEveryKeyThatCameLater) {
+  std::vector<std::string> listed;
+  std::string screen;
+  for (const auto& page : more_keys_pages())
+    for (const MoreKeysRow& r : page) {
+      EXPECT_LE(r.text.size(), 59u) << r.text;
+      if (!r.heading.empty())
+        screen = r.heading;
+      else if (!r.names.empty())
+        listed.push_back(screen + ": " + r.names);
+    }
+  std::vector<std::string> added;
+  for (const ScreenKeys& s : every_screens_keys())
+    for (const KeyLine& line : s.lines)
+      if (line.origin == KeyOrigin::added)
+        added.push_back(std::string(s.screen) + ": " + screen_key_names(line));
+  EXPECT_EQ(listed, added);
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST_F(CheckListTest, EscAndEverythingBeforeItLeaveTheBrowserCellForCell) {
   make("bad-point2", "BAD.MAP");
   const std::string before = "Alt+2 \"+\" Right Right";
   const Played without = play("BAD.MAP", before);
-  for (const char* in_box : {"", "Down Down End Home PgDn PgUp Up", "F2 Down", "F1 Space Down",
+  for (const char* in_box : {"", "Down Down End Home PgDn PgUp Up", "F2 Down", "F1 Space Esc Down",
                              "x 7 Tab Left Right F3 F5"}) {
     const Played with = play("BAD.MAP", before + " F4 " + in_box + " Esc");
     EXPECT_EQ(with.end, ProgramEnd::script_exhausted) << in_box;

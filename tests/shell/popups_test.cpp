@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include "console/memory_backend.h"
 #include "editing/value_editor.h"
 #include "shell/browser.h"
+#include "shell/key_help.h"
 #include "shell/shell_screens.h"
 #include "support/file_size_limit.h"
 #include "support/map_builder.h"
@@ -158,14 +160,70 @@ TEST(Help, BoxTextsAndColours) {
   }
 }
 
+// The help box of the first screens, then "More keys": the keys that came later, per
+// screen, as their rows describe them.
+TEST(Help, AnyKeyGoesOnToTheKeysThatCameLater) {
+  const std::vector<std::vector<MoreKeysRow>> pages = more_keys_pages();
+  ASSERT_FALSE(pages.empty());
+  std::vector<std::string> shown;
+  std::string keys = "Space";  // past the help box
+  for (std::size_t page = 0; page < pages.size(); ++page, keys += " Space") {
+    SCOPED_TRACE(page);
+    Bench b;
+    b.keys(keys);
+    EXPECT_THROW(show_help(b.ps), ScriptExhausted);
+    const TextConsole& con = b.con;
+    EXPECT_EQ(cells(con, 1, 3, 11), " More keys ");
+    EXPECT_EQ(con.cell_attr(1, 1), attr(14, 3));
+    // Every row of the page as more_keys_pages() has it, in its place and colours.
+    int row = 2;
+    for (const MoreKeysRow& r : pages[page]) {
+      if (!r.heading.empty()) {
+        EXPECT_EQ(cells(con, row, 3, static_cast<int>(r.heading.size()) + 1), r.heading + ":");
+      }
+      EXPECT_EQ(cells(con, row, 5, static_cast<int>(r.names.size())), r.names) << row;
+      EXPECT_EQ(cells(con, row, 21, static_cast<int>(r.text.size())), r.text) << row;
+      if (!r.names.empty()) {
+        EXPECT_EQ(con.cell_attr(row, 5), attr(10, 3)) << r.names;
+        EXPECT_EQ(con.cell_attr(row, 21), attr(15, 3)) << r.names;
+        shown.push_back(r.names);
+      }
+      ++row;
+    }
+    EXPECT_EQ(cells(con, row, 1, 1), "\xC8");
+    // A page that others follow says so on its frame.
+    EXPECT_EQ(cells(con, row, 62, 15) == " any key: more ", page + 1 < pages.size());
+  }
+  // The browser's keys that came after its first screen, and the new screens' keys.
+  for (const char* names : {"G", "Backspace", "U", "Ctrl+R", "F4", "F6", "Enter", "M", "A",
+                            "Tab  PgDn", "Esc  F6", "PgUp  PgDn"})
+    EXPECT_NE(std::find(shown.begin(), shown.end(), names), shown.end()) << names;
+}
+
+// Esc closes "More keys" from any page; the last page closes on any key.
+TEST(Help, EscOrTheLastPageClosesTheKeysThatCameLater) {
+  const std::size_t pages = more_keys_pages().size();
+  std::string to_the_end = "Space";
+  for (std::size_t i = 0; i < pages; ++i)
+    to_the_end += " Space";
+  for (const std::string& keys : {std::string("Space Esc"), to_the_end}) {
+    Bench b;
+    const ScreenGrid before = b.con.grid();
+    b.keys(keys);
+    show_help(b.ps);
+    EXPECT_TRUE(b.con.script_empty()) << keys;
+    EXPECT_TRUE(b.con.grid() == before) << keys << "\n" << b.con.dump_text();
+  }
+}
+
 TEST(Help, PutsTheHighlightedValueBackInItsColours) {
   Bench b;
   const int row = field_row(k_ceilingz), col = field_value_column(k_ceilingz);
   ASSERT_EQ(b.con.cell_attr(row, col), attr(10, 4));
   const ScreenGrid before = b.con.grid();
-  b.keys("Enter");
+  b.keys("Enter Esc");  // the help box, then its "More keys" box
   show_help(b.ps);
-  EXPECT_TRUE(b.con.script_empty());  // the closing key is used up
+  EXPECT_TRUE(b.con.script_empty());  // the closing keys are used up
   EXPECT_TRUE(b.con.grid() == before) << b.con.dump_text();
   EXPECT_EQ(b.con.cell_attr(row, col), attr(10, 4));
   EXPECT_EQ(b.con.foreground(), 7);
@@ -185,7 +243,7 @@ const JumpCase k_jump_cases[] = {
     {120, "\"12\" \"0\" \"7\" Enter", 7},  {120, "Enter", 0},
     {120, "\"12\" Left \"5\" Enter", 15},  {120, "\"11\" Backspace \"7\" Enter", 7},
     {120, "\"11\" Del Enter", 0},          {120, "\"1\" \"x\" Home \"1\" Enter", 11},
-    {120, "\"1\" F2 \"1\" Enter", 11},     {120, "\"1\" F1 Space \"1\" Enter", 11},
+    {120, "\"1\" F2 \"1\" Enter", 11},     {120, "\"1\" F1 Space Esc \"1\" Enter", 11},
     {120, "\"1\" F3 Esc \"1\" Enter", 11}, {5000, "\"4999\" Enter", 4999},
     {5000, "\"49999\" Enter", 0},          {5000, "\"49999\" \"3\" Enter", 3},
 };

@@ -59,6 +59,9 @@ TEST_F(TerminalTypes, FunctionKeysActWhenTheTerminalTypeDoesNotMatch) {
   t.keys("F1");
   EXPECT_TRUE(t.wait_for("Function Keys:")) << t.screen();
   t.keys("Space");
+  EXPECT_TRUE(t.wait_for("More keys")) << t.screen();
+  t.keys("Escape");
+  ASSERT_TRUE(t.wait_gone("More keys")) << t.screen();
   t.keys("F2");
   EXPECT_TRUE(t.wait_for("ALT1 ALT2 ALT3  F1 F2 F3 F5")) << t.screen();
   EXPECT_EQ(t.screen().find("Function Keys:"), std::string::npos) << t.screen();
