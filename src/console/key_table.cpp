@@ -37,11 +37,15 @@ std::string extended_name(int scan_code) {
   for (const auto& [code, name] : k_extended_names)
     if (code == scan_code)
       return std::string(name);
+  // Appended, not "F" + text: GCC 12 -O3 sees that as an overlap.
+  std::string out;
   if (scan_code >= scan::f1 && scan_code <= scan::f10)
-    return "F" + std::to_string(scan_code - scan::f1 + 1);
-  if (scan_code >= scan::alt_1 && scan_code < scan::alt_1 + 9)
-    return "Alt+" + std::to_string(scan_code - scan::alt_1 + 1);
-  return "key " + std::to_string(scan_code);
+    out.append("F").append(std::to_string(scan_code - scan::f1 + 1));
+  else if (scan_code >= scan::alt_1 && scan_code < scan::alt_1 + 9)
+    out.append("Alt+").append(std::to_string(scan_code - scan::alt_1 + 1));
+  else
+    out.append("key ").append(std::to_string(scan_code));
+  return out;
 }
 
 std::string ordinary_name(int code) {
@@ -98,8 +102,11 @@ std::string text_key_names(const KeyLine& line) {
   if (line.keys.size() == 4 && std::all_of(line.keys.begin(), line.keys.end(), is_arrow))
     return "arrows";
   std::string out;
-  for (const KeyMatch& k : line.keys)
-    out += (out.empty() ? "" : " ") + key_text_name(k);
+  for (const KeyMatch& k : line.keys) {
+    if (!out.empty())
+      out += ' ';
+    out += key_text_name(k);
+  }
   return out;
 }
 
@@ -114,7 +121,9 @@ std::vector<std::string> wrap_words(std::string_view text, std::size_t width) {
       lines.push_back(line);
       line.clear();
     }
-    line += (line.empty() ? "" : " ") + std::string(word);
+    if (!line.empty())
+      line += ' ';
+    line += word;
     i = end + 1;
   }
   if (!line.empty() || lines.empty())
