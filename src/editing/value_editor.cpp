@@ -7,6 +7,7 @@
 
 #include "console/colours.h"
 #include "console/glyphs.h"
+#include "console/screen_layout.h"
 #include "console/screen_rows.h"
 #include "document/field_catalogue.h"
 #include "editing/value_editor_run.h"
@@ -85,12 +86,12 @@ EditorEnd ValueEditor::run() {
 
 void ValueEditor::write_bit_texts() {
   con_.set_colours(colour::light_grey, colour::black);
-  con_.write_at(19, 45, bit_text(present_));
+  con_.write_at(k_prompt_row, 45, bit_text(present_));
   con_.end_line();
-  con_.write_at(20, 45, bit_text(new_value_));
+  con_.write_at(k_second_prompt_row, 45, bit_text(new_value_));
   con_.end_line();
   if (search_context() && ps_.edit_mode == EditMode::prompt)
-    con_.blank(23, 1, k_screen_cols);
+    con_.blank(k_note_row, 1, k_screen_cols);
 }
 
 void ValueEditor::start() {
@@ -98,36 +99,37 @@ void ValueEditor::start() {
   if (!prompting())
     return;  // an automatic hit shows no prompt
   con_.set_colours(colour::white, colour::black);
-  con_.blank(19, 1, 2 * k_screen_cols);
-  con_.write_at(19, 4, "Present Value =");
-  con_.write_at(20, 4, "New Value     =");
-  con_.write_at(19, 20, screen_number(static_cast<double>(present_)), colour::light_green,
+  con_.blank(k_prompt_row, 1, 2 * k_screen_cols);
+  con_.write_at(k_prompt_row, 4, "Present Value =");
+  con_.write_at(k_second_prompt_row, 4, "New Value     =");
+  con_.write_at(k_prompt_row, 20, screen_number(static_cast<double>(present_)), colour::light_green,
                 colour::red);
   con_.end_line();
-  con_.write_at(20, 20, screen_number(static_cast<double>(new_value_)), colour::light_grey,
-                colour::black);
+  con_.write_at(k_second_prompt_row, 20, screen_number(static_cast<double>(new_value_)),
+                colour::light_grey, colour::black);
   con_.end_line();
   con_.set_colours(colour::white, colour::black);
-  con_.write_at(19, 33, "in binary = ");
-  con_.write_at(20, 33, "in binary = ");
+  con_.write_at(k_prompt_row, 33, "in binary = ");
+  con_.write_at(k_second_prompt_row, 33, "in binary = ");
   write_bit_texts();
 }
 
 void ValueEditor::redraw_decimal() {
   const int length = text_length(new_value_);
   con_.set_colours(colour::white, colour::black);
-  con_.write_at(20, 20, screen_number(static_cast<double>(new_value_)) + padding(length));
-  con_.write_at(20, 20 + length, "_");
+  con_.write_at(k_second_prompt_row, 20,
+                screen_number(static_cast<double>(new_value_)) + padding(length));
+  con_.write_at(k_second_prompt_row, 20 + length, "_");
   write_bit_texts();
 }
 
 void ValueEditor::blank_messages() {
-  con_.blank(21, 1, 4 * k_screen_cols);
+  con_.blank(k_range_row, 1, 4 * k_screen_cols);
 }
 
 ValueEditor::Step ValueEditor::leave_with_esc() {
   con_.set_colours(colour::black, colour::black);
-  con_.blank(19, 1, 5 * k_screen_cols);
+  con_.blank(k_prompt_row, 1, 5 * k_screen_cols);
   return finish(EditorEnd::cancelled);
 }
 
@@ -148,18 +150,20 @@ void ValueEditor::draw_binary() {
     new_value_ = 0;
   const int length = text_length(new_value_);
   con_.set_colours(colour::light_grey, colour::black);
-  con_.write_at(20, 20 + length, " ");
-  con_.write_at(20, 20, screen_number(static_cast<double>(new_value_)) + padding(length));
+  con_.write_at(k_second_prompt_row, 20 + length, " ");
+  con_.write_at(k_second_prompt_row, 20,
+                screen_number(static_cast<double>(new_value_)) + padding(length));
   con_.set_colours(colour::white, colour::black);
   const std::string bits = bit_text(new_value_);
-  con_.write_at(20, 45, bits);
+  con_.write_at(k_second_prompt_row, 45, bits);
   con_.end_line();
   std::string caret = "^";
   caret += std::to_string(16 - bit_cursor_);
   caret.append(18, ' ');
-  con_.write_at(21, 44 + bit_cursor_, caret);
-  con_.write_at(20, 44 + bit_cursor_, bits.substr(static_cast<std::size_t>(bit_cursor_ - 1), 1),
-                colour::light_green, colour::red);
+  con_.write_at(k_range_row, 44 + bit_cursor_, caret);
+  con_.write_at(k_second_prompt_row, 44 + bit_cursor_,
+                bits.substr(static_cast<std::size_t>(bit_cursor_ - 1), 1), colour::light_green,
+                colour::red);
   con_.end_line();
   con_.set_colours(colour::light_grey, colour::black);
 }
@@ -183,7 +187,7 @@ void ValueEditor::put_bit(char digit) {
 void ValueEditor::show_bit_name() {
   if (search_context() || !is_flag_field(ps_.current_type, ps_.current_field))
     return;
-  con_.write_at(23, 4,
+  con_.write_at(k_note_row, 4,
                 flag_bit_text(ps_.current_type, ps_.current_field,
                               static_cast<std::int32_t>(new_value_), 16 - bit_cursor_),
                 colour::light_cyan, colour::black);
@@ -207,10 +211,11 @@ ValueEditor::Step ValueEditor::dispatch(std::span<const KeyRow<ValueEditor>> tab
 }
 
 void ValueEditor::show_range_message(const FieldRange& range) {
-  con_.write_at(21, 1, "   * The largest possible numeric range for this item is:", colour::yellow,
+  con_.write_at(k_range_row, 1,
+                "   * The largest possible numeric range for this item is:", colour::yellow,
                 colour::black);
   con_.end_line();
-  con_.write_at(22, 4, "  from:  ");
+  con_.write_at(k_message_row, 4, "  from:  ");
   con_.set_colours(colour::light_grey, colour::black);
   con_.write(screen_number(static_cast<double>(range.lowest)));
   con_.set_colours(colour::yellow, colour::black);
@@ -221,7 +226,7 @@ void ValueEditor::show_range_message(const FieldRange& range) {
 
 ValueEditor::Step ValueEditor::commit() {
   if (new_value_ == present_) {
-    con_.blank(19, 1, 2 * k_screen_cols);
+    con_.blank(k_prompt_row, 1, 2 * k_screen_cols);
     if (search_context()) {
       ++ps_.run.same_count;
       return finish(EditorEnd::unchanged);
@@ -239,7 +244,7 @@ ValueEditor::Step ValueEditor::commit() {
     return Step::redraw;
   }
   con_.set_colours(colour::yellow, colour::black);
-  con_.blank(19, 1, 2 * k_screen_cols);
+  con_.blank(k_prompt_row, 1, 2 * k_screen_cols);
   ps_.doc.commit_field(ps_.current_type, ps_.current_object, ps_.current_field,
                        static_cast<std::int32_t>(new_value_));
   if (search_context()) {
@@ -280,7 +285,7 @@ class SearchContext {
 EditOutcome edit_field(ProgramState& ps) {
   // An object that the end of the map cuts has nothing to write to.
   if (!ps.doc.object_complete(ps.current_type, ps.current_object)) {
-    ps.console.write_at(22, 1,
+    ps.console.write_at(k_message_row, 1,
                         std::string(" * This ") + std::string(type_name_lower(ps.current_type)) +
                             " is cut off by the end of the map: it cannot be edited.",
                         colour::yellow, colour::black);

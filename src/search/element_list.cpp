@@ -4,6 +4,7 @@
 
 #include "console/colours.h"
 #include "console/glyphs.h"
+#include "console/screen_layout.h"
 #include "console/screen_rows.h"
 #include "document/field_catalogue.h"
 #include "evaluator/number_text.h"
@@ -63,7 +64,7 @@ void run_element_list(ProgramState& ps) {
     show_element(ps);
     const Key k = con.wait_key();
     con.set_colours(colour::black, colour::black);
-    con.blank(24, 1, 80);
+    con.blank(k_legend_row, 1, 80);
     if (k.is_ext(scan::up)) {
       s.element_cursor = s.element_cursor == 1 ? last : s.element_cursor - 1;
     } else if (k.is_ext(scan::down)) {

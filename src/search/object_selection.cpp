@@ -1,4 +1,5 @@
 #include "search/object_selection.h"
+#include "console/screen_layout.h"
 #include "console/text_trim.h"
 
 #include <algorithm>
@@ -111,7 +112,7 @@ void list_editor(ProgramState& ps) {
     draw_list_line(ps);
     const Key k = con.wait_key();
     con.set_colours(colour::black, colour::black);
-    con.blank(24, 1, 80);
+    con.blank(k_legend_row, 1, 80);
     if (k.is(key::enter) && s.object_list_count > 0) {
       blank_value_line(ps, 14);
       form_write(ps, 14, 43, screen_number(s.object_list_count, 7) + "object(s) selected");

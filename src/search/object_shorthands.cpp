@@ -1,6 +1,7 @@
 #include <optional>
 
 #include "console/colours.h"
+#include "console/screen_layout.h"
 #include "document/field_catalogue.h"
 #include "search/formulas.h"
 #include "search/object_selection.h"
@@ -88,7 +89,8 @@ bool apply_sprites_shorthand(ProgramState& ps, const std::string& text) {
   if (!n || *n >= ps.object_count(ObjectType::sector))
     return false;
   TextConsole& con = ps.console;
-  con.write_at(23, 22, "** Finding sprites - please wait **", colour::yellow, colour::black);
+  con.write_at(k_note_row, 22, "** Finding sprites - please wait **", colour::yellow,
+               colour::black);
   SearchSettings& s = ps.search;
   auto taken = s.object_list;
   int count = 0;
@@ -106,7 +108,7 @@ bool apply_sprites_shorthand(ProgramState& ps, const std::string& text) {
     if (*sector == *n)
       taken[++count] = static_cast<std::int16_t>(i);
   }
-  con.blank(23, 1, 80);
+  con.blank(k_note_row, 1, 80);
   con.set_colours(15, 3);
   if (!readable || count == 0)
     return false;

@@ -4,6 +4,7 @@
 #include "console/glyphs.h"
 #include "console/key_table.h"
 #include "console/screen_box.h"
+#include "console/screen_layout.h"
 #include "console/screen_rows.h"
 #include "search/form_draw.h"
 #include "search/form_options.h"
@@ -55,7 +56,7 @@ FormItem previous_item(const SearchSettings& s, FormItem item) {
 void back_to_browser(ProgramState& ps) {
   restore_screen_box(ps.console, ps.box_record);
   ps.console.set_colours(colour::black, colour::black);
-  blank_rows(ps.console, 19, 4);
+  blank_rows(ps.console, k_prompt_row, 4);
   clamp_current_object(ps);
   if (ps.object_count(ps.current_type) > 0) {
     ps.screens.show_object(ps);
@@ -100,7 +101,7 @@ constexpr KeyRow<ProgramState> k_form_keys[] = {
      [](ProgramState& ps, const Key&) -> KeyNext {
        restore_screen_box(ps.console, ps.box_record);
        ps.console.set_colours(colour::black, colour::black);
-       blank_rows(ps.console, 9, 16);
+       blank_rows(ps.console, k_object_row, k_object_rows);
        ps.screens.quit(ps);
      }},
     {KeyMatch::extended(scan::f2), "F2", "the keys of the form on the bottom row", form_legend},
@@ -133,7 +134,7 @@ void open_search_form(ProgramState& ps) {
     const Key k = con.wait_key();
     end_formula_note(ps);
     con.set_colours(colour::white, colour::black);
-    con.blank(24, 1, 80);
+    con.blank(k_legend_row, 1, 80);
     const auto* row = find_key_row<ProgramState>(k_form_keys, k);
     if (row != nullptr && row->handler(ps, k) == KeyNext::leave)
       return;

@@ -5,6 +5,7 @@
 
 #include "console/colours.h"
 #include "console/screen_box.h"
+#include "console/screen_layout.h"
 #include "document/field_catalogue.h"
 #include "editing/value_editor.h"
 #include "search/formulas.h"
@@ -26,9 +27,9 @@ void toggle_indicator(ProgramState& ps) {
   TextConsole& con = ps.console;
   r.indicator_shown = !r.indicator_shown;
   con.set_colours(colour::yellow, colour::black);
-  con.blank(23, 23, 40);
+  con.blank(k_note_row, 23, 40);
   if (r.indicator_shown)
-    con.write_at(23, 23, "*****   S E A R C H I N G   *****");
+    con.write_at(k_note_row, 23, "*****   S E A R C H I N G   *****");
 }
 
 void tick_indicator(ProgramState& ps) {
@@ -151,9 +152,9 @@ Walk visit(ProgramState& ps, LateHitView& view, ObjectType type, int n) {
 Walk endless_loop_stop(ProgramState& ps) {
   TextConsole& con = ps.console;
   con.set_colours(colour::yellow, colour::black);
-  con.blank(19, 1, 400);
-  con.write_at(20, 16, "** Endless loop detected - Search aborted");
-  con.write_at(22, 16, " * Check Object select function (use \"select#\")");
+  con.blank(k_prompt_row, 1, 400);
+  con.write_at(k_second_prompt_row, 16, "** Endless loop detected - Search aborted");
+  con.write_at(k_message_row, 16, " * Check Object select function (use \"select#\")");
   con.wait_key();
   return Walk::aborted;
 }
@@ -228,7 +229,7 @@ Walk walk_all_types(ProgramState& ps, LateHitView& view) {
     ps.current_object = visited;
     view.draw_now();
     con.set_colours(colour::light_grey, colour::black);
-    con.blank(9, 1, 800);
+    con.blank(k_object_row, 1, 800);
     if (const Walk w = walk_type(ps, view, type); w != Walk::go_on)
       return w;
   }
@@ -241,7 +242,7 @@ void start_run(ProgramState& ps) {
   TextConsole& con = ps.console;
   restore_screen_box(ps.console, ps.box_record);
   con.set_colours(colour::black, colour::black);
-  con.blank(9, 1, 80 * 15);
+  con.blank(k_object_row, 1, 80 * 15);
   clamp_current_object(ps);
   if (ps.object_count(ps.current_type) > 0) {
     ps.screens.show_object(ps);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/screen_layout.h"
 #include "document/flag_names.h"
 #include "document/map_links.h"
 #include "document/tag_index.h"
@@ -30,7 +31,8 @@ BrowserPlace here(const ProgramState& ps) {
 
 void go_to(ProgramState& ps, const BrowserPlace& place) {
   if (place.type != ps.current_type) {
-    blank_rows(ps.console, 9, 16);  // as a change of type with Alt+1, Alt+2, Alt+3
+    // As a change of type with Alt+1, Alt+2, Alt+3.
+    blank_rows(ps.console, k_object_row, k_object_rows);
     switch_type(ps, place.type);
   }
   ps.current_object = place.object;
@@ -58,7 +60,7 @@ void show_field_note(ProgramState& ps) {
   else if (is_tag_field(type, field))
     text = tag_text(ps.doc, type, ps.current_object, fields, field, k_note_width);
   if (!text.empty())
-    write_message(ps, 23, text, colour::light_cyan);
+    write_message(ps, k_note_row, text, colour::light_cyan);
 }
 
 KeyNext follow_link_key(ProgramState& ps, const Key&) {
@@ -67,7 +69,7 @@ KeyNext follow_link_key(ProgramState& ps, const Key&) {
     return KeyNext::redraw;
   }
   if (ps.current_field > ps.doc.fields_present(ps.current_type, ps.current_object)) {
-    write_message(ps, 22, "nothing to follow: the field lies past the end of the map",
+    write_message(ps, k_message_row, "nothing to follow: the field lies past the end of the map",
                   colour::yellow);
     return KeyNext::redraw;
   }
@@ -81,7 +83,7 @@ KeyNext follow_link_key(ProgramState& ps, const Key&) {
     const LinkStep step = follow_field(ps.doc, ps.current_type, ps.current_object,
                                        ps.doc.object_fields, ps.current_field);
     if (!step.ok) {
-      write_message(ps, 22, step.message, colour::yellow);
+      write_message(ps, k_message_row, step.message, colour::yellow);
       return KeyNext::redraw;
     }
     there = {step.type, step.object, step.field};
@@ -97,7 +99,8 @@ KeyNext follow_link_key(ProgramState& ps, const Key&) {
 
 KeyNext go_back_key(ProgramState& ps, const Key&) {
   if (ps.jump_trail.empty()) {
-    write_message(ps, 22, "nothing to go back to: the trail of G jumps is empty", colour::yellow);
+    write_message(ps, k_message_row, "nothing to go back to: the trail of G jumps is empty",
+                  colour::yellow);
     return KeyNext::redraw;
   }
   const BrowserPlace back = ps.jump_trail.back();

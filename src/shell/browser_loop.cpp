@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "console/key_table.h"
+#include "console/screen_layout.h"
 #include "editing/value_editor.h"
 #include "plan_view/plan_screen.h"
 #include "search/search_form.h"
@@ -32,7 +33,7 @@ KeyNext no_objects_legend(ProgramState& ps, const Key&);
 
 // Every key but Q and Esc first blanks the object's title row.
 KeyNext blank_title(ProgramState& ps) {
-  blank_rows(ps.console, 9, 1);
+  blank_rows(ps.console, k_object_row, 1);
   return KeyNext::stay;
 }
 
@@ -89,14 +90,14 @@ KeyNext no_objects_legend(ProgramState& ps, const Key&) {
 void no_objects_state(ProgramState& ps) {
   auto& con = ps.console;
   for (;;) {
-    con.write_at(22, 1,
+    con.write_at(k_message_row, 1,
                  std::string(" * There are no ") + std::string(type_name_lower(ps.current_type)) +
                      "s in this MAP.",
                  colour::yellow, colour::black);
     KeyNext next = KeyNext::stay;
     while (next == KeyNext::stay) {
       const Key k = con.wait_key();
-      blank_rows(con, 20, 5);
+      blank_rows(con, k_lower_row, k_lower_rows);
       const auto* row = find_key_row<ProgramState>(k_no_objects_keys, k);
       next = row != nullptr ? row->handler(ps, k) : blank_title(ps);
     }
@@ -111,7 +112,7 @@ void search(ProgramState& ps) {
   if (ps.object_count(ps.current_type) > 0)
     return;
   ps.console.set_colours(colour::light_grey, colour::black);
-  blank_rows(ps.console, 9, 16);
+  blank_rows(ps.console, k_object_row, k_object_rows);
   no_objects_state(ps);
   show_object(ps);
 }
@@ -121,7 +122,7 @@ void search(ProgramState& ps) {
 KeyNext next_object(ProgramState& ps, const Key&) {
   const int count = ps.object_count(ps.current_type);
   ps.current_object = ps.current_object + 1 > count - 1 ? 0 : ps.current_object + 1;
-  blank_rows(ps.console, 22, 1);
+  blank_rows(ps.console, k_message_row, 1);
   show_object(ps);
   return KeyNext::redraw;
 }
@@ -129,7 +130,7 @@ KeyNext next_object(ProgramState& ps, const Key&) {
 KeyNext previous_object(ProgramState& ps, const Key&) {
   const int count = ps.object_count(ps.current_type);
   ps.current_object = ps.current_object - 1 < 0 ? count - 1 : ps.current_object - 1;
-  blank_rows(ps.console, 22, 1);
+  blank_rows(ps.console, k_message_row, 1);
   show_object(ps);
   return KeyNext::redraw;
 }
@@ -164,7 +165,7 @@ KeyNext edit_selected_field(ProgramState& ps, const Key&) {
 
 KeyNext show_type(ProgramState& ps, const Key& k) {
   const ObjectType t = *alt_type(k);
-  blank_rows(ps.console, 9, 16);
+  blank_rows(ps.console, k_object_row, k_object_rows);
   switch_type(ps, t);
   if (ps.object_count(t) == 0)
     no_objects_state(ps);
@@ -330,7 +331,7 @@ void browser_loop(ProgramState& ps) {
     while (next == KeyNext::stay) {
       show_field_note(ps);
       const Key k = ps.console.wait_key();
-      blank_rows(ps.console, 20, 5);
+      blank_rows(ps.console, k_lower_row, k_lower_rows);
       next = browser_key(ps, k);
     }
   }

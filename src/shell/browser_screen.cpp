@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/host_text.h"
+#include "console/screen_layout.h"
 #include "console/text_fit.h"
 #include "document/field_catalogue.h"
 #include "evaluator/number_text.h"
@@ -60,7 +61,7 @@ int name_cell(int field) {
 void draw_object_header(ProgramState& ps, ObjectType type, int object) {
   auto& con = ps.console;
   con.set_colours(colour::light_cyan, colour::black);
-  con.move(9, 2);
+  con.move(k_object_row, 2);
   con.write(type_name_upper(type));
   con.write(" Number");
   con.write(screen_number_text(object));
@@ -105,27 +106,27 @@ int field_value_column(int field) {
 void draw_title_bar(ProgramState& ps) {
   auto& con = ps.console;
   con.set_colours(colour::light_green, colour::blue);
-  con.blank(1, 1, 80);
-  con.write_at(1, 13, k_title);
+  con.blank(k_title_row, 1, 80);
+  con.write_at(k_title_row, k_title_col, k_title);
 }
 
 void show_current_file(ProgramState& ps) {
-  ps.console.write_at(2, 1, " Current File = ", colour::light_cyan, colour::black);
+  ps.console.write_at(k_file_row, 1, " Current File = ", colour::light_cyan, colour::black);
   show_current_path(ps);
 }
 
 void show_current_path(ProgramState& ps) {
   auto& con = ps.console;
-  constexpr int k_path_column = 17;
-  constexpr int k_path_width = k_screen_cols - k_path_column + 1;
+  constexpr int k_path_width = k_screen_cols - k_path_col + 1;
   con.set_colours(colour::light_grey, colour::black);
-  con.blank(2, k_path_column, k_path_width);
-  con.write_at(2, k_path_column, shorten_middle(host_text_to_cp437(ps.doc.map_path), k_path_width));
+  con.blank(k_file_row, k_path_col, k_path_width);
+  con.write_at(k_file_row, k_path_col,
+               shorten_middle(host_text_to_cp437(ps.doc.map_path), k_path_width));
 }
 
 void show_map_info(ProgramState& ps) {
   auto& con = ps.console;
-  con.write_at(4, 1, " Basic MAP information:", colour::light_cyan, colour::black);
+  con.write_at(k_map_info_row, 1, " Basic MAP information:", colour::light_cyan, colour::black);
   con.set_colours(colour::light_grey, colour::black);
   for (int entry = 1; entry <= k_header_entries; ++entry) {
     const int row = 5 + (entry - 1) / 3;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/key_table.h"
+#include "console/screen_layout.h"
 #include "document/map_check.h"
 #include "document/map_mend.h"
 #include "platform/file_system.h"
@@ -232,7 +233,7 @@ void CheckList::close() {
   ps_.console.set_colours(colour::light_grey, colour::black);
   // What the box covered shows the header and objects as they were before a mend.
   if (mended_) {
-    blank_rows(ps_.console, 5, 3);
+    blank_rows(ps_.console, k_header_row, k_header_rows);
     show_map_info(ps_);
     show_object(ps_);
   }
@@ -327,7 +328,7 @@ void CheckList::go_to_selected() {
   const CheckProblem& p = check().problems[static_cast<std::size_t>(selected_)];
   if (p.place != CheckPlace::object)
     return;
-  blank_rows(ps_.console, 9, 16);
+  blank_rows(ps_.console, k_object_row, k_object_rows);
   switch_type(ps_, p.type);
   ps_.current_object = p.object;
   ps_.current_field = p.field;
@@ -424,7 +425,7 @@ void CheckList::run() {
     const Key k = ps_.console.wait_key();
     // As the browser blanks its lower rows after a key, in its own colours.
     ps_.console.set_colours(colour::light_grey, colour::black);
-    blank_rows(ps_.console, 23, 2);
+    blank_rows(ps_.console, k_note_row, 2);
     clear_message();
     // Other keys do nothing.
     if (const auto* row = find_key_row<CheckList>(k_check_list_keys, k))

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "console/key_table.h"
+#include "console/screen_layout.h"
 #include "evaluator/number_text.h"
 #include "shell/browser.h"
 
@@ -9,16 +10,14 @@ namespace quarrix {
 
 namespace {
 
-constexpr int k_row = 19;
-
 void draw_prompt(ProgramState& ps, std::int64_t typed) {
   TextConsole& con = ps.console;
-  con.blank(k_row, 1, k_screen_cols);
+  con.blank(k_prompt_row, 1, k_screen_cols);
   con.set_colours(colour::white, colour::black);
-  con.write_at(k_row, 4, "Jump to:  ");
+  con.write_at(k_prompt_row, 4, "Jump to:  ");
   const std::string text = number_text(static_cast<double>(typed), 7);
-  con.write_at(k_row, 11, text + ' ');
-  con.write_at(k_row, 11 + static_cast<int>(text.size()), "_");
+  con.write_at(k_prompt_row, 11, text + ' ');
+  con.write_at(k_prompt_row, 11 + static_cast<int>(text.size()), "_");
   con.set_colours(colour::light_grey, colour::black);
 }
 
@@ -55,13 +54,13 @@ constexpr KeyRow<JumpPrompt> k_jump_keys[] = {
     {KeyMatch::ordinary(key::enter), "ENTER", "show the object",
      [](JumpPrompt& j, const Key&) {
        j.ps.current_object = static_cast<int>(j.typed);
-       j.ps.console.blank(k_row, 1, k_screen_cols);
+       j.ps.console.blank(k_prompt_row, 1, k_screen_cols);
        show_object(j.ps);
        return KeyNext::leave;
      }},
     {KeyMatch::ordinary(key::esc), "ESC", "back to the browser",
      [](JumpPrompt& j, const Key&) {
-       j.ps.console.blank(k_row, 1, k_screen_cols);
+       j.ps.console.blank(k_prompt_row, 1, k_screen_cols);
        return KeyNext::leave;
      }},
     {KeyMatch::letter('q'), "Q", "quit (asks to save changes)",
@@ -100,7 +99,7 @@ void jump_prompt(ProgramState& ps) {
     if (next == KeyNext::redraw)
       draw_prompt(ps, j.typed);
     const Key k = con.wait_key();
-    con.blank(20, 1, 5 * k_screen_cols);
+    con.blank(k_lower_row, 1, k_lower_rows * k_screen_cols);
     if (const auto* row = find_key_row<JumpPrompt>(k_jump_keys, k))
       next = row->handler(j, k);
     else

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "console/host_text.h"
+#include "console/screen_layout.h"
 #include "console/text_fit.h"
 #include "platform/file_system.h"
 #include "shell/browser.h"
@@ -11,8 +12,6 @@ namespace quarrix {
 
 namespace {
 
-constexpr int k_message_row = 12;
-constexpr int k_message_col = 21;
 constexpr int k_reason_col = 24;
 constexpr int k_reason_rows = 6;
 constexpr int k_header_bytes = 22;
@@ -21,10 +20,11 @@ constexpr int k_header_bytes = 22;
 
 void show_open_problem(TextConsole& con, const std::string& path, const std::string& problem) {
   const std::string absolute = absolute_path(path);
-  con.write_at(2, 1, " Current File = ", colour::light_cyan, colour::black);
-  con.write_at(2, 17, shorten_middle(host_text_to_cp437(absolute), k_screen_cols - 16),
-               colour::light_grey, colour::black);
-  con.write_at(k_message_row, k_message_col, "*  Cannot open this file as a MAP:", colour::yellow,
+  con.write_at(k_file_row, 1, " Current File = ", colour::light_cyan, colour::black);
+  con.write_at(k_file_row, k_path_col,
+               shorten_middle(host_text_to_cp437(absolute), k_screen_cols - 16), colour::light_grey,
+               colour::black);
+  con.write_at(k_notice_row, k_notice_col, "*  Cannot open this file as a MAP:", colour::yellow,
                colour::black);
   const std::string reason = host_text_to_cp437(problem);
   const std::string shown_path = host_text_to_cp437(absolute);
@@ -36,7 +36,7 @@ void show_open_problem(TextConsole& con, const std::string& path, const std::str
           : fit_message(reason.substr(0, at), shown_path, reason.substr(at + shown_path.size()),
                         width, k_reason_rows);
   for (std::size_t i = 0; i < lines.size(); ++i)
-    con.write_at(k_message_row + 1 + static_cast<int>(i), k_reason_col, lines[i]);
+    con.write_at(k_notice_row + 1 + static_cast<int>(i), k_reason_col, lines[i]);
 }
 
 void show_version_hint(TextConsole& con, const MapDocument& doc) {
@@ -44,20 +44,20 @@ void show_version_hint(TextConsole& con, const MapDocument& doc) {
   con.set_colours(colour::yellow, colour::black);
   if (!version || doc.map_size() < k_header_bytes) {
     con.write_at(
-        k_message_row + 1, k_message_col,
+        k_notice_row + 1, k_notice_col,
         "   The file has only " + std::to_string(doc.map_size()) + " bytes: too short for a MAP.");
     return;
   }
-  con.write_at(k_message_row + 1, k_message_col,
+  con.write_at(k_notice_row + 1, k_notice_col,
                "   MAP version found: " + std::to_string(*version) + " - Alt+O opens it anyway.");
   if (*version == 8 || *version == 9)
-    con.write_at(k_message_row + 2, k_message_col,
+    con.write_at(k_notice_row + 2, k_notice_col,
                  "   Versions 8 and 9 share the record layout of version 7.");
 }
 
 void blank_version_message(TextConsole& con) {
   con.set_colours(colour::light_grey, colour::black);
-  blank_rows(con, k_message_row, 3);
+  blank_rows(con, k_notice_row, 3);
 }
 
 std::string cut_off_text(const MapDocument& doc) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/screen_layout.h"
 #include "console/text_trim.h"
 #include "editing/value_editor.h"
 #include "file_dialog/dialog_file_system.h"
@@ -23,10 +24,10 @@ namespace quarrix {
 namespace {
 
 void show_file_error(TextConsole& con) {
-  con.write_at(4, 1, " *** File Error ***", colour::yellow, colour::black);
+  con.write_at(k_map_info_row, 1, " *** File Error ***", colour::yellow, colour::black);
   con.wait_key();
   con.set_colours(colour::black, colour::black);
-  con.blank(4, 1, 80);
+  con.blank(k_map_info_row, 1, 80);
 }
 
 void draw_cleared_screen(ProgramState& ps) {
@@ -38,8 +39,8 @@ void draw_cleared_screen(ProgramState& ps) {
 // Asks for a map with the file dialog; the program ends when the user cancels.
 std::string open_map_screen(ProgramState& ps) {
   draw_cleared_screen(ps);
-  ps.console.write_at(2, 1, "Open a Duke3D MAP file to View or Edit ......", colour::light_grey,
-                      colour::black);
+  ps.console.write_at(k_file_row, 1, "Open a Duke3D MAP file to View or Edit ......",
+                      colour::light_grey, colour::black);
   std::string mask = "*.map";
   const FileDialogResult opened = ps.file_tree != nullptr
                                       ? run_file_dialog(ps.console, *ps.file_tree, mask)
@@ -91,7 +92,8 @@ void open_map(ProgramState& ps, const std::string& path) {
   }
   show_current_file(ps);
   if (ps.doc.map_header[1] != 7) {
-    con.write_at(12, 21, "*  Wrong file or wrong MAP version !!", colour::yellow, colour::black);
+    con.write_at(k_notice_row, k_notice_col, "*  Wrong file or wrong MAP version !!",
+                 colour::yellow, colour::black);
     show_version_hint(con, ps.doc);
     const Key k = con.wait_key();
     if (!k.is_ext(scan::alt_o))
@@ -100,7 +102,7 @@ void open_map(ProgramState& ps, const std::string& path) {
   }
   // A map too short to be copied ends through the fatal path: its message gets a row of
   // its own, where the other open failures say theirs, not the end of the path's.
-  con.move(12, 21);
+  con.move(k_notice_row, k_notice_col);
   ps.doc.make_working_copy();
   show_map_info(ps);
   offer_left_edits(ps);
@@ -185,7 +187,7 @@ void fatal_error(ProgramState& ps, const std::string& reason) {
   }
   con.wait_key();
   con.set_colours(colour::black, colour::black);
-  con.blank(4, 1, 80);
+  con.blank(k_map_info_row, 1, 80);
   ps.doc.close_map();
   throw ProgramFatal{};
 }

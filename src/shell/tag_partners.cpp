@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/key_table.h"
+#include "console/screen_layout.h"
 #include "document/tag_index.h"
 #include "shell/browser.h"
 
@@ -238,7 +239,7 @@ std::optional<BrowserPlace> TagPartners::run() {
   for (;;) {
     const Key k = ps_.console.wait_key();
     ps_.console.set_colours(colour::light_grey, colour::black);
-    blank_rows(ps_.console, 23, 2);
+    blank_rows(ps_.console, k_note_row, 2);
     if (const auto* row = find_key_row<TagPartners>(k_tag_partner_keys, k))
       if (row->handler(*this, k) == KeyNext::leave)
         break;

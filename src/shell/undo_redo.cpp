@@ -3,6 +3,7 @@
 #include <ctime>
 #include <string>
 
+#include "console/screen_layout.h"
 #include "editing/value_editor.h"
 #include "shell/browser.h"
 
@@ -11,7 +12,7 @@ namespace quarrix {
 namespace {
 
 constexpr int k_box_top = 10, k_box_left = 12, k_box_width = 57, k_box_height = 6;
-constexpr int k_message_row = 22, k_message_col = 2;
+constexpr int k_message_col = 2;
 
 void show_message(ProgramState& ps, const std::string& text) {
   ps.console.write_at(k_message_row, k_message_col, text, colour::yellow, colour::black);
@@ -40,7 +41,7 @@ std::string step_text(ProgramState& ps, const ChangeHistory::Step& step, bool un
 // The object the step touched first, with its field selected; the header as it now is.
 void show_step(ProgramState& ps, const ChangeHistory::Step& step, bool undone) {
   ps.console.set_colours(colour::light_grey, colour::black);
-  blank_rows(ps.console, 5, 3);
+  blank_rows(ps.console, k_header_row, k_header_rows);
   show_map_info(ps);
   std::size_t first = step.first;
   while (first < step.first + step.count && ps.doc.history().change(first).is_header())
@@ -48,7 +49,7 @@ void show_step(ProgramState& ps, const ChangeHistory::Step& step, bool undone) {
   if (first < step.first + step.count) {
     const FieldChange& c = ps.doc.history().change(first);
     if (c.type() != ps.current_type) {
-      blank_rows(ps.console, 9, 16);
+      blank_rows(ps.console, k_object_row, k_object_rows);
       switch_type(ps, c.type());
     }
     ps.current_object = c.object();

@@ -1,6 +1,7 @@
 #include "state/program_state.h"
 
 #include "console/colours.h"
+#include "console/screen_layout.h"
 #include "state/program_exit.h"
 
 namespace quarrix {
@@ -13,7 +14,7 @@ ProgramState::ProgramState(TextConsole& console_in, ScreenServices& screens_in)
 void end_after_failed_write(ProgramState& ps) {
   TextConsole& con = ps.console;
   con.set_colours(colour::yellow, colour::black);
-  con.write_at(22, 1, " *** ERROR - program execution terminated ***");
+  con.write_at(k_message_row, 1, " *** ERROR - program execution terminated ***");
   con.end_line();
   // The edits are in the journal: the next opening of the map offers them.
   ps.doc.close_map(MapDocument::JournalFate::keep_if_unsaved);
