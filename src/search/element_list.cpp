@@ -45,17 +45,17 @@ void show_selected_field_count(ProgramState& ps) {
 void leave_element_list(ProgramState& ps) {
   SearchSettings& s = ps.search;
   blank_value_line(ps, 11);
-  s.mark(flag::elements_all);
-  s.mark(flag::elements_specific, false);
-  s.mark(flag::select_bits, false);
+  s.mark(FormItem::elements_all);
+  s.mark(FormItem::elements_specific, false);
+  s.mark(FormItem::select_bits, false);
   form_write(ps, 9, 44, std::string(16, ' '));
 }
 
 void run_element_list(ProgramState& ps) {
   SearchSettings& s = ps.search;
   TextConsole& con = ps.console;
-  s.mark(flag::elements_specific);
-  s.mark(flag::elements_all, false);
+  s.mark(FormItem::elements_specific);
+  s.mark(FormItem::elements_all, false);
   mark_current_type_only(ps);
   draw_check_marks(ps);
   const int last = field_count(ps.current_type);

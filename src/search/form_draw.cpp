@@ -33,7 +33,6 @@ const std::string& item_text(FormItem item) {
                                       "    use Function",
                                       "    All",
                                       "",
-                                      "",
                                       "    Auto Replace",
                                       "    with Value",
                                       "    use Function"};
@@ -46,7 +45,7 @@ void write_item_texts(ProgramState& ps, FormItem first, FormItem last) {
     if (item == FormItem::types_current)
       form_write(ps, item_row(item), k_item_column,
                  "    " + capital_type_name(ps.current_type) + "s only");
-    else if (n != item_number(FormItem::types_current) + 1)  // the row that holds no item
+    else
       form_write(ps, item_row(item), k_item_column, item_text(item));
   }
 }
@@ -97,10 +96,13 @@ void draw_search_form(ProgramState& ps) {
 void draw_check_marks(ProgramState& ps) {
   TextConsole& con = ps.console;
   const SearchSettings& s = ps.search;
-  const int last_flag = s.marked(flag::and_replace) ? flag::use_function : flag::types_current;
+  const FormItem last =
+      s.marked(FormItem::and_replace) ? FormItem::use_function : FormItem::types_current;
   con.set_colours(form_colour::check, form_colour::background);
-  for (int f = 1; f <= last_flag; ++f)
-    con.write_at(item_row(item_of_flag(f)), k_check_column, s.marked(f) ? "\x10" : " ");
+  for (int n = 1; n <= item_number(last); ++n) {
+    const auto item = static_cast<FormItem>(n);
+    con.write_at(item_row(item), k_check_column, s.marked(item) ? "\x10" : " ");
+  }
   con.set_colours(form_colour::text, form_colour::background);
 }
 
@@ -122,7 +124,7 @@ void draw_replace_panel(ProgramState& ps) {
   con.write_at(19, 13, " REPLACE:");
   con.write_at(20, 13, "   Method:", form_colour::label, form_colour::background);
   write_item_texts(ps, FormItem::auto_replace, FormItem::use_function);
-  if (ps.search.marked(flag::with_value))
+  if (ps.search.marked(FormItem::with_value))
     form_write(ps, 20, 43, screen_number(ps.search.replacement_value, 7));
 }
 

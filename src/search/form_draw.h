@@ -12,17 +12,10 @@ constexpr int frame = 14, label = 4, text = 15, current = 11, check = 12, backgr
 constexpr int input = 10;  // markers and editors inside the form
 }  // namespace form_colour
 
-// Screen row of a form item.
+// Screen row of a form item: the replace panel's are below a row that holds none.
 inline int item_row(FormItem item) {
-  return 4 + item_number(item);
-}
-// The item that a flag marks, and back.
-inline FormItem item_of_flag(int f) {
-  return static_cast<FormItem>(f <= 13 ? f : f + 1);
-}
-inline int flag_of_item(FormItem item) {
   const int n = item_number(item);
-  return n <= 13 ? n : n - 1;
+  return 4 + (n <= item_number(FormItem::types_current) ? n : n + 1);
 }
 
 // "Sectors only" and the like: the type's name with a capital initial.

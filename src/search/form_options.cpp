@@ -25,17 +25,17 @@ void values_all_action(ProgramState& ps) {
   SearchSettings& s = ps.search;
   s.value_low = -999999;
   s.value_high = 999999;
-  s.mark(flag::values_all);
-  s.mark(flag::values_one, false);
-  s.mark(flag::values_range, false);
+  s.mark(FormItem::values_all);
+  s.mark(FormItem::values_one, false);
+  s.mark(FormItem::values_range, false);
   blank_value_line(ps, 7);
   blank_value_line(ps, 8);
 }
 
 void one_editor(ProgramState& ps) {
   SearchSettings& s = ps.search;
-  s.mark(flag::values_all, false);
-  s.mark(flag::values_range, false);
+  s.mark(FormItem::values_all, false);
+  s.mark(FormItem::values_range, false);
   blank_value_line(ps, 8);
   if (run_number_editor(ps, 7, 43, 6, s.one_value) == EditorExit::esc) {
     form_write(ps, 7, 43, std::string(8, ' '));
@@ -55,8 +55,8 @@ void range_cancelled(ProgramState& ps) {
 
 void range_editors(ProgramState& ps) {
   SearchSettings& s = ps.search;
-  s.mark(flag::values_all, false);
-  s.mark(flag::values_one, false);
+  s.mark(FormItem::values_all, false);
+  s.mark(FormItem::values_one, false);
   blank_value_line(ps, 7);
   if (run_number_editor(ps, 8, 43, 6, s.range_from_value) != EditorExit::enter)
     return range_cancelled(ps);
@@ -76,13 +76,13 @@ void range_editors(ProgramState& ps) {
 
 void pattern_editor(ProgramState& ps) {
   SearchSettings& s = ps.search;
-  if (!s.marked(flag::elements_specific) && s.selected_field_count == 0) {
+  if (!s.marked(FormItem::elements_specific) && s.selected_field_count == 0) {
     s.field_selection[ps.current_field] = true;
     s.selected_field_count = 1;
   }
   show_selected_field_count(ps);
-  s.mark(flag::elements_specific);
-  s.mark(flag::elements_all, false);
+  s.mark(FormItem::elements_specific);
+  s.mark(FormItem::elements_all, false);
   mark_current_type_only(ps);
   draw_check_marks(ps);
 
@@ -101,7 +101,7 @@ void pattern_editor(ProgramState& ps) {
   s.bit_pattern = e.bit_pattern;
 
   if (s.bit_pattern == std::string(16, k_dont_care)) {
-    s.mark(flag::select_bits, false);
+    s.mark(FormItem::select_bits, false);
     s.bit_mask = std::string(16, '0');
     blank_value_line(ps, 9);
     return;
@@ -119,17 +119,17 @@ void select_bits_off(ProgramState& ps) {
 
 void type_resets(ProgramState& ps) {
   SearchSettings& s = ps.search;
-  s.mark(flag::select_bits, false);
-  s.mark(flag::elements_all);
-  s.mark(flag::elements_specific, false);
+  s.mark(FormItem::select_bits, false);
+  s.mark(FormItem::elements_all);
+  s.mark(FormItem::elements_specific, false);
   objects_all_action(ps);
   for (int row : {9, 11, 13, 14, 15})
     blank_value_line(ps, row);
 }
 
 void types_all(ProgramState& ps) {
-  ps.search.mark(flag::types_all);
-  ps.search.mark(flag::types_current, false);
+  ps.search.mark(FormItem::types_all);
+  ps.search.mark(FormItem::types_current, false);
   type_resets(ps);
 }
 
@@ -155,8 +155,8 @@ void replacement_function_off(ProgramState& ps) {
   blank_value_line(ps, 21);
   blank_value_line(ps, 20);
   form_write(ps, 20, 43, screen_number(s.replacement_value, 7));
-  s.mark(flag::with_value);
-  s.mark(flag::use_function, false);
+  s.mark(FormItem::with_value);
+  s.mark(FormItem::use_function, false);
 }
 
 void replacement_function_editor(ProgramState& ps) {
@@ -183,16 +183,16 @@ void replacement_function_editor(ProgramState& ps) {
   }
 }
 
-void toggle(ProgramState& ps, int f) {
-  ps.search.mark(f, !ps.search.marked(f));
+void toggle(ProgramState& ps, FormItem item) {
+  ps.search.mark(item, !ps.search.marked(item));
 }
 
 using FormAction = void (*)(ProgramState&);
 
 // The item's mark turned over: `on` runs when it is now marked, `off` when not.
-void toggle_then(ProgramState& ps, int f, FormAction on, FormAction off) {
-  toggle(ps, f);
-  if (ps.search.marked(f))
+void toggle_then(ProgramState& ps, FormItem item, FormAction on, FormAction off) {
+  toggle(ps, item);
+  if (ps.search.marked(item))
     on(ps);
   else
     off(ps);
@@ -200,7 +200,7 @@ void toggle_then(ProgramState& ps, int f, FormAction on, FormAction off) {
 
 // Right arrow opens the editor of a marked item and does nothing on an unmarked one;
 // false where it is taken as Space.
-bool right_arrow_taken(ProgramState& ps, FormItem item, int f) {
+bool right_arrow_taken(ProgramState& ps, FormItem item) {
   FormAction open = nullptr;
   switch (item) {
     case FormItem::values_one:
@@ -228,7 +228,7 @@ bool right_arrow_taken(ProgramState& ps, FormItem item, int f) {
     default:
       return true;
   }
-  if (ps.search.marked(f))
+  if (ps.search.marked(item))
     open(ps);
   return true;
 }
@@ -240,7 +240,7 @@ void replace_panel_on(ProgramState& ps) {
 void replace_panel_off(ProgramState& ps) {
   remove_replace_panel(ps);
   ps.search.auto_replace = false;
-  ps.search.mark(flag::auto_replace, false);
+  ps.search.mark(FormItem::auto_replace, false);
 }
 
 void values_one_off(ProgramState& ps) {
@@ -250,9 +250,9 @@ void values_one_off(ProgramState& ps) {
 
 void elements_all_action(ProgramState& ps) {
   SearchSettings& s = ps.search;
-  s.mark(flag::elements_all);
-  s.mark(flag::elements_specific, false);
-  s.mark(flag::select_bits, false);
+  s.mark(FormItem::elements_all);
+  s.mark(FormItem::elements_specific, false);
+  s.mark(FormItem::select_bits, false);
   blank_value_line(ps, 9);
   blank_value_line(ps, 11);
 }
@@ -260,22 +260,22 @@ void elements_all_action(ProgramState& ps) {
 void auto_replace_toggled(ProgramState& ps) {
   SearchSettings& s = ps.search;
   s.auto_replace = !s.auto_replace;
-  s.mark(flag::auto_replace, s.auto_replace);
+  s.mark(FormItem::auto_replace, s.auto_replace);
 }
 
 void with_value_chosen(ProgramState& ps) {
-  ps.search.mark(flag::with_value);
-  ps.search.mark(flag::use_function, false);
+  ps.search.mark(FormItem::with_value);
+  ps.search.mark(FormItem::use_function, false);
   replacement_value_editor(ps);
 }
 
 // A marked "use function" is turned off; otherwise chosen, its editor at the text's end.
 void use_function_chosen(ProgramState& ps) {
   SearchSettings& s = ps.search;
-  if (s.marked(flag::use_function))
+  if (s.marked(FormItem::use_function))
     return replacement_function_off(ps);
-  s.mark(flag::use_function);
-  s.mark(flag::with_value, false);
+  s.mark(FormItem::use_function);
+  s.mark(FormItem::with_value, false);
   s.replacement_function_start = static_cast<int>(s.replacement_function.size());
   replacement_function_editor(ps);
 }
@@ -358,31 +358,30 @@ void end_formula_note(ProgramState& ps) {
 }
 
 void mark_current_type_only(ProgramState& ps) {
-  ps.search.mark(flag::types_current);
-  ps.search.mark(flag::types_all, false);
+  ps.search.mark(FormItem::types_current);
+  ps.search.mark(FormItem::types_all, false);
 }
 
 void activate_item(ProgramState& ps, FormItem item, bool right_arrow) {
   if (item >= FormItem::objects_all && item <= FormItem::objects_function)
     return activate_object_item(ps, item, right_arrow);
-  const int f = flag_of_item(item);
-  if (right_arrow && right_arrow_taken(ps, item, f))
+  if (right_arrow && right_arrow_taken(ps, item))
     return;
   switch (item) {
     case FormItem::and_replace:
-      return toggle_then(ps, f, replace_panel_on, replace_panel_off);
+      return toggle_then(ps, item, replace_panel_on, replace_panel_off);
     case FormItem::values_all:
       return values_all_action(ps);
     case FormItem::values_one:
-      return toggle_then(ps, f, one_editor, values_one_off);
+      return toggle_then(ps, item, one_editor, values_one_off);
     case FormItem::values_range:
-      return toggle_then(ps, f, range_editors, range_cancelled);
+      return toggle_then(ps, item, range_editors, range_cancelled);
     case FormItem::select_bits:
-      return toggle_then(ps, f, pattern_editor, select_bits_off);
+      return toggle_then(ps, item, pattern_editor, select_bits_off);
     case FormItem::elements_all:
       return elements_all_action(ps);
     case FormItem::elements_specific:
-      return toggle_then(ps, f, run_element_list, leave_element_list);
+      return toggle_then(ps, item, run_element_list, leave_element_list);
     case FormItem::types_all:
       return types_all(ps);
     case FormItem::types_current:

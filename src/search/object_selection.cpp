@@ -55,15 +55,15 @@ void range_editors(ProgramState& ps) {
 
 void toggle_range(ProgramState& ps) {
   SearchSettings& s = ps.search;
-  s.mark(flag::objects_range, !s.marked(flag::objects_range));
-  s.mark(flag::objects_all, false);
-  s.mark(flag::objects_specific, false);
+  s.mark(FormItem::objects_range, !s.marked(FormItem::objects_range));
+  s.mark(FormItem::objects_all, false);
+  s.mark(FormItem::objects_specific, false);
   mark_current_type_only(ps);
   blank_value_line(ps, 14);
   const int last = last_object(ps);
   s.object_range_first = std::min(s.object_range_first, last);
   s.object_range_last = std::min(s.object_range_last, last);
-  if (!s.marked(flag::objects_range))
+  if (!s.marked(FormItem::objects_range))
     return objects_all_action(ps);
   range_editors(ps);
 }
@@ -120,8 +120,8 @@ void list_editor(ProgramState& ps) {
     }
     if (k.is(key::enter) || k.is(key::esc)) {
       blank_value_line(ps, 14);
-      s.mark(flag::objects_specific, false);
-      s.mark(flag::objects_all);
+      s.mark(FormItem::objects_specific, false);
+      s.mark(FormItem::objects_all);
       return;
     }
     if (k.is(key::space) || k.is_ext(scan::right)) {
@@ -160,9 +160,9 @@ void list_editor(ProgramState& ps) {
 void select_function_off(ProgramState& ps) {
   SearchSettings& s = ps.search;
   blank_value_line(ps, 15);
-  s.mark(flag::objects_function, false);
-  if (!s.marked(flag::objects_range))
-    s.mark(flag::objects_all);
+  s.mark(FormItem::objects_function, false);
+  if (!s.marked(FormItem::objects_range))
+    s.mark(FormItem::objects_all);
 }
 
 void select_function_editor(ProgramState& ps) {
@@ -198,10 +198,10 @@ void select_function_editor(ProgramState& ps) {
 
 void objects_all_action(ProgramState& ps) {
   SearchSettings& s = ps.search;
-  s.mark(flag::objects_all);
-  s.mark(flag::objects_range, false);
-  s.mark(flag::objects_specific, false);
-  s.mark(flag::objects_function, false);
+  s.mark(FormItem::objects_all);
+  s.mark(FormItem::objects_range, false);
+  s.mark(FormItem::objects_specific, false);
+  s.mark(FormItem::objects_function, false);
   for (int row : {13, 14, 15})
     blank_value_line(ps, row);
 }
@@ -219,10 +219,10 @@ void apply_found_objects(SearchSettings& s) {
 
 void open_object_list(ProgramState& ps) {
   SearchSettings& s = ps.search;
-  s.mark(flag::objects_specific);
-  s.mark(flag::objects_all, false);
-  s.mark(flag::objects_range, false);
-  s.mark(flag::objects_function, false);
+  s.mark(FormItem::objects_specific);
+  s.mark(FormItem::objects_all, false);
+  s.mark(FormItem::objects_range, false);
+  s.mark(FormItem::objects_function, false);
   mark_current_type_only(ps);
   draw_check_marks(ps);
   const int last = last_object(ps);
@@ -245,33 +245,33 @@ void activate_object_item(ProgramState& ps, FormItem item, bool right_arrow) {
     case FormItem::objects_range:
       if (!right_arrow)
         return toggle_range(ps);
-      if (s.marked(flag::objects_range))
+      if (s.marked(FormItem::objects_range))
         range_editors(ps);
       return;
     case FormItem::objects_specific:
       if (right_arrow) {
-        if (s.marked(flag::objects_specific))
+        if (s.marked(FormItem::objects_specific))
           open_object_list(ps);
         return;
       }
-      s.mark(flag::objects_specific, !s.marked(flag::objects_specific));
+      s.mark(FormItem::objects_specific, !s.marked(FormItem::objects_specific));
       s.object_list_cursor = 1;
-      if (s.marked(flag::objects_specific))
+      if (s.marked(FormItem::objects_specific))
         return open_object_list(ps);
       blank_value_line(ps, 14);
-      s.mark(flag::objects_all);
+      s.mark(FormItem::objects_all);
       return;
     case FormItem::objects_function:
       if (right_arrow) {
-        if (s.marked(flag::objects_function))
+        if (s.marked(FormItem::objects_function))
           select_function_editor(ps);
         return;
       }
-      if (s.marked(flag::objects_function))
+      if (s.marked(FormItem::objects_function))
         return select_function_off(ps);
-      s.mark(flag::objects_function);
-      s.mark(flag::objects_all, false);
-      s.mark(flag::objects_specific, false);
+      s.mark(FormItem::objects_function);
+      s.mark(FormItem::objects_all, false);
+      s.mark(FormItem::objects_specific, false);
       mark_current_type_only(ps);
       draw_check_marks(ps);
       s.select_function_start = static_cast<int>(s.select_function.size());

@@ -18,8 +18,8 @@ namespace {
 void reset_for_opening(ProgramState& ps) {
   SearchSettings& s = ps.search;
   s.marks.fill(0);
-  for (int f : {flag::values_all, flag::elements_all, flag::objects_all, flag::types_current,
-                flag::with_value})
+  for (FormItem f : {FormItem::values_all, FormItem::elements_all, FormItem::objects_all,
+                     FormItem::types_current, FormItem::with_value})
     s.mark(f);
   s.form_cursor = FormItem::and_replace;
   s.value_low = -999999;
@@ -34,7 +34,7 @@ void reset_for_opening(ProgramState& ps) {
 
 // The last item: the replace panel's when it is shown.
 FormItem last_item(const SearchSettings& s) {
-  return s.marked(flag::and_replace) ? FormItem::use_function : FormItem::types_current;
+  return s.marked(FormItem::and_replace) ? FormItem::use_function : FormItem::types_current;
 }
 
 FormItem next_item(const SearchSettings& s, FormItem item) {

@@ -126,8 +126,8 @@ Walk visit(ProgramState& ps, LateHitView& view, ObjectType type, int n) {
   const SearchSettings& s = ps.search;
   ps.current_object = n;
   ps.doc.read_whole_object(type, n);
-  const bool specific = s.marked(flag::elements_specific);
-  const bool bits = s.marked(flag::select_bits) && s.bit_pattern.size() == 16;
+  const bool specific = s.marked(FormItem::elements_specific);
+  const bool bits = s.marked(FormItem::select_bits) && s.bit_pattern.size() == 16;
   const int fields = field_count(type);
   for (int f = 1; f <= fields; ++f) {
     tick_indicator(ps);
@@ -162,7 +162,7 @@ Walk endless_loop_stop(ProgramState& ps) {
 Walk walk_by_function(ProgramState& ps, LateHitView& view, ObjectType type, int count) {
   const SearchSettings& s = ps.search;
   SearchRun& r = ps.run;
-  const bool range = s.marked(flag::objects_range);
+  const bool range = s.marked(FormItem::objects_range);
   const int low = range ? s.object_range_first : 0;
   const int high = range ? s.object_range_last : count - 1;
   const bool counts_steps = contains_no_case(s.select_function, "select#");
@@ -191,9 +191,9 @@ Walk walk_type(ProgramState& ps, LateHitView& view, ObjectType type) {
   const SearchSettings& s = ps.search;
   SearchRun& r = ps.run;
   const int count = ps.object_count(type);
-  if (s.marked(flag::objects_function))
+  if (s.marked(FormItem::objects_function))
     return walk_by_function(ps, view, type, count);
-  if (s.marked(flag::objects_specific)) {
+  if (s.marked(FormItem::objects_specific)) {
     for (;;) {
       if (++r.select_counter > s.object_list_count)
         return Walk::go_on;
@@ -204,7 +204,7 @@ Walk walk_type(ProgramState& ps, LateHitView& view, ObjectType type) {
         return w;
     }
   }
-  const bool range = s.marked(flag::objects_range);
+  const bool range = s.marked(FormItem::objects_range);
   const int first = range ? s.object_range_first : 0;
   const int last = range ? s.object_range_last : count - 1;
   for (int n = first; n <= last; ++n) {
@@ -254,7 +254,7 @@ void start_run(ProgramState& ps) {
   r.last_hit_field = ps.current_field;
   r.indicator_counter = 0;
   ps.edit_mode = s.auto_replace ? EditMode::automatic : EditMode::prompt;
-  r.run_title = s.marked(flag::and_replace) ? "Search and Replace" : "Search";
+  r.run_title = s.marked(FormItem::and_replace) ? "Search and Replace" : "Search";
   toggle_indicator(ps);
 }
 
@@ -263,8 +263,8 @@ Walk walk_with_view(ProgramState& ps) {
   const FloatingPointHold floating_point;
   const RunFormulas formulas(ps);
   LateHitView view(ps);
-  return ps.search.marked(flag::types_all) ? walk_all_types(ps, view)
-                                           : walk_type(ps, view, ps.current_type);
+  return ps.search.marked(FormItem::types_all) ? walk_all_types(ps, view)
+                                               : walk_type(ps, view, ps.current_type);
 }
 
 }  // namespace
@@ -274,8 +274,8 @@ bool run_hit_step(ProgramState& ps) {
   SearchRun& r = ps.run;
   const std::int64_t present = ps.doc.object_fields[ps.current_field];
   r.proposed_value = present;
-  if (s.marked(flag::and_replace)) {
-    if (s.marked(flag::use_function)) {
+  if (s.marked(FormItem::and_replace)) {
+    if (s.marked(FormItem::use_function)) {
       float result = 0.0f;
       if (evaluate_replacement_function(ps, result))
         r.proposed_value = nearest_integer(result);

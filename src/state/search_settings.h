@@ -11,28 +11,9 @@
 
 namespace quarrix {
 
-// The sixteen option marks of the search form, by flag number.
-namespace flag {
-constexpr int and_replace = 1;
-constexpr int values_all = 2;
-constexpr int values_one = 3;
-constexpr int values_range = 4;
-constexpr int select_bits = 5;
-constexpr int elements_all = 6;
-constexpr int elements_specific = 7;
-constexpr int objects_all = 8;
-constexpr int objects_range = 9;
-constexpr int objects_specific = 10;
-constexpr int objects_function = 11;
-constexpr int types_all = 12;
-constexpr int types_current = 13;
-constexpr int auto_replace = 14;
-constexpr int with_value = 15;
-constexpr int use_function = 16;
-}  // namespace flag
-
-// The items of the search form, top to bottom. The row under the Types holds none, so
-// the replace panel's items come after a gap.
+// The sixteen items of the search form, top to bottom, numbered as their marks. The row
+// under the Types holds none, so the replace panel's items sit one row lower than their
+// numbers say (item_row in search/form_draw.h).
 enum class FormItem {
   and_replace = 1,
   values_all,
@@ -47,11 +28,11 @@ enum class FormItem {
   objects_function,
   types_all,
   types_current,
-  auto_replace = 15,
+  auto_replace,
   with_value,
   use_function,
 };
-// The item's number, which is its screen row less 4.
+// The item's number: the index of its mark.
 constexpr int item_number(FormItem item) {
   return static_cast<int>(item);
 }
@@ -67,7 +48,7 @@ struct SearchSettings {
   int object_range_last = 0;
 
   // Reset at every opening of the form.
-  OneBasedArray<int, 16> marks{};  // by flag number
+  OneBasedArray<int, 16> marks{};  // by item_number
   FormItem form_cursor = FormItem::and_replace;
   std::int32_t value_low = -999999;
   std::int32_t value_high = 999999;
@@ -98,8 +79,8 @@ struct SearchSettings {
   OneBasedArray<int, k_found_list_capacity> found_list{};
   int found_list_count = 0;
 
-  bool marked(int f) const { return marks[f] != 0; }
-  void mark(int f, bool on = true) { marks[f] = on ? 1 : 0; }
+  bool marked(FormItem item) const { return marks[item_number(item)] != 0; }
+  void mark(FormItem item, bool on = true) { marks[item_number(item)] = on ? 1 : 0; }
 };
 
 // The state of one search run. The counters are wide so that no count wraps.

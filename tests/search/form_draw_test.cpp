@@ -29,8 +29,8 @@ TEST_F(FormDrawTest, FrameLabelsAndTypeItem) {
 
 TEST_F(FormDrawTest, MarksFollowTheFlagsInLightRed) {
   draw_search_form(ps);
-  ps.search.mark(flag::values_one);
-  ps.search.mark(flag::types_current);
+  ps.search.mark(FormItem::values_one);
+  ps.search.mark(FormItem::types_current);
   draw_check_marks(ps);
   EXPECT_EQ(cells(7, 27, 1), "\x10");
   EXPECT_EQ(foreground(7, 27), colour::light_red);
@@ -43,7 +43,7 @@ TEST_F(FormDrawTest, ReplacePanelComesAndGoesLeavingBlankRows) {
   for (int r = 19; r <= 22; ++r)
     con.write_at(r, 1, std::string(80, 'x'));
   draw_search_form(ps);
-  ps.search.mark(flag::with_value);
+  ps.search.mark(FormItem::with_value);
   ps.search.replacement_value = 25;
   draw_replace_panel(ps);
   EXPECT_EQ(cells(18, 12, 1), "\xCC");
@@ -59,7 +59,7 @@ TEST_F(FormDrawTest, ReplacePanelComesAndGoesLeavingBlankRows) {
 
 TEST_F(FormDrawTest, HighlightRecoloursOnlyTheItemColumns) {
   draw_search_form(ps);
-  ps.search.mark(flag::values_one);
+  ps.search.mark(FormItem::values_one);
   draw_check_marks(ps);
   form_write(ps, 7, 43, " 5 ");
   ps.search.form_cursor = FormItem::values_one;

@@ -7,17 +7,18 @@ class FormOptionsTest : public SearchTest {
  protected:
   void SetUp() override { open("sample", ObjectType::sector); }
 
-  std::vector<int> marked_flags() const {
-    std::vector<int> out;
-    for (int f = 1; f <= 16; ++f)
-      if (ps.search.marked(f))
-        out.push_back(f);
+  std::vector<FormItem> marked_flags() const {
+    std::vector<FormItem> out;
+    for (int n = 1; n <= 16; ++n)
+      if (ps.search.marked(static_cast<FormItem>(n)))
+        out.push_back(static_cast<FormItem>(n));
     return out;
   }
 };
 
-const std::vector<int> k_default_marks = {flag::values_all, flag::elements_all, flag::objects_all,
-                                          flag::types_current, flag::with_value};
+const std::vector<FormItem> k_default_marks = {FormItem::values_all, FormItem::elements_all,
+                                               FormItem::objects_all, FormItem::types_current,
+                                               FormItem::with_value};
 
 TEST_F(FormOptionsTest, EveryOpeningStartsFromTheDefaults) {
   search("Space " + downs(2) + "Space \"5\" Enter Down Down Space Esc " + downs(7) + "Space Esc");
@@ -39,24 +40,30 @@ TEST_F(FormOptionsTest, ValuesEditors) {
   struct Case {
     std::string keys;
     int low, high;
-    std::vector<int> values_marks;
+    std::vector<FormItem> values_marks;
   };
   const std::vector<Case> cases = {
-      {"Down Down Space \"5\" Enter Esc", 5, 5, {flag::values_one}},
-      {"Down Down Space \"5\" Space Esc", 5, 5, {flag::values_one}},  // SPACE accepts One
-      {"Down Down Space \"5\" Esc Esc", -999999, 999999, {flag::values_all}},
-      {"Down Down Space \"5\" Enter Space Esc", -999999, 999999, {flag::values_all}},
-      {"Down Down Down Space Del \"10\" Enter Del \"3\" Enter Esc", 10, 10, {flag::values_range}},
-      {"Down Down Down Space Del \"3-\" Enter Del \"12\" Enter Esc", -3, 12, {flag::values_range}},
+      {"Down Down Space \"5\" Enter Esc", 5, 5, {FormItem::values_one}},
+      {"Down Down Space \"5\" Space Esc", 5, 5, {FormItem::values_one}},  // SPACE accepts One
+      {"Down Down Space \"5\" Esc Esc", -999999, 999999, {FormItem::values_all}},
+      {"Down Down Space \"5\" Enter Space Esc", -999999, 999999, {FormItem::values_all}},
+      {"Down Down Down Space Del \"10\" Enter Del \"3\" Enter Esc",
+       10,
+       10,
+       {FormItem::values_range}},
+      {"Down Down Down Space Del \"3-\" Enter Del \"12\" Enter Esc",
+       -3,
+       12,
+       {FormItem::values_range}},
       // SPACE cancels the Range editors.
-      {"Down Down Down Space Del \"10\" Space Esc", -999999, 999999, {flag::values_all}},
+      {"Down Down Down Space Del \"10\" Space Esc", -999999, 999999, {FormItem::values_all}},
       {"Down Down Down Space Del \"10\" Enter Del \"12\" Space Esc",
        -999999,
        999999,
-       {flag::values_all}},
+       {FormItem::values_all}},
       // Right arrow reopens the One editor, which starts from the remembered value.
-      {"Down Down Space \"5\" Enter Right \"2\" Enter Esc", 52, 52, {flag::values_one}},
-      {"Down Down Right Esc", -999999, 999999, {flag::values_all}},
+      {"Down Down Space \"5\" Enter Right \"2\" Enter Esc", 52, 52, {FormItem::values_one}},
+      {"Down Down Right Esc", -999999, 999999, {FormItem::values_all}},
   };
   for (const Case& c : cases) {
     ps.search.one_value = 0;
@@ -64,8 +71,8 @@ TEST_F(FormOptionsTest, ValuesEditors) {
     search(c.keys);
     EXPECT_EQ(ps.search.value_low, c.low) << c.keys;
     EXPECT_EQ(ps.search.value_high, c.high) << c.keys;
-    std::vector<int> values;
-    for (int f : {flag::values_all, flag::values_one, flag::values_range})
+    std::vector<FormItem> values;
+    for (FormItem f : {FormItem::values_all, FormItem::values_one, FormItem::values_range})
       if (ps.search.marked(f))
         values.push_back(f);
     EXPECT_EQ(values, c.values_marks) << c.keys;
@@ -108,14 +115,14 @@ TEST_F(FormOptionsTest, SelectBitsWithoutFieldSelectsTheCurrentField) {
   EXPECT_EQ(ps.search.bit_pattern, pattern);
   EXPECT_EQ(cells(9, 44, 16), pattern);
   EXPECT_EQ(ps.search.bit_mask, "0000000000000001");
-  for (int f : {flag::select_bits, flag::elements_specific, flag::types_current})
-    EXPECT_TRUE(ps.search.marked(f)) << f;
-  EXPECT_FALSE(ps.search.marked(flag::elements_all));
+  for (FormItem f : {FormItem::select_bits, FormItem::elements_specific, FormItem::types_current})
+    EXPECT_TRUE(ps.search.marked(f)) << item_number(f);
+  EXPECT_FALSE(ps.search.marked(FormItem::elements_all));
 }
 
 TEST_F(FormOptionsTest, AllDontCarePatternSwitchesSelectBitsOff) {
   search(downs(4) + "Space Del Enter Esc");
-  EXPECT_FALSE(ps.search.marked(flag::select_bits));
+  EXPECT_FALSE(ps.search.marked(FormItem::select_bits));
   EXPECT_EQ(ps.search.bit_mask, "0000000000000000");
 }
 
@@ -153,8 +160,8 @@ TEST_F(FormOptionsTest, ElementList) {
     if (c.specific) {
       EXPECT_EQ(selected, c.selected) << c.keys;
     }
-    EXPECT_EQ(ps.search.marked(flag::elements_specific), c.specific) << c.keys;
-    EXPECT_EQ(ps.search.marked(flag::elements_all), !c.specific) << c.keys;
+    EXPECT_EQ(ps.search.marked(FormItem::elements_specific), c.specific) << c.keys;
+    EXPECT_EQ(ps.search.marked(FormItem::elements_all), !c.specific) << c.keys;
   }
 }
 
@@ -162,8 +169,8 @@ TEST_F(FormOptionsTest, ReplaceWithValueAndSwitchingUseFunctionOff) {
   ps.search.replacement_value = 7;
   search_until_keys_run_out("Space Up Space \"1\" Enter Space");
   EXPECT_EQ(cells(20, 43, 3), " 7 ");
-  EXPECT_TRUE(ps.search.marked(flag::with_value));
-  EXPECT_FALSE(ps.search.marked(flag::use_function));
+  EXPECT_TRUE(ps.search.marked(FormItem::with_value));
+  EXPECT_FALSE(ps.search.marked(FormItem::use_function));
   EXPECT_EQ(ps.search.replacement_function, "1");
 
   search_until_keys_run_out("Space Up Up Space Del \"25\" Enter");
@@ -172,7 +179,7 @@ TEST_F(FormOptionsTest, ReplaceWithValueAndSwitchingUseFunctionOff) {
   // Leaving and Replace takes Auto Replace with it.
   search("Space Up Up Up Space Down Down Down Space Esc");
   EXPECT_FALSE(ps.search.auto_replace);
-  EXPECT_FALSE(ps.search.marked(flag::auto_replace));
+  EXPECT_FALSE(ps.search.marked(FormItem::auto_replace));
 }
 
 TEST_F(FormOptionsTest, ReplacementFunctionIsCheckedAndShown) {
@@ -235,13 +242,13 @@ TEST_F(FormOptionsTest, RefusedReplacementFunctionIsEditedAgain) {
   EXPECT_EQ(ps.search.replacement_function, "7");
   EXPECT_TRUE(con.script_empty());
   search("Space Up Space \"+elem(24)\" Enter Esc Esc");
-  EXPECT_TRUE(ps.search.marked(flag::with_value));
-  EXPECT_FALSE(ps.search.marked(flag::use_function));
+  EXPECT_TRUE(ps.search.marked(FormItem::with_value));
+  EXPECT_FALSE(ps.search.marked(FormItem::use_function));
   EXPECT_EQ(ps.search.replacement_function, "7");
   // An emptied text empties the function and switches it off.
   search("Space Up Space Backspace Enter Esc");
   EXPECT_EQ(ps.search.replacement_function, "");
-  EXPECT_TRUE(ps.search.marked(flag::with_value));
+  EXPECT_TRUE(ps.search.marked(FormItem::with_value));
 }
 
 TEST_F(FormOptionsTest, TypesCurrentOnlyCyclesAndSortsTheList) {
@@ -263,16 +270,16 @@ TEST_F(FormOptionsTest, TypesCurrentOnlyCyclesAndSortsTheList) {
   EXPECT_EQ((std::vector<int>{ps.search.object_list[1], ps.search.object_list[2],
                               ps.search.object_list[3], ps.search.object_list[4]}),
             (std::vector<int>{1, 2, 3, -1}));
-  EXPECT_TRUE(ps.search.marked(flag::types_current));
+  EXPECT_TRUE(ps.search.marked(FormItem::types_current));
 }
 
 TEST_F(FormOptionsTest, TypesResetTheOtherGroups) {
   search(downs(6) + "Space Space Enter " + downs(2) + "Space Del Enter Del Enter " + downs(3) +
          "Space Esc");
   // Types All from Objects Range: everything back to All.
-  EXPECT_EQ(marked_flags(),
-            (std::vector<int>{flag::values_all, flag::elements_all, flag::objects_all,
-                              flag::types_all, flag::with_value}));
+  EXPECT_EQ(marked_flags(), (std::vector<FormItem>{FormItem::values_all, FormItem::elements_all,
+                                                   FormItem::objects_all, FormItem::types_all,
+                                                   FormItem::with_value}));
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST_F(ObjectRangeTest, BoundsAreBroughtIntoTheType) {
            "\" Enter Esc");
     EXPECT_EQ(ps.search.object_range_first, c.first) << c.lower << " to " << c.upper;
     EXPECT_EQ(ps.search.object_range_last, c.last) << c.lower << " to " << c.upper;
-    EXPECT_TRUE(ps.search.marked(flag::objects_range));
+    EXPECT_TRUE(ps.search.marked(FormItem::objects_range));
   }
 }
 
@@ -46,8 +46,8 @@ TEST_F(ObjectRangeTest, RangeLineAndEscape) {
   EXPECT_EQ(cells(13, 49, 7), "  to:  ");
   EXPECT_EQ(cells(13, 57, 4), " 12 ");
   search(k_objects_range + "Space Esc Esc");
-  EXPECT_TRUE(ps.search.marked(flag::objects_all));
-  EXPECT_FALSE(ps.search.marked(flag::objects_range));
+  EXPECT_TRUE(ps.search.marked(FormItem::objects_all));
+  EXPECT_FALSE(ps.search.marked(FormItem::objects_range));
 }
 
 class ObjectListTest : public SearchTest {
@@ -66,7 +66,7 @@ TEST_F(ObjectListTest, NumbersTypedOneAfterTheOther) {
   EXPECT_EQ(list_of(ps.search), (std::vector<int>{5, 9, 12}));
   EXPECT_EQ(ps.search.object_list_cursor, 3);
   EXPECT_EQ(cells(14, 43, 21), " 3 object(s) selected");
-  EXPECT_TRUE(ps.search.marked(flag::objects_specific));
+  EXPECT_TRUE(ps.search.marked(FormItem::objects_specific));
 }
 
 TEST_F(ObjectListTest, ListLineShowsCursorTypeAndEntry) {
@@ -100,7 +100,7 @@ TEST_F(ObjectListTest, EditingKeys) {
     // ESC leaves the list as it stands but searches all objects.
     EXPECT_EQ(list_of(ps.search), c.list) << c.keys;
     EXPECT_EQ(ps.search.object_list_cursor, c.cursor) << c.keys;
-    EXPECT_TRUE(ps.search.marked(flag::objects_all)) << c.keys;
+    EXPECT_TRUE(ps.search.marked(FormItem::objects_all)) << c.keys;
   }
 }
 
@@ -111,7 +111,7 @@ TEST_F(ObjectListTest, InsertStopsAtNinetyNineTypingGoesOnTo999) {
   set_list(many);
   search(k_objects_specific + "Space Ins Enter Esc");
   EXPECT_EQ(ps.search.object_list_count, 99);
-  EXPECT_TRUE(ps.search.marked(flag::objects_specific));
+  EXPECT_TRUE(ps.search.marked(FormItem::objects_specific));
 
   set_list({});
   std::string keys = k_objects_specific + "Space Space ";
@@ -125,8 +125,8 @@ TEST_F(ObjectListTest, InsertStopsAtNinetyNineTypingGoesOnTo999) {
 TEST_F(ObjectListTest, EnterOnAnEmptyListMarksAll) {
   set_list({});
   search(k_objects_specific + "Space Enter Esc");
-  EXPECT_TRUE(ps.search.marked(flag::objects_all));
-  EXPECT_FALSE(ps.search.marked(flag::objects_specific));
+  EXPECT_TRUE(ps.search.marked(FormItem::objects_all));
+  EXPECT_FALSE(ps.search.marked(FormItem::objects_specific));
 }
 
 class SelectFunctionTest : public SearchTest {};
@@ -142,8 +142,8 @@ TEST_F(SelectFunctionTest, WallsShorthandTakesTheFirstLoopOnly) {
       << "sector 0 has one loop";
   search(k_objects_function + "Space \"walls(0)\" Enter Enter Esc");
   EXPECT_EQ(list_of(ps.search), loop);
-  EXPECT_TRUE(ps.search.marked(flag::objects_specific));
-  EXPECT_FALSE(ps.search.marked(flag::objects_function));
+  EXPECT_TRUE(ps.search.marked(FormItem::objects_specific));
+  EXPECT_FALSE(ps.search.marked(FormItem::objects_function));
   EXPECT_EQ(ps.search.select_function, "");
 }
 
@@ -154,8 +154,8 @@ TEST_F(SelectFunctionTest, ShorthandsRefusedBecomeFormulas) {
                                                           "sprites(x)", "sprites()"}) {
     const int paused = backend.paused_seconds();
     search(k_objects_function + "Space \"" + text + "\" Enter Esc Esc");
-    EXPECT_FALSE(ps.search.marked(flag::objects_specific)) << text;
-    EXPECT_TRUE(ps.search.marked(flag::objects_all)) << text;
+    EXPECT_FALSE(ps.search.marked(FormItem::objects_specific)) << text;
+    EXPECT_TRUE(ps.search.marked(FormItem::objects_all)) << text;
     EXPECT_EQ(backend.paused_seconds(), paused + 1) << text << " is refused with the error pause";
   }
 }
@@ -186,7 +186,7 @@ TEST_F(SelectFunctionTest, SpritesShorthandPassesOverSpritesCutByTheEnd) {
   const int paused = backend.paused_seconds();
   search(k_objects_function + "Space \"sprites(" + std::to_string(sector) + ")\" Enter Enter Esc");
   EXPECT_EQ(list_of(ps.search), expected);
-  EXPECT_TRUE(ps.search.marked(flag::objects_specific));
+  EXPECT_TRUE(ps.search.marked(FormItem::objects_specific));
   EXPECT_EQ(backend.paused_seconds(), paused) << "no error pause";
   EXPECT_TRUE(ps.doc.copy_usable());
 }
@@ -196,13 +196,13 @@ TEST_F(SelectFunctionTest, FormulaIsCheckedStoredAndShown) {
   search_until_keys_run_out(k_objects_function + "Space \" OBJECT#+1 \" Enter");
   EXPECT_EQ(ps.search.select_function, "OBJECT#+1");
   EXPECT_EQ(cells(15, 43, 11), ": OBJECT#+1");
-  EXPECT_TRUE(ps.search.marked(flag::objects_function));
+  EXPECT_TRUE(ps.search.marked(FormItem::objects_function));
   // A field name has no meaning in a select function.
   ps.search.select_function.clear();
   search(k_objects_function + "Space \"elemx\" Enter Esc Esc");
   EXPECT_EQ(backend.paused_seconds(), 1);
   EXPECT_EQ(ps.search.select_function, "");
-  EXPECT_FALSE(ps.search.marked(flag::objects_function));
+  EXPECT_FALSE(ps.search.marked(FormItem::objects_function));
 }
 
 TEST_F(SelectFunctionTest, FoundObjectsOfARunWithoutHits) {
@@ -214,7 +214,7 @@ TEST_F(SelectFunctionTest, FoundObjectsOfARunWithoutHits) {
   EXPECT_EQ(ps.search.found_list_count, 0);
   search(k_objects_function + "Space \"objsrch()\" Enter Enter Esc");
   EXPECT_EQ(ps.search.object_list_count, 0);
-  EXPECT_TRUE(ps.search.marked(flag::objects_all));
+  EXPECT_TRUE(ps.search.marked(FormItem::objects_all));
 }
 
 }  // namespace
