@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-namespace quarrix::testing {
+namespace quarrix {
 
 // How long a wait for the child's output, report or end may take before it counts as
 // never: generous, since a machine busy with other builds and tests may hold the child up
@@ -175,4 +175,4 @@ class PtyChild {
   std::string reports_;
 };
 
-}  // namespace quarrix::testing
+}  // namespace quarrix

@@ -19,9 +19,6 @@ namespace quarrix {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ChildEnd;
-using testing::PtyChild;
-using testing::PtyOptions;
 
 std::string key_text(const Key& k) {
   return (k.extended ? "ext " : "key ") + std::to_string(k.code);
@@ -141,7 +138,7 @@ TEST(TerminalBackend, DecodesKeysTypedIntoARealTerminal) {
     expected += std::string(t.expected) + "\n";
     EXPECT_TRUE(child.pump_until(
         [&] { return child.reports().size() >= std::string("ready\n").size() + expected.size(); },
-        testing::k_pty_wait_limit))
+        k_pty_wait_limit))
         << child.reports();
   }
   child.type("x");

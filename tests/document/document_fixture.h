@@ -18,40 +18,11 @@
 #include <vector>
 
 #include "document/map_document.h"
+#include "support/temp_dir.h"
 
-namespace quarrix::test {
+namespace quarrix {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// A fresh directory under the system's temporary directory, removed with its contents.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quarrix-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-      std::abort();
-    path_ = pattern;
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir() {
-    std::error_code ec;
-    restore_permissions(path_);
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  static void restore_permissions(const std::filesystem::path& dir) {
-    std::error_code ec;
-    ::chmod(dir.c_str(), 0700);
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
-      if (entry.is_directory(ec) && !entry.is_symlink(ec))
-        restore_permissions(entry.path());
-  }
-  std::filesystem::path path_;
-};
 
 inline void write_bytes(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -144,15 +115,6 @@ inline bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The names in a directory, sorted.
-inline std::vector<std::string> names_in(const std::filesystem::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The working copy as it must be: 22 letters F, then the map's bytes.
 inline Bytes expected_working_copy(const Bytes& map) {
   Bytes copy = map;
@@ -161,4 +123,4 @@ inline Bytes expected_working_copy(const Bytes& map) {
   return copy;
 }
 
-}  // namespace quarrix::test
+}  // namespace quarrix

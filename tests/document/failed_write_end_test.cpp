@@ -6,7 +6,7 @@
 #include "document_fixture.h"
 #include "support/failing_writes.h"
 
-namespace quarrix::test {
+namespace quarrix {
 namespace {
 
 struct Ended {};
@@ -92,4 +92,4 @@ TEST(FailedWriteEnd, NoEndOrAnotherWayOutLeavesTheFailureToShowInTheFlag) {
 }
 
 }  // namespace
-}  // namespace quarrix::test
+}  // namespace quarrix

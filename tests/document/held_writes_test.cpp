@@ -6,7 +6,7 @@
 #include "document_fixture.h"
 #include "support/failing_writes.h"
 
-namespace quarrix::test {
+namespace quarrix {
 namespace {
 
 // Sector 1's ceilingz: four bytes after the sector's wallptr and wallnum.
@@ -162,4 +162,4 @@ TEST(HeldWrites, WithoutHoldingReadsAndWritesGoToTheFile) {
 }
 
 }  // namespace
-}  // namespace quarrix::test
+}  // namespace quarrix

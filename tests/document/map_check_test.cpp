@@ -11,8 +11,6 @@
 namespace quarrix {
 namespace {
 
-using test::Bytes;
-
 // The check's lines without the path; information lines only when asked for.
 std::vector<std::string> lines_of(const MapCheck& check, bool with_information = false) {
   std::vector<std::string> out;
@@ -34,12 +32,12 @@ class MapCheckTest : public ::testing::Test {
   // The check of a map that the map maker makes from `args`.
   MapCheck check_made(const std::string& args) {
     const std::string path = dir.file("M.MAP");
-    EXPECT_TRUE(test::make_map(args, path)) << args;
+    EXPECT_TRUE(make_map(args, path)) << args;
     return check_map_file(path);
   }
   Bytes sample() {
-    EXPECT_TRUE(test::make_map("sample", dir.file("SAMPLE.MAP")));
-    return test::read_bytes(dir.file("SAMPLE.MAP"));
+    EXPECT_TRUE(make_map("sample", dir.file("SAMPLE.MAP")));
+    return read_bytes(dir.file("SAMPLE.MAP"));
   }
   static MapCheck check_bytes(const Bytes& b) {
     return check_map_bytes(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
@@ -52,10 +50,10 @@ class MapCheckTest : public ::testing::Test {
     h[8] = le16(22 + 40 * static_cast<std::size_t>(h[7]));
     const auto at =
         static_cast<std::size_t>(object_position(h, type, n) - 1 + field_offset(type, field));
-    test::put_le(b, at, value, field_width(type, field));
+    put_le(b, at, value, field_width(type, field));
   }
 
-  test::TempDir dir;
+  TempDir dir;
 };
 
 struct RuleRow {
@@ -339,8 +337,8 @@ TEST_F(MapCheckTest, EdgesOfTheRules) {
 // One sector of 200 walls (a triangle whose bottom edge is cut into 198 walls, corners
 // (0, 0), (12672, 0), (0, 4096)): points are tested against the walls near them only.
 TEST_F(MapCheckTest, PositionsInASectorOfManyWalls) {
-  ASSERT_TRUE(test::make_map("walls 200", dir.file("W.MAP")));
-  const Bytes walls = test::read_bytes(dir.file("W.MAP"));
+  ASSERT_TRUE(make_map("walls 200", dir.file("W.MAP")));
+  const Bytes walls = read_bytes(dir.file("W.MAP"));
   const struct {
     std::int64_t x, y;
     bool inside;
@@ -363,8 +361,8 @@ TEST_F(MapCheckTest, PositionsInASectorOfManyWalls) {
 
 // Where to put a sprite that lies outside its sector is looked up for the first 4096 only.
 TEST_F(MapCheckTest, ThousandsOfMisplacedSpritesAreAllListed) {
-  ASSERT_TRUE(test::make_map("too-many-sprites", dir.file("S.MAP")));
-  Bytes b = test::read_bytes(dir.file("S.MAP"));
+  ASSERT_TRUE(make_map("too-many-sprites", dir.file("S.MAP")));
+  Bytes b = read_bytes(dir.file("S.MAP"));
   for (int i = 0; i < 4097; ++i)
     patch(b, ObjectType::sprite, i, 14, (i + 1) % 4);  // sprite i lies in room i % 4
   const MapCheck check = check_bytes(b);
@@ -384,25 +382,25 @@ void square(Bytes& b, std::size_t wall_at, int first, int cx, int cy, int size) 
   const int ys[] = {cy - size, cy - size, cy + size, cy + size};
   for (int i = 0; i < 4; ++i) {
     const std::size_t at = wall_at + 32 * static_cast<std::size_t>(first + i);
-    test::put_le(b, at, xs[i], 4);
-    test::put_le(b, at + 4, ys[i], 4);
-    test::put_le(b, at + 8, first + (i + 1) % 4, 2);
-    test::put_le(b, at + 10, -1, 2);
-    test::put_le(b, at + 12, -1, 2);
+    put_le(b, at, xs[i], 4);
+    put_le(b, at + 4, ys[i], 4);
+    put_le(b, at + 8, first + (i + 1) % 4, 2);
+    put_le(b, at + 10, -1, 2);
+    put_le(b, at + 12, -1, 2);
   }
 }
 
 // Two sectors of 4 walls each; `version` in the header, start at (0, 0) in sector 0.
 Bytes two_rooms(std::int64_t version, int ptr0, int ptr1) {
   Bytes b(22 + 2 * 40 + 2 + 8 * 32 + 2, 0);
-  test::put_le(b, 0, version, 4);
-  test::put_le(b, 20, 2, 2);
-  test::put_le(b, 22, ptr0, 2);
-  test::put_le(b, 24, 4, 2);
-  test::put_le(b, 62, ptr1, 2);
-  test::put_le(b, 64, 4, 2);
+  put_le(b, 0, version, 4);
+  put_le(b, 20, 2, 2);
+  put_le(b, 22, ptr0, 2);
+  put_le(b, 24, 4, 2);
+  put_le(b, 62, ptr1, 2);
+  put_le(b, 64, 4, 2);
   const std::size_t walls = 22 + 80 + 2;
-  test::put_le(b, walls - 2, 8, 2);
+  put_le(b, walls - 2, 8, 2);
   square(b, walls, ptr0, 0, 0, 512);
   square(b, walls, ptr1, 4096, 0, 512);
   return b;
@@ -422,7 +420,7 @@ TEST_F(MapCheckTest, SectorsMayListTheirWallsInAnyOrder) {
   EXPECT_TRUE(check_bytes(two_rooms(7, 4, 0)).problems.empty());
   // Sector 1 no longer starts at wall 0: the first loop belongs to no sector.
   Bytes b = two_rooms(7, 4, 0);
-  test::put_le(b, 62, 4, 2);
+  put_le(b, 62, 4, 2);
   EXPECT_EQ(joined(lines_of(check_bytes(b))),
             "sector 0 wallptr: error: walls 0-3 before its walls belong to no sector; wallptr 4 "
             "should be 0 to hold them\n"
@@ -430,8 +428,8 @@ TEST_F(MapCheckTest, SectorsMayListTheirWallsInAnyOrder) {
             "wall belongs to one sector, so this wallptr should be 8 or sector 0 should hold fewer "
             "walls\n");
   b = two_rooms(7, 4, 0);
-  test::put_le(b, 64, 3, 2);  // sector 1: walls 0-2, wall 3 to no sector
-  test::put_le(b, 62, 1, 2);
+  put_le(b, 64, 3, 2);  // sector 1: walls 0-2, wall 3 to no sector
+  put_le(b, 62, 1, 2);
   EXPECT_EQ(joined(lines_of(check_bytes(b))),
             "sector 1 wallptr: error: wall 0 before its walls belongs to no sector; wallptr 1 "
             "should be 0 to hold them\n"
@@ -439,8 +437,8 @@ TEST_F(MapCheckTest, SectorsMayListTheirWallsInAnyOrder) {
 }
 
 TEST_F(MapCheckTest, TheWorkingCopyIsCheckedWithTheTrueHeaderAndItsEdits) {
-  ASSERT_TRUE(test::make_map("sample", dir.file("SAMPLE.MAP")));
-  const Bytes before = test::read_bytes(dir.file("SAMPLE.MAP"));
+  ASSERT_TRUE(make_map("sample", dir.file("SAMPLE.MAP")));
+  const Bytes before = read_bytes(dir.file("SAMPLE.MAP"));
   MapDocument doc;
   doc.open_map(dir.file("SAMPLE.MAP"));
   doc.make_working_copy();
@@ -452,19 +450,19 @@ TEST_F(MapCheckTest, TheWorkingCopyIsCheckedWithTheTrueHeaderAndItsEdits) {
   doc.read_object(ObjectType::wall, 13);
   doc.object_fields[3] = 9000;
   doc.write_object(ObjectType::wall, 13);
-  const Bytes copy = test::read_bytes(doc.working_copy_path());
+  const Bytes copy = read_bytes(doc.working_copy_path());
   EXPECT_EQ(joined(lines_of(check_map(doc.working_copy(), &doc.true_header))),
             "wall 13 point2: error: 9000 is not a wall of sector 2 (walls 12-15)\n");
-  EXPECT_EQ(test::read_bytes(doc.working_copy_path()), copy) << "the check wrote";
-  EXPECT_EQ(test::read_bytes(dir.file("SAMPLE.MAP")), before);
+  EXPECT_EQ(read_bytes(doc.working_copy_path()), copy) << "the check wrote";
+  EXPECT_EQ(read_bytes(dir.file("SAMPLE.MAP")), before);
 }
 
 TEST_F(MapCheckTest, FilesThatCannotBeReadSayWhy) {
-  ASSERT_TRUE(test::make_map("sample", dir.file("SAMPLE.MAP")));
+  ASSERT_TRUE(make_map("sample", dir.file("SAMPLE.MAP")));
   ::mkdir(dir.file("FOLDER.MAP").c_str(), 0700);
   EXPECT_EQ(check_map_file(dir.file("MISSING.MAP")).read_error, ENOENT);
   EXPECT_EQ(check_map_file(dir.file("FOLDER.MAP")).read_error, EISDIR);
-  RecordFile unusable = test::open_record_file(dir.file("SAMPLE.MAP"), O_RDONLY);
+  RecordFile unusable = open_record_file(dir.file("SAMPLE.MAP"), O_RDONLY);
   unusable.mark_unusable();
   const MapCheck check = check_map(unusable);
   EXPECT_EQ(check.read_error, EBADF);

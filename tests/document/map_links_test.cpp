@@ -8,7 +8,7 @@
 #include "document_fixture.h"
 #include "support/map_builder.h"
 
-namespace quarrix::test {
+namespace quarrix {
 namespace {
 
 // Field numbers by name.
@@ -273,4 +273,4 @@ TEST(LinkText, NeverChangesTheObjectOnScreen) {
 }
 
 }  // namespace
-}  // namespace quarrix::test
+}  // namespace quarrix

@@ -14,12 +14,12 @@ class MapMendTest : public ::testing::Test {
  protected:
   std::string made(const std::string& args) {
     const std::string path = dir.file("M.MAP");
-    EXPECT_TRUE(test::make_map(args, path)) << args;
-    const test::Bytes b = test::read_bytes(path);
+    EXPECT_TRUE(make_map(args, path)) << args;
+    const Bytes b = read_bytes(path);
     return std::string(b.begin(), b.end());
   }
 
-  test::TempDir dir;
+  TempDir dir;
 };
 
 std::vector<std::string> report_of(const MapMends& mends) {

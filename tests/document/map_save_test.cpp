@@ -6,7 +6,7 @@
 #include "document/map_document.h"
 #include "document_fixture.h"
 
-namespace quarrix::test {
+namespace quarrix {
 namespace {
 
 // The sample opened in a fresh directory, with one edit in its working copy.
@@ -212,4 +212,4 @@ TEST(SaveAs, UnusableWorkingCopyIsNotSaved) {
 }
 
 }  // namespace
-}  // namespace quarrix::test
+}  // namespace quarrix

@@ -5,7 +5,7 @@
 #include "document/map_document.h"
 #include "document_fixture.h"
 
-namespace quarrix::test {
+namespace quarrix {
 namespace {
 
 struct WidthCase {
@@ -332,4 +332,4 @@ TEST(CopyFileBlocks, LeavesBytesBeyondTheSourceAndReportsWriteFailure) {
 }
 
 }  // namespace
-}  // namespace quarrix::test
+}  // namespace quarrix

@@ -7,7 +7,7 @@
 #include "document/tile_names.h"
 #include "document_fixture.h"
 
-namespace quarrix::test {
+namespace quarrix {
 namespace {
 
 struct TileRow {
@@ -235,4 +235,4 @@ TEST(TagIndex, IsReadFromTheWorkingCopyAndFollowsEdits) {
 }
 
 }  // namespace
-}  // namespace quarrix::test
+}  // namespace quarrix

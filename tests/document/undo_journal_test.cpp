@@ -10,7 +10,7 @@
 #include "document_fixture.h"
 #include "support/file_size_limit.h"
 
-namespace quarrix::test {
+namespace quarrix {
 namespace {
 
 using Verdict = LeftEdits::Verdict;
@@ -677,4 +677,4 @@ TEST(Journal, AWriteBeyondTheFileSizeLimitMakesTheWorkingCopyUnusable) {
 }
 
 }  // namespace
-}  // namespace quarrix::test
+}  // namespace quarrix

@@ -9,7 +9,7 @@
 #include "document/map_document.h"
 #include "document_fixture.h"
 
-namespace quarrix::test {
+namespace quarrix {
 namespace {
 
 std::string open_error(const std::string& path) {
@@ -400,4 +400,4 @@ TEST(WorkingCopy, FileSizeLimitIsAnErrorNotTheEndOfTheProgram) {
 }
 
 }  // namespace
-}  // namespace quarrix::test
+}  // namespace quarrix

@@ -9,9 +9,6 @@
 namespace quarrix {
 namespace {
 
-using testing::error;
-using testing::expect_expressions;
-
 TEST(Evaluation, Precedence) {
   expect_expressions({
       {"1+2*3", 7.0f},

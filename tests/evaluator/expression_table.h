@@ -10,7 +10,7 @@
 
 #include "evaluator/evaluator.h"
 
-namespace quarrix::testing {
+namespace quarrix {
 
 // One row: the expression and its value, or no value for the error result.
 struct ExpressionCase {
@@ -55,4 +55,4 @@ inline std::string sum_of_ones(int count) {
   return text;
 }
 
-}  // namespace quarrix::testing
+}  // namespace quarrix

@@ -5,9 +5,6 @@
 namespace quarrix {
 namespace {
 
-using testing::error;
-using testing::expect_expressions;
-
 TEST(Functions, Trigonometry) {
   expect_expressions({
       {"sin(pi)", 0.0f},

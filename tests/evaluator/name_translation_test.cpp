@@ -60,7 +60,7 @@ void expect_names(const RunView& run, const std::vector<NameCase>& rows) {
   for (const auto& row : rows) {
     const std::string text = translated(row.formula, row.entry, run.values);
     SCOPED_TRACE(std::string("formula: ") + row.formula);
-    testing::expect_expression({text, row.value}, random);
+    expect_expression({text, row.value}, random);
   }
 }
 

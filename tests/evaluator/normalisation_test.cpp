@@ -10,9 +10,6 @@
 namespace quarrix {
 namespace {
 
-using testing::error;
-using testing::expect_expressions;
-
 TEST(Normalisation, CaseAndBlanksDoNotMatter) {
   expect_expressions({
       {"SIN(PI/2)", 1.0f},
@@ -128,12 +125,12 @@ TEST(Normalisation, BracketBalance) {
 TEST(Normalisation, SlotLimit) {
   // n ones summed take n literal slots and n - 1 sum slots.
   expect_expressions({
-      {testing::sum_of_ones(63), 63.0f},                 // 125 slots
-      {"abs(" + testing::sum_of_ones(62) + ")", 62.0f},  // 124 slots
-      {"abs(" + testing::sum_of_ones(63) + ")", error},  // 126 slots
-      {testing::sum_of_ones(64), error},                 // 127 slots
-      {testing::sum_of_ones(125), error},                // 125 literals, then sums
-      {testing::sum_of_ones(126), error},                // 126 literals
+      {sum_of_ones(63), 63.0f},                 // 125 slots
+      {"abs(" + sum_of_ones(62) + ")", 62.0f},  // 124 slots
+      {"abs(" + sum_of_ones(63) + ")", error},  // 126 slots
+      {sum_of_ones(64), error},                 // 127 slots
+      {sum_of_ones(125), error},                // 125 literals, then sums
+      {sum_of_ones(126), error},                // 126 literals
   });
 }
 

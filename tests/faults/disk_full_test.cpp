@@ -8,7 +8,7 @@
 
 #include "faults/fault_fixture.h"
 
-namespace quarrix::faults {
+namespace quarrix {
 namespace {
 
 const char* const k_fatal = "Error - Program execution terminated";
@@ -40,7 +40,7 @@ struct Room {
 };
 
 // Nothing when the disk-full row cannot mount its disk here: the row is skipped.
-std::optional<Room> room_for(Fault fault, const Scratch& scratch) {
+std::optional<Room> room_for(Fault fault, const TempDir& scratch) {
   if (fault != Fault::disk_full)
     return Room{scratch.path(), nullptr};
   Room room{scratch / "disk", nullptr};
@@ -57,13 +57,13 @@ std::optional<Room> room_for(Fault fault, const Scratch& scratch) {
 TEST(DiskFull, WorkingCopyThatCannotBeWrittenEndsThroughTheFatalPath) {
   for (const Fault fault : {Fault::disk_full, Fault::size_limit}) {
     SCOPED_TRACE(fault_name(fault));
-    Scratch scratch;
+    TempDir scratch;
     const std::optional<Room> room = room_for(fault, scratch);
     if (!room)
       continue;
     const fs::path map = room->dir / "MAP.MAP";
     ASSERT_TRUE(make_map("sample", map));
-    const Bytes original = file_bytes(map);
+    const FileBytes original = file_bytes(map);
     const auto names = fault == Fault::disk_full ? std::vector<std::string>{"MAP.MAP", "filler"}
                                                  : std::vector<std::string>{"MAP.MAP"};
     if (room->disk) {
@@ -94,10 +94,10 @@ TEST(DiskFull, WorkingCopyThatCannotBeWrittenEndsThroughTheFatalPath) {
 TEST(DiskFull, SaveThatCannotBeWrittenKeepsTheOldFileAndTheEdits) {
   for (const Fault fault : {Fault::disk_full, Fault::size_limit}) {
     SCOPED_TRACE(fault_name(fault));
-    Scratch scratch;
+    TempDir scratch;
     const fs::path map = scratch / "MAP.MAP";
     ASSERT_TRUE(make_map("sample", map));
-    const Bytes original = file_bytes(map);
+    const FileBytes original = file_bytes(map);
     const std::optional<Room> room = room_for(fault, scratch);
     if (!room)
       continue;
@@ -107,7 +107,7 @@ TEST(DiskFull, SaveThatCannotBeWrittenKeepsTheOldFileAndTheEdits) {
     const std::string target_name = disk ? "disk/OLD.MAP" : "OLD.MAP";
     const fs::path target = target_dir / "OLD.MAP";
     ASSERT_TRUE(make_map("nosprites", target));
-    const Bytes old_target = file_bytes(target);
+    const FileBytes old_target = file_bytes(target);
     if (disk) {
       ASSERT_TRUE(disk->fill());
     }
@@ -159,13 +159,13 @@ TEST(DiskFull, JournalThatCannotGrowEndsTheProgramAsAFailedWriteDoes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Scratch scratch;
+    TempDir scratch;
     const std::optional<Room> room = room_for(c.fault, scratch);
     if (!room)
       continue;
     const fs::path map = room->dir / "MAP.MAP";
     ASSERT_TRUE(make_map("sample", map));
-    const Bytes original = file_bytes(map);
+    const FileBytes original = file_bytes(map);
     std::unique_ptr<FileSizeLimit> limit;
     bool filled = false;
     // The working copy and the journal's first records are made; then the room goes.
@@ -198,4 +198,4 @@ TEST(DiskFull, JournalThatCannotGrowEndsTheProgramAsAFailedWriteDoes) {
 }
 
 }  // namespace
-}  // namespace quarrix::faults
+}  // namespace quarrix

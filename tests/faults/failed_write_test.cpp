@@ -4,7 +4,7 @@
 #include "search/run_keys.h"
 #include "support/failing_writes.h"
 
-namespace quarrix::faults {
+namespace quarrix {
 namespace {
 
 // A write of the working copy that fails ends the whole program through the fatal end
@@ -22,10 +22,10 @@ TEST(FailedWrite, EndsTheProgramThroughTheFatalEnd) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Scratch scratch;
+    TempDir scratch;
     const fs::path map = scratch / "MAP.MAP";
     ASSERT_TRUE(make_map("sample", map));
-    const Bytes original = file_bytes(map);
+    const FileBytes original = file_bytes(map);
     bool arranged = false;
     const Played p =
         play(map.string(),
@@ -47,4 +47,4 @@ TEST(FailedWrite, EndsTheProgramThroughTheFatalEnd) {
 }
 
 }  // namespace
-}  // namespace quarrix::faults
+}  // namespace quarrix

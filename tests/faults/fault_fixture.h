@@ -26,18 +26,20 @@
 #include "shell/run_program.h"
 #include "shell/shell_screens.h"
 #include "support/file_size_limit.h"
+#include "support/temp_dir.h"
 
-namespace quarrix::faults {
+namespace quarrix {
 
 namespace fs = std::filesystem;
-using Bytes = std::string;
+// A file's bytes.
+using FileBytes = std::string;
 
-inline Bytes file_bytes(const fs::path& p) {
+inline FileBytes file_bytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return FileBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline void write_file(const fs::path& p, const Bytes& bytes) {
+inline void write_file(const fs::path& p, const FileBytes& bytes) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
 }
 
@@ -45,16 +47,6 @@ inline bool make_map(const std::string& kind, const fs::path& out) {
   const std::string command =
       std::string("'") + QUARRIX_MAKE_MAPS + "' " + kind + " '" + out.string() + "'";
   return std::system(command.c_str()) == 0;
-}
-
-// Names in a directory, sorted.
-inline std::vector<std::string> names_in(const fs::path& dir) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir, ec))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // A step of a play: keys (key script text) or something done to the files before the
@@ -148,37 +140,11 @@ inline std::string edit_keys(const std::string& digits) {
 }
 
 // wallptr of sector 0 of a map set to `value` (little-endian, 2 bytes at offset 22).
-inline Bytes with_wallptr(Bytes map, int value) {
+inline FileBytes with_wallptr(FileBytes map, int value) {
   map[22] = static_cast<char>(value & 0xFF);
   map[23] = static_cast<char>((value >> 8) & 0xFF);
   return map;
 }
-
-// A fresh directory, removed with what is in it.
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "quarrix-fault-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-      std::abort();
-    path_ = pattern;
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  ~Scratch() {
-    std::error_code ec;
-    for (const auto& e : fs::recursive_directory_iterator(path_, ec))
-      if (e.is_directory(ec) && !e.is_symlink(ec))
-        ::chmod(e.path().c_str(), 0700);
-    ::chmod(path_.c_str(), 0700);
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
 
 // A small file system of its own (tmpfs) that can be filled to the last byte; mounted
 // only where the test may mount (root in a container that allows it).
@@ -227,4 +193,4 @@ inline bool has_text_anywhere(const std::string& screen, const std::string& text
   return has_text(squeeze(screen), squeeze(text));
 }
 
-}  // namespace quarrix::faults
+}  // namespace quarrix

@@ -5,7 +5,7 @@
 
 #include "faults/fault_fixture.h"
 
-namespace quarrix::faults {
+namespace quarrix {
 namespace {
 
 std::string lower(std::string s) {
@@ -24,10 +24,10 @@ bool no_working_copy_in(const fs::path& dir) {
 // The map is read only when it is opened: deleting it afterwards loses nothing, and a
 // save writes it again from the working copy.
 TEST(Tampering, MapDeletedWhileOpenIsWrittenAgainBySave) {
-  Scratch scratch;
+  TempDir scratch;
   const fs::path map = scratch / "MAP.MAP";
   ASSERT_TRUE(make_map("sample", map));
-  const Bytes original = file_bytes(map);
+  const FileBytes original = file_bytes(map);
   const Played p = play(
       map.string(), {edit_keys("5"), [&](ProgramState&) { fs::remove(map); }, "F3 Enter \"q\""});
   EXPECT_EQ(p.end, ProgramEnd::quit) << p.screen;
@@ -51,12 +51,12 @@ TEST(Tampering, MapReplacedWhileOpenKeepsEachSideApart) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Scratch scratch;
+    TempDir scratch;
     const fs::path map = scratch / "MAP.MAP";
     ASSERT_TRUE(make_map("sample", map));
     ASSERT_TRUE(make_map("nosprites", scratch / "OTHER"));
-    const Bytes original = file_bytes(map);
-    const Bytes other = file_bytes(scratch / "OTHER");
+    const FileBytes original = file_bytes(map);
+    const FileBytes other = file_bytes(scratch / "OTHER");
     auto replace = [&](ProgramState&) {
       if (c.rename_over)
         fs::rename(scratch / "OTHER", map);
@@ -91,10 +91,10 @@ TEST(Tampering, WorkingCopyCutShortEndsThroughTheFatalPath) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Scratch scratch;
+    TempDir scratch;
     const fs::path map = scratch / "MAP.MAP";
     ASSERT_TRUE(make_map("sample", map));
-    const Bytes original = file_bytes(map);
+    const FileBytes original = file_bytes(map);
     std::string copy;
     const Played p = play(map.string(), {edit_keys("5"),
                                          [&](ProgramState& ps) {
@@ -128,11 +128,11 @@ TEST(Tampering, LinkPlantedAtTheWorkingCopyNameIsNeverFollowed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Scratch scratch;
+    TempDir scratch;
     const fs::path map = scratch / "MAP.MAP";
     ASSERT_TRUE(make_map("sample", map));
-    const Bytes original = file_bytes(map);
-    const Bytes victim(3000, 'v');
+    const FileBytes original = file_bytes(map);
+    const FileBytes victim(3000, 'v');
     write_file(scratch / "victim", victim);
     ::chmod((scratch / "victim").c_str(), 0644);
     fs::create_symlink(c.target, scratch / "quarrix.tmp");
@@ -161,19 +161,19 @@ TEST(Tampering, LinkPlantedAtTheWorkingCopyNameIsNeverFollowed) {
 TEST(Tampering, LinkPlantedAtTheJournalNameIsNeverFollowed) {
   for (const char* target : {"victim", "MAP.MAP", "absent", "elsewhere/left.jnl"}) {
     SCOPED_TRACE(target);
-    Scratch scratch;
+    TempDir scratch;
     const fs::path map = scratch / "MAP.MAP";
     ASSERT_TRUE(make_map("sample", map));
-    const Bytes original = file_bytes(map);
+    const FileBytes original = file_bytes(map);
     // A genuine left journal of this map, moved out of the way.
     fs::create_directory(scratch / "elsewhere");
-    Bytes left;
+    FileBytes left;
     play(map.string(),
          {edit_keys("7"), [&](ProgramState& ps) { left = file_bytes(ps.doc.journal_path()); },
           "\"q\" \"n\""});
     ASSERT_FALSE(left.empty());
     write_file(scratch / "elsewhere/left.jnl", left);
-    const Bytes victim(3000, 'v');
+    const FileBytes victim(3000, 'v');
     write_file(scratch / "victim", victim);
     ::chmod((scratch / "victim").c_str(), 0644);
     fs::create_symlink(target, scratch / "quarrix.jnl");
@@ -199,4 +199,4 @@ TEST(Tampering, LinkPlantedAtTheJournalNameIsNeverFollowed) {
 }
 
 }  // namespace
-}  // namespace quarrix::faults
+}  // namespace quarrix

@@ -12,7 +12,7 @@
 #include "faults/fault_fixture.h"
 #include "search/run_keys.h"
 
-namespace quarrix::faults {
+namespace quarrix {
 namespace {
 
 // The largest map, whose sprites start here (counted from 0).
@@ -33,7 +33,7 @@ std::size_t x_of_sprite(int n) {
   return k_first_sprite + k_sprite_size * static_cast<std::size_t>(n);
 }
 
-Bytes with_x_plus_one(Bytes map, int first, int count) {
+FileBytes with_x_plus_one(FileBytes map, int first, int count) {
   for (int n = first; n < first + count; ++n) {
     const std::size_t at = x_of_sprite(n);
     std::uint32_t x = 0;
@@ -53,7 +53,7 @@ TEST(HeldWritesFault, AWriteFailingMidRunEndsTheProgramAndTheNextOpeningRecovers
   ASSERT_GE(x_of_sprite(k_first + 3 * k_held_sprites - 1), k_zero_page);
   for (const Fault fault : {Fault::size_limit, Fault::disk_full}) {
     SCOPED_TRACE(fault == Fault::size_limit ? "file-size limit" : "disk full");
-    Scratch scratch;
+    TempDir scratch;
     fs::path dir = scratch.path();
     std::unique_ptr<SmallDisk> disk;
     if (fault == Fault::disk_full) {
@@ -66,7 +66,7 @@ TEST(HeldWritesFault, AWriteFailingMidRunEndsTheProgramAndTheNextOpeningRecovers
     }
     const fs::path map = dir / "MAP.MAP";
     ASSERT_TRUE(make_map("largest", map));
-    Bytes original = file_bytes(map);
+    FileBytes original = file_bytes(map);
     original.replace(k_zero_page, k_page_size, k_page_size, '\0');
     write_file(map, original);
 
@@ -99,7 +99,7 @@ TEST(HeldWritesFault, AWriteFailingMidRunEndsTheProgramAndTheNextOpeningRecovers
       fs::remove(dir / "filler");
     ASSERT_EQ(names_in(dir), (std::vector<std::string>{"MAP.MAP", "quarrix.jnl"}));
 
-    const Bytes left = file_bytes(dir / "quarrix.jnl");
+    const FileBytes left = file_bytes(dir / "quarrix.jnl");
     const journal::ParsedJournal parsed =
         journal::parse_journal(std::vector<std::uint8_t>(left.begin(), left.end()));
     EXPECT_EQ(parsed.state, journal::JournalState::whole) << parsed.problem;
@@ -119,4 +119,4 @@ TEST(HeldWritesFault, AWriteFailingMidRunEndsTheProgramAndTheNextOpeningRecovers
 }
 
 }  // namespace
-}  // namespace quarrix::faults
+}  // namespace quarrix

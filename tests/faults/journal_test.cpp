@@ -7,7 +7,7 @@
 #include "document/journal_format.h"
 #include "faults/fault_fixture.h"
 
-namespace quarrix::faults {
+namespace quarrix {
 namespace {
 
 const char* const k_question = "Recover these edits? (Y/N)";
@@ -16,7 +16,7 @@ const char* const k_question = "Recover these edits? (Y/N)";
 // program had been killed there.
 struct Snapshot {
   fs::path path;
-  Bytes bytes;
+  FileBytes bytes;
   Step take() {
     return Step([this](ProgramState& ps) {
       path = ps.doc.journal_path();
@@ -36,7 +36,7 @@ std::string sector_0_edits(int count) {
   return keys;
 }
 
-Bytes with_sector_0(Bytes map, int count) {
+FileBytes with_sector_0(FileBytes map, int count) {
   map = with_wallptr(map, 5);
   if (count >= 2) {
     map[24] = 77;
@@ -51,9 +51,9 @@ Bytes with_sector_0(Bytes map, int count) {
 }
 
 struct Killed {
-  Scratch scratch;
+  TempDir scratch;
   fs::path map = scratch / "MAP.MAP";
-  Bytes original;
+  FileBytes original;
   Snapshot journal;
 
   // The program edits `count` fields and is killed after them.
@@ -134,7 +134,7 @@ TEST(Recovery, AJournalThatDoesNotFitIsRefusedKeptAsideAndTheMapOpensAsItIs) {
        "but the map has changed since, so it was not applied."},
       {"the journal damaged",
        [](Killed& k) {
-         Bytes b = k.journal.bytes;
+         FileBytes b = k.journal.bytes;
          b[b.size() / 2] ^= 0x20;
          write_file(k.journal.path, b);
        },
@@ -144,8 +144,8 @@ TEST(Recovery, AJournalThatDoesNotFitIsRefusedKeptAsideAndTheMapOpensAsItIs) {
     SCOPED_TRACE(c.what);
     Killed k(2);
     c.spoil(k);
-    const Bytes map_before = file_bytes(k.map);
-    const Bytes journal_before = file_bytes(k.journal.path);
+    const FileBytes map_before = file_bytes(k.map);
+    const FileBytes journal_before = file_bytes(k.journal.path);
     std::string notice;
     const Played p = play(k.map.string(), {screen_into(notice), "Space \"q\""});
     EXPECT_EQ(p.end, ProgramEnd::quit) << p.screen;
@@ -163,14 +163,14 @@ TEST(Recovery, AJournalThatDoesNotFitIsRefusedKeptAsideAndTheMapOpensAsItIs) {
 // next run offers and gives back every edit before it, and nothing else.
 TEST(Recovery, AJournalCutInItsLastRecordGivesBackEveryEditBeforeIt) {
   Killed three(3);
-  const Bytes& full = three.journal.bytes;
+  const FileBytes& full = three.journal.bytes;
   // Where the last record begins: the end of the whole records of a journal one byte short.
   const std::size_t last_record =
       journal::parse_journal(std::vector<std::uint8_t>(full.begin(), full.end() - 1)).whole_length;
   ASSERT_GT(full.size(), last_record + 16);
   for (std::size_t cut = last_record; cut < full.size(); ++cut) {
     SCOPED_TRACE(cut);
-    write_file(three.journal.path, Bytes(full.begin(), full.begin() + static_cast<long>(cut)));
+    write_file(three.journal.path, FileBytes(full.begin(), full.begin() + static_cast<long>(cut)));
     write_file(three.map, three.original);
     std::string box;
     const Played p = play(three.map.string(), {screen_into(box), "\"y\" F3 Enter \"q\""});
@@ -184,13 +184,13 @@ TEST(Recovery, AJournalCutInItsLastRecordGivesBackEveryEditBeforeIt) {
 // A prompted search-and-replace holds its writes back until an object is done; still,
 // when a hit's prompt waits for its key, the changes before it are in the journal.
 TEST(Journal, AChangeIsInTheJournalBeforeItIsShown) {
-  Scratch scratch;
+  TempDir scratch;
   const fs::path map = scratch / "MAP.MAP";
   ASSERT_TRUE(make_map("sample", map));
   std::vector<std::size_t> journalled;
   const Step count([&](ProgramState& ps) {
     const journal::ParsedJournal j = journal::parse_journal([&] {
-      const Bytes b = file_bytes(ps.doc.journal_path());
+      const FileBytes b = file_bytes(ps.doc.journal_path());
       return std::vector<std::uint8_t>(b.begin(), b.end());
     }());
     journalled.push_back(j.state == journal::JournalState::whole ? j.changes.size() : 999);
@@ -204,4 +204,4 @@ TEST(Journal, AChangeIsInTheJournalBeforeItIsShown) {
 }
 
 }  // namespace
-}  // namespace quarrix::faults
+}  // namespace quarrix

@@ -4,7 +4,7 @@
 #include "document/document_fixture.h"
 #include "faults/fault_fixture.h"
 
-namespace quarrix::faults {
+namespace quarrix {
 namespace {
 
 // A map in a directory that may not be written, itself read-only (an installed game):
@@ -12,7 +12,7 @@ namespace {
 // it cannot be done, and the edits can be saved elsewhere. Run as user nobody when the
 // tests run as root, so that the permission bits apply.
 TEST(ReadOnly, MapInAReadOnlyDirectoryOpensAndSavesElsewhere) {
-  Scratch scratch;
+  TempDir scratch;
   const fs::path maps = scratch / "maps";
   const fs::path out = scratch / "out";
   const fs::path temporary = scratch / "tmp";
@@ -20,15 +20,15 @@ TEST(ReadOnly, MapInAReadOnlyDirectoryOpensAndSavesElsewhere) {
     fs::create_directory(d);
   const fs::path map = maps / "A.MAP";
   ASSERT_TRUE(make_map("sample", map));
-  const Bytes original = file_bytes(map);
+  const FileBytes original = file_bytes(map);
   for (const fs::path& p : {scratch.path(), maps, out, temporary, map})
-    test::give_to_child_user(p.string());
+    give_to_child_user(p.string());
   ::chmod(map.c_str(), 0444);
   ::chmod(maps.c_str(), 0555);
 
   std::string copy;
   std::string message;
-  const std::string report = test::in_child(true, [&]() -> std::string {
+  const std::string report = in_child(true, [&]() -> std::string {
     ::setenv("TMPDIR", temporary.c_str(), 1);
     const Played p = play(
         map.string(), {edit_keys("5"), [&](ProgramState& ps) { copy = ps.doc.working_copy_path(); },
@@ -54,15 +54,15 @@ TEST(ReadOnly, MapInAReadOnlyDirectoryOpensAndSavesElsewhere) {
 // A read-only map in a writable directory: it opens, the working copy goes next to it as
 // usual, and the edits are saved under another name.
 TEST(ReadOnly, ReadOnlyMapFileOpensAndIsSavedElsewhere) {
-  Scratch scratch;
+  TempDir scratch;
   const fs::path map = scratch / "A.MAP";
   ASSERT_TRUE(make_map("sample", map));
-  const Bytes original = file_bytes(map);
-  test::give_to_child_user(scratch.path().string());
-  test::give_to_child_user(map.string());
+  const FileBytes original = file_bytes(map);
+  give_to_child_user(scratch.path().string());
+  give_to_child_user(map.string());
   ::chmod(map.c_str(), 0444);
   std::string copy;
-  const std::string report = test::in_child(true, [&]() -> std::string {
+  const std::string report = in_child(true, [&]() -> std::string {
     const Played p = play(
         map.string(), {edit_keys("5"), [&](ProgramState& ps) { copy = ps.doc.working_copy_path(); },
                        save_as_keys(map.string(), "B.MAP"), "F3 Enter \"q\""});
@@ -75,10 +75,10 @@ TEST(ReadOnly, ReadOnlyMapFileOpensAndIsSavedElsewhere) {
   EXPECT_EQ(report, "");
   // F3 after the first save proposes B.MAP: the map itself is not written again.
   EXPECT_EQ(file_bytes(map), original);
-  EXPECT_EQ(test::permission_bits(map.string()), 0444u);
+  EXPECT_EQ(permission_bits(map.string()), 0444u);
   EXPECT_EQ(file_bytes(scratch / "B.MAP"), with_wallptr(original, 5));
   EXPECT_EQ(names_in(scratch.path()), (std::vector<std::string>{"A.MAP", "B.MAP"}));
 }
 
 }  // namespace
-}  // namespace quarrix::faults
+}  // namespace quarrix

@@ -10,11 +10,10 @@
 #include "document/document_fixture.h"
 #include "faults/fault_fixture.h"
 
-namespace quarrix::faults {
+namespace quarrix {
 namespace {
 
 constexpr uid_t k_root = 0;
-constexpr uid_t k_nobody = test::k_nobody;
 constexpr uid_t k_other_user = 1000;
 
 // An access list that lets user nobody read and write a file besides its mode.
@@ -91,7 +90,7 @@ TEST(SaveRights, AsAnOrdinaryUserEveryTargetKeepsWhatItHad) {
     for (const bool through_link : {false, true}) {
       const std::string row = std::string(t.what) + (through_link ? ", through a link" : "");
       SCOPED_TRACE(row);
-      Scratch scratch;
+      TempDir scratch;
       ::chmod(scratch.path().c_str(), 0755);
       const fs::path home = scratch / "home", shared = scratch / "shared",
                      sticky = scratch / "sticky";
@@ -101,13 +100,13 @@ TEST(SaveRights, AsAnOrdinaryUserEveryTargetKeepsWhatItHad) {
       ::chmod(sticky.c_str(), 01777);
       const fs::path map = home / "SAMPLE.MAP";
       ASSERT_TRUE(make_map("sample", map));
-      test::give_to_child_user(home.string());
-      test::give_to_child_user(map.string());
-      const Bytes sample = file_bytes(map);
+      give_to_child_user(home.string());
+      give_to_child_user(map.string());
+      const FileBytes sample = file_bytes(map);
 
       const fs::path folder = scratch / t.folder;
       const fs::path target = folder / "TARGET.MAP";
-      const Bytes old = "the old bytes of " + row;
+      const FileBytes old = "the old bytes of " + row;
       write_file(target, old);
       ASSERT_EQ(::chown(target.c_str(), t.owner, t.group), 0);
       ASSERT_EQ(::chmod(target.c_str(), t.mode), 0);
@@ -133,7 +132,7 @@ TEST(SaveRights, AsAnOrdinaryUserEveryTargetKeepsWhatItHad) {
 
       const bool refused = std::string(t.refusal) != "";
       Seen seen;
-      const std::string report = test::in_child(true, [&]() -> std::string {
+      const std::string report = in_child(true, [&]() -> std::string {
         const auto look = [&seen](ProgramState& ps) {
           seen.message = ps.console.row_text(14);
           seen.unsaved = ps.doc.has_unsaved_changes();
@@ -185,4 +184,4 @@ TEST(SaveRights, AsAnOrdinaryUserEveryTargetKeepsWhatItHad) {
 }
 
 }  // namespace
-}  // namespace quarrix::faults
+}  // namespace quarrix

@@ -2,7 +2,7 @@
 
 #include "file_dialog/dialog_fixture.h"
 
-namespace quarrix::dialog_test {
+namespace quarrix {
 namespace {
 
 using Names = std::vector<std::string>;
@@ -184,4 +184,4 @@ TEST_F(DialogFailuresTest, AWorkingDirectoryRemovedUnderTheProgramStartsAtTheRoo
 }
 
 }  // namespace
-}  // namespace quarrix::dialog_test
+}  // namespace quarrix

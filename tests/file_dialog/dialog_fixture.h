@@ -20,8 +20,9 @@
 #include "console/text_console.h"
 #include "file_dialog/dialog_file_system.h"
 #include "file_dialog/file_dialog.h"
+#include "support/temp_dir.h"
 
-namespace quarrix::dialog_test {
+namespace quarrix {
 
 inline std::string working_dir() {
   char buffer[PATH_MAX];
@@ -36,9 +37,7 @@ class DialogTree : public ::testing::Test {
     saved_cwd_ = working_dir();
     if (const char* home = std::getenv("HOME"))
       saved_home_ = home;
-    std::string pattern = std::filesystem::temp_directory_path() / "quarrix-dlg-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = std::filesystem::canonical(pattern).string();
+    root_ = std::filesystem::canonical(tmp_.path()).string();
     ASSERT_EQ(chdir(root_.c_str()), 0);
   }
   void TearDown() override {
@@ -47,7 +46,6 @@ class DialogTree : public ::testing::Test {
       setenv("HOME", saved_home_->c_str(), 1);
     for (const auto& p : locked_)
       chmod(p.c_str(), 0755);
-    std::filesystem::remove_all(root_);
   }
 
   std::string path(std::string_view rel) const { return root_ + "/" + std::string(rel); }
@@ -76,6 +74,7 @@ class DialogTree : public ::testing::Test {
   std::string root_;
 
  private:
+  TempDir tmp_;
   std::string saved_cwd_;
   std::optional<std::string> saved_home_;
   std::vector<std::string> locked_;
@@ -190,4 +189,4 @@ inline std::string current_dir_text(const TextConsole& con) {
   return rtrim(cells(con, 5, 35, 24));
 }
 
-}  // namespace quarrix::dialog_test
+}  // namespace quarrix

@@ -1,7 +1,7 @@
 #include "file_dialog/dialog_fixture.h"
 #include "support/locale_guard.h"
 
-namespace quarrix::dialog_test {
+namespace quarrix {
 namespace {
 
 using Names = std::vector<std::string>;
@@ -281,4 +281,4 @@ TEST_F(DialogKeysTest, TheScreenUnderTheBoxAndTheCallersColoursComeBack) {
 }
 
 }  // namespace
-}  // namespace quarrix::dialog_test
+}  // namespace quarrix

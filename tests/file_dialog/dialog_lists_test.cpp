@@ -3,7 +3,7 @@
 #include "file_dialog/dialog_fixture.h"
 #include "file_dialog/dialog_scan.h"
 
-namespace quarrix::dialog_test {
+namespace quarrix {
 namespace {
 
 using Names = std::vector<std::string>;
@@ -130,9 +130,9 @@ TEST_F(DialogListsTest, FilesListScrollsThroughManyNames) {
 }
 
 }  // namespace
-}  // namespace quarrix::dialog_test
+}  // namespace quarrix
 
-namespace quarrix::dialog_test {
+namespace quarrix {
 namespace {
 
 TEST_F(DialogTree, TheBoxLabelsFieldsAndButtonsStandAtTheirPlacesAndColours) {
@@ -179,4 +179,4 @@ TEST_F(DialogTree, TheBoxLabelsFieldsAndButtonsStandAtTheirPlacesAndColours) {
 }
 
 }  // namespace
-}  // namespace quarrix::dialog_test
+}  // namespace quarrix

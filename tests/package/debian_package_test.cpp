@@ -15,8 +15,6 @@
 namespace quarrix {
 namespace {
 
-using namespace package_test;
-
 // Makes the package in `out` with the build tree's CPack settings; returns its path.
 fs::path make_package(const fs::path& out) {
   int status = -1;

@@ -13,8 +13,6 @@
 namespace quarrix {
 namespace {
 
-using namespace package_test;
-
 // gzip -9n: the best compression flag set, and neither a file name nor a time stored, so
 // that two builds give the same bytes.
 void expect_reproducible_gzip(const fs::path& file) {

@@ -11,11 +11,9 @@
 
 #include "tmux/tmux_session.h"
 
-namespace quarrix::package_test {
+namespace quarrix {
 
 namespace fs = std::filesystem;
-using testing::run_command;
-using testing::shell_quote;
 
 inline std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -81,4 +79,4 @@ inline std::map<std::string, FileEntry> files_under(const fs::path& root) {
   return files;
 }
 
-}  // namespace quarrix::package_test
+}  // namespace quarrix

@@ -10,7 +10,7 @@
 
 #include "document/document_fixture.h"
 
-namespace quarrix::test {
+namespace quarrix {
 namespace {
 
 Bytes pattern(std::size_t size, std::uint8_t seed) {
@@ -239,4 +239,4 @@ TEST(IsAnotherExistingFile, NamesOfTheSameFileAreNotAnother) {
 }
 
 }  // namespace
-}  // namespace quarrix::test
+}  // namespace quarrix

@@ -13,9 +13,6 @@
 namespace quarrix {
 namespace {
 
-using testing::run_command;
-using testing::shell_quote;
-
 const std::string k_script = std::string(QUARRIX_SOURCE_DIR) + "/scripts/include-graph";
 
 std::string graph_of(const std::string& root, int& status) {

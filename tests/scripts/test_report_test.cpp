@@ -12,9 +12,6 @@
 namespace quarrix {
 namespace {
 
-using testing::run_command;
-using testing::shell_quote;
-
 const std::string k_report = std::string(QUARRIX_SOURCE_DIR) + "/scripts/test-report";
 
 std::string junit(int tests, int failures, int skipped) {

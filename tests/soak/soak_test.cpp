@@ -33,8 +33,9 @@
 #include "shell/run_program.h"
 #include "shell/shell_screens.h"
 #include "soak/storm_keys.h"
+#include "support/temp_dir.h"
 
-namespace quarrix::soak {
+namespace quarrix {
 namespace {
 
 namespace fs = std::filesystem;
@@ -261,25 +262,12 @@ std::string last_run_keys(const fs::path& log) {
 
 class StormDirectory {
  public:
-  StormDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "quarrix-soak-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-      std::abort();
-    base_ = pattern;
-    fs::create_directory(root());
-  }
-  StormDirectory(const StormDirectory&) = delete;
-  StormDirectory& operator=(const StormDirectory&) = delete;
-  ~StormDirectory() {
-    std::error_code ec;
-    ::chmod((root() / "SHUT").c_str(), 0700);
-    fs::remove_all(base_, ec);
-  }
+  StormDirectory() { fs::create_directory(root()); }
   fs::path root() const { return base_ / "storm"; }
   fs::path log() const { return base_ / "keys.log"; }
 
  private:
-  fs::path base_;
+  TempDir base_;  // gives the rights back to a shut directory before it goes
 };
 
 bool make_map(const std::string& kind, const fs::path& out) {
@@ -442,4 +430,4 @@ INSTANTIATE_TEST_SUITE_P(Seeds,
                          });
 
 }  // namespace
-}  // namespace quarrix::soak
+}  // namespace quarrix

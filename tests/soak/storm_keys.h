@@ -20,7 +20,7 @@
 #include "console/text_console.h"
 #include "state/program_state.h"
 
-namespace quarrix::soak {
+namespace quarrix {
 
 enum class Screen {
   browser,
@@ -437,4 +437,4 @@ class StormBackend : public ConsoleBackend {
   std::vector<std::string> save_names_;
 };
 
-}  // namespace quarrix::soak
+}  // namespace quarrix

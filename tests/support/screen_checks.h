@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/text_console.h"
+#include "support/file_bytes.h"
 
 namespace quarrix {
 
@@ -21,11 +22,6 @@ inline std::string cells(const TextConsole& con, int row, int col, int len) {
   for (int c = col; c < col + len; ++c)
     s += static_cast<char>(con.cell_char(row, c));
   return s;
-}
-
-inline std::string file_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace quarrix

@@ -12,11 +12,6 @@
 namespace quarrix {
 namespace {
 
-using testing::file_bytes;
-using testing::shell_quote;
-using testing::TmuxSession;
-using testing::with_wallptr;
-
 namespace fs = std::filesystem;
 
 const char* const k_question = "Recover these edits? (Y/N)";
@@ -59,7 +54,7 @@ void edit_then_end(TmuxSession& t, bool kill) {
 }
 
 TEST(CrashRecoveryEndToEnd, AKilledProgramsEditsAreOfferedYesGivesThemNoDeletesThem) {
-  if (!testing::have_tmux())
+  if (!have_tmux())
     GTEST_SKIP() << "tmux is not installed";
   for (const bool yes : {true, false}) {
     SCOPED_TRACE(yes ? "yes" : "no");
@@ -97,7 +92,7 @@ TEST(CrashRecoveryEndToEnd, AKilledProgramsEditsAreOfferedYesGivesThemNoDeletesT
 // The terminal gone under the program (a crashed terminal emulator): the program ends
 // the orderly way, but its journal stays for the next start.
 TEST(CrashRecoveryEndToEnd, EditsSurviveTheTerminalGoingAway) {
-  if (!testing::have_tmux())
+  if (!have_tmux())
     GTEST_SKIP() << "tmux is not installed";
   TmuxSession first("sample");
   ASSERT_TRUE(first.made_map());
@@ -116,7 +111,7 @@ TEST(CrashRecoveryEndToEnd, EditsSurviveTheTerminalGoingAway) {
 }
 
 TEST(CrashRecoveryEndToEnd, AJournalForAMapChangedSinceIsRefusedAndKept) {
-  if (!testing::have_tmux())
+  if (!have_tmux())
     GTEST_SKIP() << "tmux is not installed";
   TmuxSession first("sample");
   ASSERT_TRUE(first.made_map());
@@ -144,7 +139,7 @@ TEST(CrashRecoveryEndToEnd, AJournalForAMapChangedSinceIsRefusedAndKept) {
 // Two programs on two maps of one folder, both killed: two journals, each offered to
 // its own map only.
 TEST(CrashRecoveryEndToEnd, TwoProgramsOnTwoMapsOfOneFolderKeepTwoJournals) {
-  if (!testing::have_tmux())
+  if (!have_tmux())
     GTEST_SKIP() << "tmux is not installed";
   TmuxSession a("sample");
   ASSERT_TRUE(a.made_map());

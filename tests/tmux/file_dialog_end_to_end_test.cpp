@@ -7,12 +7,8 @@
 namespace quarrix {
 namespace {
 
-using testing::run_command;
-using testing::shell_quote;
-using testing::TmuxSession;
-
 TEST(FileDialogEndToEnd, PicksTheSecondMapShowsItsHeaderAndCancelEnds) {
-  if (!testing::have_tmux())
+  if (!have_tmux())
     GTEST_SKIP() << "tmux is not installed";
   TmuxSession t("sample");
   ASSERT_TRUE(t.made_map());
@@ -46,7 +42,7 @@ TEST(FileDialogEndToEnd, PicksTheSecondMapShowsItsHeaderAndCancelEnds) {
 // save box edits it a character at a time, and the map is saved under the name typed,
 // whatever its bytes: a character the screen has no glyph for ("\u0142") shows as "?".
 TEST(FileDialogEndToEnd, AUtf8NameIsShownEditedByWholeCharactersAndSaved) {
-  if (!testing::have_tmux())
+  if (!have_tmux())
     GTEST_SKIP() << "tmux is not installed";
   TmuxSession t("sample");
   ASSERT_TRUE(t.made_map());
@@ -54,7 +50,7 @@ TEST(FileDialogEndToEnd, AUtf8NameIsShownEditedByWholeCharactersAndSaved) {
   const std::string saved_name = "N\u00E4me \u00FC\u0142.MAP";
   const std::string saved_shown = "N\u00E4me \u00FC?.MAP";
   std::filesystem::rename(t.map(), t.dir() / name);
-  const std::string before = testing::file_bytes(t.dir() / name);
+  const std::string before = file_bytes(t.dir() / name);
 
   t.use_locale("C.UTF-8");
   ASSERT_TRUE(t.start(80, 25, ""));
@@ -81,11 +77,11 @@ TEST(FileDialogEndToEnd, AUtf8NameIsShownEditedByWholeCharactersAndSaved) {
   t.keys("q");
   ASSERT_TRUE(t.wait_for("EXIT=0")) << t.screen();
 
-  EXPECT_EQ(testing::file_bytes(t.dir() / name), before);
+  EXPECT_EQ(file_bytes(t.dir() / name), before);
   std::string expected = before;
   expected[22] = 5;
   expected[23] = 0;
-  EXPECT_EQ(testing::file_bytes(t.dir() / saved_name), expected);
+  EXPECT_EQ(file_bytes(t.dir() / saved_name), expected);
 }
 
 }  // namespace

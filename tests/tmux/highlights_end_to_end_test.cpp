@@ -16,11 +16,6 @@
 namespace quarrix {
 namespace {
 
-using testing::CellLook;
-using testing::ColourLevel;
-using testing::describe;
-using testing::TmuxSession;
-
 struct Place {
   int row;
   int col;
@@ -94,7 +89,7 @@ const std::vector<Highlight>& journey() {
 
 // What keeps the highlight from standing out on this screen; empty when nothing does.
 std::vector<std::string> faults(const std::string& coloured_screen, const Highlight& h) {
-  const auto looks = testing::screen_looks(coloured_screen);
+  const auto looks = screen_looks(coloured_screen);
   const auto at = [&looks](Place p) -> const CellLook* {
     const auto row = static_cast<std::size_t>(p.row - 1);
     const auto col = static_cast<std::size_t>(p.col - 1);
@@ -121,15 +116,15 @@ std::vector<std::string> faults(const std::string& coloured_screen, const Highli
   return found;
 }
 
-class Highlights : public testing::ColourLevelTest {};
+class Highlights : public ColourLevelTest {};
 
 TEST_P(Highlights, EveryHighlightStandsOutFromTheCellsBesideIt) {
   TmuxSession t("bad-point2");
   ASSERT_TRUE(t.made_map());
   int made = -1;
-  testing::run_command(testing::shell_quote(QUARRIX_MAKE_MAPS) + " sample " +
-                           testing::shell_quote((t.dir() / "OTHER.MAP").string()),
-                       &made);
+  run_command(
+      shell_quote(QUARRIX_MAKE_MAPS) + " sample " + shell_quote((t.dir() / "OTHER.MAP").string()),
+      &made);
   ASSERT_EQ(made, 0);
   t.use_term(GetParam().term);
   ASSERT_TRUE(t.start());
@@ -145,7 +140,7 @@ TEST_P(Highlights, EveryHighlightStandsOutFromTheCellsBesideIt) {
     ASSERT_TRUE(t.wait_for(h.wait_for)) << t.screen();
     // The text may be there before the key's colours are: the screen is read again until
     // the highlight stands out or the wait is over.
-    const auto end = std::chrono::steady_clock::now() + testing::k_screen_wait_limit;
+    const auto end = std::chrono::steady_clock::now() + k_screen_wait_limit;
     std::string screen = t.coloured_screen();
     while (!faults(screen, h).empty() && std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -167,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(ColourLevels,
                                            ColourLevel{"linux", "eight"},
                                            ColourLevel{"vt100", "none"},
                                            ColourLevel{"xterm-mono", "none"}),
-                         testing::colour_level_name);
+                         colour_level_name);
 
 }  // namespace
 }  // namespace quarrix

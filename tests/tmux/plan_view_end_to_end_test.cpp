@@ -11,11 +11,6 @@
 namespace quarrix {
 namespace {
 
-using testing::CellLook;
-using testing::ColourLevel;
-using testing::describe;
-using testing::TmuxSession;
-
 // The sample map fitted whole (Home): 32 map units a dot, centred on 0, 0. The rooms'
 // top walls run along row 8 and their bottom walls along row 16; the walls at x = -2048,
 // -1024, 0, 1024 and 2048 run down columns 9, 25, 41, 57 and 73.
@@ -36,7 +31,7 @@ bool looks_alike(const CellLook& a, const CellLook& b) {
          a.bold == b.bold;
 }
 
-class PlanViewColours : public testing::ColourLevelTest {};
+class PlanViewColours : public ColourLevelTest {};
 
 TEST_P(PlanViewColours, WallsOfEachKindTheCurrentSectorAndTheCentreLookApart) {
   TmuxSession t("sample");
@@ -48,7 +43,7 @@ TEST_P(PlanViewColours, WallsOfEachKindTheCurrentSectorAndTheCentreLookApart) {
   ASSERT_TRUE(t.wait_for("under centre:")) << t.screen();
   t.keys("Home");
   ASSERT_TRUE(t.wait_for("32 units/dot")) << t.screen();
-  const auto looks = testing::screen_looks(t.coloured_screen());
+  const auto looks = screen_looks(t.coloured_screen());
   const auto at = [&](Place p) {
     const auto row = static_cast<std::size_t>(p.row - 1);
     const auto col = static_cast<std::size_t>(p.col - 1);
@@ -95,10 +90,10 @@ INSTANTIATE_TEST_SUITE_P(ColourLevels,
                          ::testing::Values(ColourLevel{"tmux-256color", "sixteen"},
                                            ColourLevel{"xterm", "eight"},
                                            ColourLevel{"vt100", "none"}),
-                         testing::colour_level_name);
+                         colour_level_name);
 
 TEST(PlanViewLookAlikes, WithoutBrailleTheWallsAreDrawnInAscii) {
-  if (!testing::have_tmux())
+  if (!have_tmux())
     GTEST_SKIP() << "tmux is not installed";
   TmuxSession t("sample");
   ASSERT_TRUE(t.made_map());

@@ -11,7 +11,7 @@
 
 #include "tmux/tmux_session.h"
 
-namespace quarrix::testing {
+namespace quarrix {
 
 constexpr int k_default_colour = -1;
 
@@ -164,4 +164,4 @@ class ColourLevelTest : public ::testing::TestWithParam<ColourLevel> {
   }
 };
 
-}  // namespace quarrix::testing
+}  // namespace quarrix

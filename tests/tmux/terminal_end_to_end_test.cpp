@@ -10,8 +10,6 @@ namespace quarrix {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::file_bytes;
-using testing::TmuxSession;
 
 namespace fs = std::filesystem;
 
@@ -20,7 +18,7 @@ const char* const k_title = "\u2550\u2561     Q  U  A  R  R  I  X     \u255E\u25
 class TerminalEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testing::have_tmux())
+    if (!have_tmux())
       GTEST_SKIP() << "tmux is not installed";
   }
 };
@@ -119,7 +117,7 @@ TEST_F(TerminalEndToEnd, CtrlZSuspendsAndFgResumesWithTheScreenRepainted) {
   ASSERT_TRUE(t.made_map());
   ASSERT_TRUE(t.start_shell());
   ASSERT_TRUE(t.wait_for("shell$")) << t.screen();
-  t.type_line(testing::shell_quote(QUARRIX_PROGRAM) + " MAP.MAP");
+  t.type_line(shell_quote(QUARRIX_PROGRAM) + " MAP.MAP");
   ASSERT_TRUE(t.wait_for("SECTOR Number 0 :")) << t.screen();
   t.keys("M-2");
   t.keys("+");
@@ -130,7 +128,7 @@ TEST_F(TerminalEndToEnd, CtrlZSuspendsAndFgResumesWithTheScreenRepainted) {
   EXPECT_EQ(t.screen().find("Q  U  A  R  R  I  X"), std::string::npos) << t.screen();
   const std::string copy = (t.dir() / "quarrix.tmp").string();
   int status = -1;
-  testing::run_command("flock -n " + testing::shell_quote(copy) + " true", &status);
+  run_command("flock -n " + shell_quote(copy) + " true", &status);
   EXPECT_EQ(status, 1) << "the working copy is not locked while the program is stopped";
 
   t.type_line("fg");

@@ -12,14 +12,13 @@ namespace quarrix {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::TmuxSession;
 
 namespace fs = std::filesystem;
 
 class TerminalTypes : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testing::have_tmux())
+    if (!have_tmux())
       GTEST_SKIP() << "tmux is not installed";
   }
 };
@@ -86,7 +85,8 @@ TEST_F(TerminalTypes, HomeAndEndActWhenTheTerminalTypeDoesNotMatch) {
   // Home, then Del removes the path's first character.
   t.keys("Home");
   t.keys("DC");
-  EXPECT_TRUE(t.wait_for("Save MAP file as :  _mp/quarrix-tmux-")) << t.screen();
+  // The cursor stands on what was the path's second character.
+  EXPECT_TRUE(t.wait_for("Save MAP file as :  _" + t.dir().string().substr(2))) << t.screen();
   t.keys("End");
   t.keys("BSpace");
   EXPECT_TRUE(t.wait_for("/MAP.MA_")) << t.screen();

@@ -13,11 +13,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-namespace quarrix::testing {
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
+
+namespace quarrix {
 
 // How long a wait for a text on the screen may take before it counts as never: generous,
 // since a busy machine may hold the program and tmux up for seconds; a wait that succeeds
@@ -56,11 +60,6 @@ inline bool have_tmux() {
   return status == 0;
 }
 
-inline std::string file_bytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A map's bytes with sector 0's wallptr (2 bytes, little-endian, at 22) set to `value`:
 // what a saved edit of it on screen leaves.
 inline std::string with_wallptr(std::string map, int value) {
@@ -73,9 +72,7 @@ class TmuxSession {
  public:
   // A fresh directory holding the map the tool makes with `map_kind` as MAP.MAP.
   explicit TmuxSession(const std::string& map_kind) : TmuxSession() {
-    char dir_template[] = "/tmp/quarrix-tmux-XXXXXX";
-    dir_ = ::mkdtemp(dir_template);
-    map_ = dir_ / "MAP.MAP";
+    map_ = dir() / "MAP.MAP";
     int status = -1;
     run_command(shell_quote(QUARRIX_MAKE_MAPS) + " " + map_kind + " " + shell_quote(map_.string()) +
                     " 2>&1",
@@ -89,7 +86,6 @@ class TmuxSession {
     dir_ = beside.dir_;
     map_ = beside.map_;
     made_map_ = beside.made_map_;
-    owns_dir_ = false;
   }
   TmuxSession& operator=(const TmuxSession&) = delete;
 
@@ -97,8 +93,6 @@ class TmuxSession {
     stop_server();
     std::error_code ec;
     std::filesystem::remove(pid_file(), ec);
-    if (owns_dir_)
-      std::filesystem::remove_all(dir_, ec);
   }
 
   // The terminal server goes, and with it the terminal under the program (SIGHUP).
@@ -109,7 +103,7 @@ class TmuxSession {
   void use_locale(const std::string& locale) { locale_ = locale; }
 
   bool made_map() const { return made_map_; }
-  const std::filesystem::path& dir() const { return dir_; }
+  const std::filesystem::path& dir() const { return dir_->path(); }
   const std::filesystem::path& map() const { return map_; }
 
   // After the exit status, the next start prints TERMINAL=SAME when the terminal's
@@ -124,7 +118,7 @@ class TmuxSession {
              const std::string& args = "MAP.MAP",
              const std::string& setup = "true") {
     const std::string program =
-        "cd " + shell_quote(dir_.string()) + " && " + setup +
+        "cd " + shell_quote(dir().string()) + " && " + setup +
         " && s=$(stty -g) && TERM=" + shell_quote(term_) + " LC_ALL=" + shell_quote(locale_) +
         " sh -c 'echo $$ > " + pid_file().string() + "; exec " + shell_quote(QUARRIX_PROGRAM) +
         " " + args + "'; echo EXIT=$?; " +
@@ -142,7 +136,7 @@ class TmuxSession {
   // program is started from it with `type_line`.
   bool start_shell(int cols = 80, int rows = 25) {
     const std::string shell =
-        "cd " + shell_quote(dir_.string()) + " && exec env TERM=" + shell_quote(term_) +
+        "cd " + shell_quote(dir().string()) + " && exec env TERM=" + shell_quote(term_) +
         " LC_ALL=" + shell_quote(locale_) + " PS1='shell$ ' bash --norc --noprofile -i";
     int status = -1;
     run_command("env -u TMUX " + tmux() + " -f /dev/null new-session -d -x " +
@@ -221,11 +215,11 @@ class TmuxSession {
   std::string socket_;
   std::string term_ = "tmux-256color";
   std::string locale_ = "C.UTF-8";
-  std::filesystem::path dir_;
+  // Shared with the sessions beside this one; it goes with the last of them.
+  std::shared_ptr<const TempDir> dir_ = std::make_shared<const TempDir>();
   std::filesystem::path map_;
   bool made_map_ = false;
   bool report_terminal_ = false;
-  bool owns_dir_ = true;
 };
 
-}  // namespace quarrix::testing
+}  // namespace quarrix

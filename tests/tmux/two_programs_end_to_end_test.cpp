@@ -8,17 +8,12 @@
 namespace quarrix {
 namespace {
 
-using testing::file_bytes;
-using testing::shell_quote;
-using testing::TmuxSession;
-using testing::with_wallptr;
-
 namespace fs = std::filesystem;
 
 // Two programs at once on two maps of one directory, each in its own terminal: each has
 // a working copy of its own, and each save holds only its own edits.
 TEST(TwoProgramsEndToEnd, EditingMapsOfOneDirectoryAtOnceKeepsTheirEditsApart) {
-  if (!testing::have_tmux())
+  if (!have_tmux())
     GTEST_SKIP() << "tmux is not installed";
   TmuxSession first("sample");
   TmuxSession second("sample");  // its own map is not used: it opens one of first's
