@@ -16,8 +16,8 @@ namespace {
 
 // The box over the whole screen but row 25: rows 1 to 24, a frame around rows of keys.
 constexpr int k_top = 1, k_left = 1, k_width = 80, k_page_rows = 22;
-constexpr int k_names_col = 5, k_text_col = 21;
-constexpr std::size_t k_text_width = k_width - k_text_col;
+constexpr int k_names_col = 4, k_text_col = 20;
+constexpr std::size_t k_text_width = k_width - k_text_col - 1;  // a blank before the frame
 
 // "%" in the plan view's texts is the current type's name; here any type's.
 std::string any_type(std::string_view text) {

@@ -181,11 +181,11 @@ TEST(Help, AnyKeyGoesOnToTheKeysThatCameLater) {
       if (!r.heading.empty()) {
         EXPECT_EQ(cells(con, row, 3, static_cast<int>(r.heading.size()) + 1), r.heading + ":");
       }
-      EXPECT_EQ(cells(con, row, 5, static_cast<int>(r.names.size())), r.names) << row;
-      EXPECT_EQ(cells(con, row, 21, static_cast<int>(r.text.size())), r.text) << row;
+      EXPECT_EQ(cells(con, row, 4, static_cast<int>(r.names.size())), r.names) << row;
+      EXPECT_EQ(cells(con, row, 20, static_cast<int>(r.text.size())), r.text) << row;
       if (!r.names.empty()) {
-        EXPECT_EQ(con.cell_attr(row, 5), attr(10, 3)) << r.names;
-        EXPECT_EQ(con.cell_attr(row, 21), attr(15, 3)) << r.names;
+        EXPECT_EQ(con.cell_attr(row, 4), attr(10, 3)) << r.names;
+        EXPECT_EQ(con.cell_attr(row, 20), attr(15, 3)) << r.names;
         shown.push_back(r.names);
       }
       ++row;
