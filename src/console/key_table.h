@@ -16,7 +16,7 @@ namespace quarrix {
 // does not name it), a one-line description, and a handler that does the key's work and
 // says what the screen's loop does next. Rows are tried in order; the first whose key
 // matches is taken. The descriptions make F1's "More keys" page, --help's list of the
-// browser's keys, and the lists the manual must hold (tests/shell/key_rows_test.cpp).
+// browser's keys, and the lists the manual must hold (tests/package/help_and_manual_test.cpp).
 
 // What the screen's loop does after a key's handler.
 enum class KeyNext {
