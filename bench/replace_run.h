@@ -26,7 +26,7 @@ struct HeadlessRun {
     ps.doc.open_map(map.string());
     ps.doc.make_working_copy();
     ps.search.object_range_last = ps.object_count(ObjectType::sector) - 1;
-    ps.doc.read_object(ObjectType::sector, 0);
+    ps.doc.read_object(ObjectType::sector, 0, ps.object_fields);
   }
   HeadlessRun(const HeadlessRun&) = delete;
   HeadlessRun& operator=(const HeadlessRun&) = delete;

@@ -71,10 +71,11 @@ double io_floor_seconds(const fs::path& map) {
   doc.make_working_copy();
   const auto start = std::chrono::steady_clock::now();
   doc.hold_writes(true);
+  quarrix::ObjectFields fields{};
   for (const quarrix::ObjectType type : quarrix::k_object_types)
     for (int n = 0; n < quarrix::object_count(doc.map_header, type); ++n) {
-      doc.read_object(type, n);
-      doc.write_object(type, n);
+      doc.read_object(type, n, fields);
+      doc.write_object(type, n, fields);
       doc.object_done();
       if (!doc.copy_usable())
         return -1;

@@ -182,23 +182,25 @@ void one_edit(benchmark::State& state) {
     quarrix::MapDocument doc;
     doc.open_map(largest.map().string());
     doc.make_working_copy();
+    quarrix::ObjectFields fields{};
     // Each edit on its own object, as a user moves from object to object.
     auto edits = [&](int pass, auto commit) {
       const auto start = std::chrono::steady_clock::now();
       for (int i = 0; i < k_edits; ++i) {
         const int wall = i % 8192;
-        doc.read_object(ObjectType::wall, wall);
+        doc.read_object(ObjectType::wall, wall, fields);
         commit(wall, 1000 + pass * k_edits + i);
       }
       return Seconds(std::chrono::steady_clock::now() - start).count();
     };
     without_s += edits(0, [&](int wall, int v) {
-      doc.object_fields[7] = v;  // picnum
-      doc.write_object(ObjectType::wall, wall);
+      fields[7] = v;  // picnum
+      doc.write_object(ObjectType::wall, wall, fields);
     });
-    with_s += edits(1, [&](int wall, int v) { doc.commit_field(ObjectType::wall, wall, 7, v); });
+    with_s +=
+        edits(1, [&](int wall, int v) { doc.commit_field(ObjectType::wall, wall, fields, 7, v); });
     synced_s += edits(2, [&](int wall, int v) {
-      doc.commit_field(ObjectType::wall, wall, 7, v);
+      doc.commit_field(ObjectType::wall, wall, fields, 7, v);
       doc.sync_journal();
     });
     if (!doc.copy_usable() || doc.history().step_count() != 2 * k_edits) {

@@ -83,18 +83,18 @@ bool MapDocument::write_held(std::int64_t position, const unsigned char* in, std
   return true;
 }
 
-void MapDocument::read_held_object(ObjectType type, int n) {
+void MapDocument::read_held_object(ObjectType type, int n, ObjectFields& fields) {
   settle_object();
   std::array<unsigned char, 44> record{};
   const auto size = static_cast<std::size_t>(record_size(type));
   if (!working_copy_.usable() ||
       !read_held(object_position(map_header, type, n), record.data(), size) ||
-      !decode_record(type, record.data(), size, object_fields)) {
+      !decode_record(type, record.data(), size, fields)) {
     working_copy_.mark_unusable();
     forget_object();
     return;
   }
-  last_object_ = RememberedObject{true, false, type, n, object_fields};
+  last_object_ = RememberedObject{true, false, type, n, fields};
 }
 
 void MapDocument::settle_object() {

@@ -74,13 +74,17 @@ void MapDocument::record_change(const FieldChange& change) {
   }
 }
 
-void MapDocument::commit_field(ObjectType type, int n, int field, std::int32_t value) {
-  auto& slot = object_fields[field];
+void MapDocument::commit_field(ObjectType type,
+                               int n,
+                               ObjectFields& fields,
+                               int field,
+                               std::int32_t value) {
+  auto& slot = fields[field];
   if (slot != value) {
     record_change(FieldChange{FieldChange::place_of(type, n, field), slot, value});
     slot = value;
   }
-  write_object(type, n);
+  write_object(type, n, fields);
   end_if_unusable();
 }
 
@@ -118,6 +122,7 @@ void MapDocument::end_step() {
 void MapDocument::apply_step(const ChangeHistory::Step& step, bool backwards) {
   const bool was_holding = hold_writes_;
   hold_writes_ = true;  // each object of the step is read and written once
+  ObjectFields fields{};
   for (std::size_t k = 0; k < step.count && working_copy_.usable(); ++k) {
     const FieldChange& c =
         history_.change(backwards ? step.first + step.count - 1 - k : step.first + k);
@@ -125,11 +130,11 @@ void MapDocument::apply_step(const ChangeHistory::Step& step, bool backwards) {
       set_header_value(c.field(), backwards ? c.old_value : c.new_value);
       continue;
     }
-    load_object(c.type(), c.object());
+    load_object(c.type(), c.object(), fields);
     if (!working_copy_.usable())
       break;
-    object_fields[c.field()] = backwards ? c.old_value : c.new_value;
-    write_object(c.type(), c.object());
+    fields[c.field()] = backwards ? c.old_value : c.new_value;
+    write_object(c.type(), c.object(), fields);
   }
   if (!was_holding)
     hold_writes(false);

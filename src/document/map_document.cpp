@@ -90,44 +90,44 @@ void MapDocument::close_map(JournalFate fate) {
   discard_working_copy(fate);
 }
 
-void MapDocument::read_object(ObjectType type, int n) {
+void MapDocument::read_object(ObjectType type, int n, ObjectFields& fields) {
   if (!working_copy_.usable())
     throw IoError("the working copy can no longer be read", 0);
-  load_object(type, n);
+  load_object(type, n, fields);
 }
 
-void MapDocument::read_whole_object(ObjectType type, int n) {
-  read_object(type, n);
+void MapDocument::read_whole_object(ObjectType type, int n, ObjectFields& fields) {
+  read_object(type, n, fields);
   if (!working_copy_.usable())
     throw IoError("an object could not be read from the working copy", 0);
 }
 
-void MapDocument::load_object(ObjectType type, int n) {
+void MapDocument::load_object(ObjectType type, int n, ObjectFields& fields) {
   if (const int present = fields_present(type, n); present < field_count(type)) {
     write_held_object();
     forget_object();
-    read_object_start(working_copy_, map_header, type, n, present, object_fields);
+    read_object_start(working_copy_, map_header, type, n, present, fields);
     return;
   }
   const RememberedObject& last = last_object_;
   if (hold_writes_ && last.valid && last.type == type && last.n == n && working_copy_.usable()) {
     const int count = field_count(type);
-    std::copy(last.fields.begin(), last.fields.begin() + count, object_fields.begin());
+    std::copy(last.fields.begin(), last.fields.begin() + count, fields.begin());
     return;
   }
   if (hold_writes_) {
-    read_held_object(type, n);
+    read_held_object(type, n, fields);
     return;
   }
   write_held_object();
-  quarrix::read_object(working_copy_, map_header, type, n, object_fields);
+  quarrix::read_object(working_copy_, map_header, type, n, fields);
   if (working_copy_.usable())
-    last_object_ = RememberedObject{true, false, type, n, object_fields};
+    last_object_ = RememberedObject{true, false, type, n, fields};
   else
     forget_object();
 }
 
-void MapDocument::write_object(ObjectType type, int n) {
+void MapDocument::write_object(ObjectType type, int n, const ObjectFields& fields) {
   // The object last read or written was whole then; a run writes it at every hit.
   const bool known = last_object_.valid && last_object_.type == type && last_object_.n == n;
   if (!known && !object_complete(type, n)) {
@@ -136,7 +136,7 @@ void MapDocument::write_object(ObjectType type, int n) {
     return;
   }
   if (type == ObjectType::sector)
-    sector_written(n);
+    sector_written(n, fields);
   tag_index_.reset();
   if (last_object_.unwritten && (last_object_.type != type || last_object_.n != n))
     settle_object();
@@ -147,13 +147,13 @@ void MapDocument::write_object(ObjectType type, int n) {
     last.unwritten = true;
     last.type = type;
     last.n = n;
-    const auto fields = object_fields.first(field_count(type));
-    std::copy(fields.begin(), fields.end(), last.fields.begin());
+    const auto written = fields.first(field_count(type));
+    std::copy(written.begin(), written.end(), last.fields.begin());
     return;
   }
-  quarrix::write_object(working_copy_, map_header, type, n, object_fields);
+  quarrix::write_object(working_copy_, map_header, type, n, fields);
   if (working_copy_.usable())
-    last_object_ = RememberedObject{true, false, type, n, object_fields};
+    last_object_ = RememberedObject{true, false, type, n, fields};
   else
     forget_object();
 }

@@ -62,7 +62,7 @@ class RecordFile {
 
 // The nine header values, numbered 1..9.
 using MapHeader = OneBasedArray<std::int32_t, k_header_entries>;
-// The fields of the object on screen, by field number 1..23.
+// The fields of one object, by field number 1..23.
 using ObjectFields = OneBasedArray<std::int32_t, k_max_fields>;
 
 // numsectors, numwalls or numsprites: header entry 6 + type.
@@ -144,9 +144,11 @@ struct LeftEdits {
   std::size_t base = 0;  // the event at which the map on disk stands
 };
 
-// The open map: header, true header, the object on screen, and the working copy that
-// receives every edit. The map file itself is read when opened and written only by
-// `save_as`. The change history and the journal live here too, below every screen.
+// The open map: header, true header, and the working copy that receives every edit.
+// Objects are read into and written from fields the caller holds (the object on screen
+// is the screens' own, `ProgramState::object_fields`). The map file itself is read when
+// opened and written only by `save_as`. The change history and the journal live here
+// too, below every screen.
 class MapDocument {
  public:
   MapDocument() = default;
@@ -155,7 +157,6 @@ class MapDocument {
   ~MapDocument();
 
   MapHeader map_header{};
-  ObjectFields object_fields{};
   std::array<std::uint8_t, 22> true_header{};
   std::string map_path;  // absolute path of the current map (changes with a save)
 
@@ -199,11 +200,12 @@ class MapDocument {
   // Record operations on the working copy for the current map. An object that the end
   // of the map cuts is read as far as it goes and is never written: nothing is added
   // past the map's end. A working copy that failed before is not read again: IoError.
-  void read_object(ObjectType type, int n);
+  // Object n of the type is read into `fields`, or written from them.
+  void read_object(ObjectType type, int n, ObjectFields& fields);
   // As read_object, and a read that fails throws IoError at once (a search run cannot
   // go on from an object it could not read).
-  void read_whole_object(ObjectType type, int n);
-  void write_object(ObjectType type, int n);
+  void read_whole_object(ObjectType type, int n, ObjectFields& fields);
+  void write_object(ObjectType type, int n, const ObjectFields& fields);
 
   // The map may end before its header's counts say. These count from the size the map
   // had when it was opened, so a working copy cut short behind the program's back still
@@ -219,11 +221,11 @@ class MapDocument {
   // The first four bytes of the map as an unsigned number, when it has them.
   std::optional<std::uint32_t> stored_version() const { return stored_version_; }
 
-  // Sets a field of the object in `object_fields`, which must be object n of the type,
-  // and writes the object: the change goes into the history and the journal (written
-  // before this returns, unless a step of several changes is open). A journal that
-  // cannot be written is a failed write of the working copy.
-  void commit_field(ObjectType type, int n, int field, std::int32_t value);
+  // Sets a field of `fields`, which must hold object n of the type as read, and writes
+  // the object: the change goes into the history and the journal (written before this
+  // returns, unless a step of several changes is open). A journal that cannot be written
+  // is a failed write of the working copy.
+  void commit_field(ObjectType type, int n, ObjectFields& fields, int field, std::int32_t value);
   // Sets a header entry with a stored place (cursectnum) in `map_header` and
   // `true_header`, with the history and the journal as commit_field does.
   void commit_header(int entry, std::int32_t value);
@@ -287,15 +289,15 @@ class MapDocument {
  private:
   void discard_working_copy(JournalFate fate = JournalFate::remove);
   // read_object without its check, for the document's own replays.
-  void load_object(ObjectType type, int n);
+  void load_object(ObjectType type, int n, ObjectFields& fields);
   // Every held object written; false when the working copy is (now) unusable.
   bool write_held_object();
   bool write_journal_records();
   // A failed write ends the program here (`set_failed_write_end`).
   void end_if_unusable();
   void forget_object() { last_object_ = RememberedObject{}; }
-  // Sector n of `object_fields` is being written: its walls in the table.
-  void sector_written(int n);
+  // Sector n is being written from `fields`: its walls in the table.
+  void sector_written(int n, const ObjectFields& fields);
   journal::MapIdentity read_identity(const std::string& path);
   void note_saved();
   void journal_failed();
@@ -322,7 +324,7 @@ class MapDocument {
     std::size_t changed_from = 0;
     std::size_t changed_to = 0;  // nothing changed while equal
   };
-  void read_held_object(ObjectType type, int n);
+  void read_held_object(ObjectType type, int n, ObjectFields& fields);
   // The object last written, encoded into its held piece.
   void settle_object();
   HeldBlock* held_block(std::size_t number);

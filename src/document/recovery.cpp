@@ -131,6 +131,7 @@ void MapDocument::analyse(LeftEdits& left) {
   std::size_t values = 0;
   ObjectType read_type = ObjectType::sector;
   int read_n = -1;
+  ObjectFields fields{};
   for (std::size_t i = 0; i < writes.size();) {
     const std::uint32_t key = writes[i].key;
     const auto type = static_cast<ObjectType>(key >> 21);
@@ -138,13 +139,13 @@ void MapDocument::analyse(LeftEdits& left) {
     const int field = static_cast<int>(key & 0x1F);
     const bool header = (key >> 21) == 0;
     if (!header && (type != read_type || n != read_n)) {
-      load_object(type, n);
+      load_object(type, n, fields);
       if (!working_copy_.usable())
         throw IoError("cannot read the working copy " + working_copy_path_, EIO);
       read_type = type;
       read_n = n;
     }
-    if (writes[i].from != (header ? map_header[field] : object_fields[field])) {
+    if (writes[i].from != (header ? map_header[field] : fields[field])) {
       left.verdict = LeftEdits::Verdict::map_changed;
       return;
     }
@@ -195,6 +196,7 @@ void MapDocument::recover(LeftEdits& left) {
   history_ = ChangeHistory{};
   const bool was_holding = hold_writes_;
   hold_writes_ = true;
+  ObjectFields fields{};
   bool in_step = false;
   auto end_open_step = [&] {
     if (in_step)
@@ -220,9 +222,9 @@ void MapDocument::recover(LeftEdits& left) {
             set_header_value(c.field(), c.new_value);
             continue;
           }
-          load_object(c.type(), c.object());
-          object_fields[c.field()] = c.new_value;
-          write_object(c.type(), c.object());
+          load_object(c.type(), c.object(), fields);
+          fields[c.field()] = c.new_value;
+          write_object(c.type(), c.object(), fields);
         }
         break;
       case RecordKind::undo:

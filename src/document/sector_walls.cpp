@@ -32,7 +32,7 @@ std::size_t pairs_out_of_order_at(const std::vector<SectorWalls>& table, std::si
 
 }  // namespace
 
-void MapDocument::sector_written(int n) {
+void MapDocument::sector_written(int n, const ObjectFields& fields) {
   std::vector<SectorWalls>& table = sector_walls_.sectors;
   if (!sector_walls_known_ || n < 0 || static_cast<std::size_t>(n) >= table.size()) {
     sector_walls_known_ = false;
@@ -42,7 +42,7 @@ void MapDocument::sector_written(int n) {
   // without reading every sector after each edit, undo or redo of one.
   const auto s = static_cast<std::size_t>(n);
   pairs_out_of_order_ -= pairs_out_of_order_at(table, s);
-  table[s] = {object_fields[1], object_fields[2]};
+  table[s] = {fields[1], fields[2]};
   pairs_out_of_order_ += pairs_out_of_order_at(table, s);
   sector_walls_.in_order = pairs_out_of_order_ == 0;
 }

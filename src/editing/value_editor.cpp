@@ -245,7 +245,7 @@ ValueEditor::Step ValueEditor::commit() {
   }
   con_.set_colours(colour::yellow, colour::black);
   con_.blank(k_prompt_row, 1, 2 * k_screen_cols);
-  ps_.doc.commit_field(ps_.current_type, ps_.current_object, ps_.current_field,
+  ps_.doc.commit_field(ps_.current_type, ps_.current_object, ps_.object_fields, ps_.current_field,
                        static_cast<std::int32_t>(new_value_));
   if (search_context()) {
     ++ps_.run.changed_count;
@@ -292,7 +292,7 @@ EditOutcome edit_field(ProgramState& ps) {
     return EditOutcome::back_to_browser;
   }
   ps.edit_context = EditContext::browser;
-  ValueEditor editor(ps, ps.doc.object_fields[ps.current_field]);
+  ValueEditor editor(ps, ps.object_fields[ps.current_field]);
   return editor.run() == EditorEnd::start_search ? EditOutcome::start_search
                                                  : EditOutcome::back_to_browser;
 }

@@ -29,7 +29,7 @@ class ValueEditor {
       : ps_(ps),
         con_(ps.console),
         new_value_(new_value),
-        present_(ps.doc.object_fields[ps.current_field]),
+        present_(ps.object_fields[ps.current_field]),
         width_(field_width(ps.current_type, ps.current_field)),
         signed_(field_signed(ps.current_type, ps.current_field)) {}
 

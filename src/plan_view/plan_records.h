@@ -36,9 +36,8 @@ struct PlanSector {
 };
 
 // The plan's view of the working copy: walls, sprites and sectors read in blocks
-// straight from the file, so the object on screen (`object_fields`) is never touched
-// and nothing of the map stays in memory beyond two blocks. Records the file does not
-// hold (a map cut short) are left out.
+// straight from the file, so nothing of the map stays in memory beyond two blocks.
+// Records the file does not hold (a map cut short) are left out.
 class PlanRecords {
  public:
   explicit PlanRecords(MapDocument& doc);

@@ -33,7 +33,7 @@ bool evaluate_prepared(ProgramState& ps, PreparedFormula& formula, float& result
 
 SpecialValues special_values(const ProgramState& ps) {
   SpecialValues v;
-  v.fields = ps.doc.object_fields.data();
+  v.fields = ps.object_fields.data();
   v.field_count = field_count(ps.current_type);
   v.field_number = ps.current_field;
   v.object_number = ps.current_object;

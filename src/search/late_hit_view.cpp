@@ -27,7 +27,7 @@ void LateHitView::show_hit() {
   type_ = ps_.current_type;
   object_ = ps_.current_object;
   field_ = ps_.current_field;
-  fields_ = ps_.doc.object_fields;
+  fields_ = ps_.object_fields;
   ps_.screens.leave_as_highlighted(ps_, field_, fields_[field_]);
   ps_.console.mark_late_drawing_due();
 }

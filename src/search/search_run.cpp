@@ -125,7 +125,7 @@ Walk visit(ProgramState& ps, LateHitView& view, ObjectType type, int n) {
     return Walk::go_on;
   const SearchSettings& s = ps.search;
   ps.current_object = n;
-  ps.doc.read_whole_object(type, n);
+  ps.doc.read_whole_object(type, n, ps.object_fields);
   const bool specific = s.marked(FormItem::elements_specific);
   const bool bits = s.marked(FormItem::select_bits) && s.bit_pattern.size() == 16;
   const int fields = field_count(type);
@@ -133,7 +133,7 @@ Walk visit(ProgramState& ps, LateHitView& view, ObjectType type, int n) {
     tick_indicator(ps);
     if (specific && !s.field_selection[f])
       continue;
-    const std::int32_t v = ps.doc.object_fields[f];
+    const std::int32_t v = ps.object_fields[f];
     if (v < s.value_low || v > s.value_high)
       continue;
     if (bits && !bits_match(s.bit_pattern, v))
@@ -272,7 +272,7 @@ Walk walk_with_view(ProgramState& ps) {
 bool run_hit_step(ProgramState& ps) {
   const SearchSettings& s = ps.search;
   SearchRun& r = ps.run;
-  const std::int64_t present = ps.doc.object_fields[ps.current_field];
+  const std::int64_t present = ps.object_fields[ps.current_field];
   r.proposed_value = present;
   if (s.marked(FormItem::and_replace)) {
     if (s.marked(FormItem::use_function)) {

@@ -49,7 +49,7 @@ void show_field_note(ProgramState& ps) {
     return;
   const ObjectType type = ps.current_type;
   const int field = ps.current_field;
-  const ObjectFields& fields = ps.doc.object_fields;
+  const ObjectFields& fields = ps.object_fields;
   std::string text;
   if (is_flag_field(type, field))
     text = flags_text(type, field, fields[field], k_note_width);
@@ -80,8 +80,8 @@ KeyNext follow_link_key(ProgramState& ps, const Key&) {
       return KeyNext::redraw;
     there = *chosen;
   } else {
-    const LinkStep step = follow_field(ps.doc, ps.current_type, ps.current_object,
-                                       ps.doc.object_fields, ps.current_field);
+    const LinkStep step = follow_field(ps.doc, ps.current_type, ps.current_object, ps.object_fields,
+                                       ps.current_field);
     if (!step.ok) {
       write_message(ps, k_message_row, step.message, colour::yellow);
       return KeyNext::redraw;

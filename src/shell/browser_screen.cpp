@@ -140,8 +140,8 @@ void show_map_info(ProgramState& ps) {
 void show_object(ProgramState& ps) {
   draw_object_header(ps, ps.current_type, ps.current_object);
   // A working copy that failed before is not read again: the program ends here.
-  ps.doc.read_object(ps.current_type, ps.current_object);
-  draw_object_fields(ps, ps.current_type, ps.doc.object_fields,
+  ps.doc.read_object(ps.current_type, ps.current_object, ps.object_fields);
+  draw_object_fields(ps, ps.current_type, ps.object_fields,
                      ps.doc.fields_present(ps.current_type, ps.current_object));
 }
 
@@ -157,7 +157,7 @@ namespace {
 std::string current_value_text(const ProgramState& ps) {
   if (ps.current_field > ps.doc.fields_present(ps.current_type, ps.current_object))
     return "   ";
-  return std::string(std::string_view(screen_number_text(ps.doc.object_fields[ps.current_field])));
+  return std::string(std::string_view(screen_number_text(ps.object_fields[ps.current_field])));
 }
 
 void highlight_text(ProgramState& ps, int field, std::string_view text) {

@@ -296,13 +296,16 @@ void CheckList::mend(const std::vector<std::size_t>& problems) {
   MapDocument& doc = ps_.doc;
   doc.hold_writes(true);
   doc.begin_step(StepKind::mend);
+  // The mended objects pass through fields of their own; close() shows the object on
+  // screen again.
+  ObjectFields fields{};
   for (const MendValue& v : values) {
     if (v.place == CheckPlace::header) {
       doc.commit_header(v.field, v.new_value);
       continue;
     }
-    doc.read_object(v.type, v.object);
-    doc.commit_field(v.type, v.object, v.field, v.new_value);
+    doc.read_object(v.type, v.object, fields);
+    doc.commit_field(v.type, v.object, fields, v.field, v.new_value);
   }
   doc.end_step();
   doc.hold_writes(false);

@@ -259,7 +259,7 @@ std::vector<KeyLine> tag_partner_key_lines() {
 std::optional<BrowserPlace> show_tag_partners(ProgramState& ps) {
   const ObjectType type = ps.current_type;
   const bool hitag = ps.current_field == tag_field(type, true);
-  return TagPartners(ps, ps.doc.object_fields[ps.current_field], hitag).run();
+  return TagPartners(ps, ps.object_fields[ps.current_field], hitag).run();
 }
 
 }  // namespace quarrix

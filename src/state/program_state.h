@@ -52,7 +52,10 @@ struct ProgramState {
   EditMode edit_mode = EditMode::prompt;
   bool quitting = false;  // quit_program asks its save question only once
 
-  MapDocument doc;  // the open map; object_fields is the object on screen
+  MapDocument doc;  // the open map
+  // The object on screen: object current_object of current_type as `show_object` (or
+  // the search run) last read it from `doc`; the value editor edits it in place.
+  ObjectFields object_fields{};
 
   EditorVariables editor;       // shared by the line editors
   SearchSettings search;        // carries over for the program's life

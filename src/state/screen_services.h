@@ -24,8 +24,8 @@ class ScreenServices {
   virtual void show_help(ProgramState& ps) = 0;
   // F3: the save dialog.
   virtual void save_map_as(ProgramState& ps) = 0;
-  // The object current_object of current_type read from the working copy and drawn
-  // (this overwrites the doc's object_fields).
+  // The object current_object of current_type read from the working copy into
+  // ps.object_fields, and drawn.
   virtual void show_object(ProgramState& ps) = 0;
   // The value of current_field in the colours of the selection.
   virtual void highlight_field(ProgramState& ps) = 0;

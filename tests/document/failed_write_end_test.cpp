@@ -16,6 +16,7 @@ struct Ended {};
 struct FailingSample {
   TempDir dir;
   MapDocument doc;
+  ObjectFields fields{};
   int ends = 0;
 
   FailingSample() {
@@ -23,8 +24,8 @@ struct FailingSample {
       std::abort();
     doc.open_map(dir.file("SAMPLE.MAP"));
     doc.make_working_copy();
-    doc.read_object(ObjectType::sector, 1);
-    doc.commit_field(ObjectType::sector, 1, 3, -1024);  // a step to undo
+    doc.read_object(ObjectType::sector, 1, fields);
+    doc.commit_field(ObjectType::sector, 1, fields, 3, -1024);  // a step to undo
     if (!make_working_copy_writes_fail(doc))
       std::abort();
     doc.set_failed_write_end([this] {
@@ -39,29 +40,30 @@ struct FailingSample {
 TEST(FailedWriteEnd, TheCallThatFindsTheFailureEndsTheProgram) {
   const struct {
     const char* what;
-    std::function<void(MapDocument&)> before;  // may not end
-    std::function<void(MapDocument&)> ending;
+    std::function<void(FailingSample&)> before;  // may not end
+    std::function<void(FailingSample&)> ending;
   } cases[] = {
-      {"an edit", nullptr, [](MapDocument& d) { d.commit_field(ObjectType::sector, 1, 4, 77); }},
-      {"an undo", nullptr, [](MapDocument& d) { (void)d.undo(); }},
+      {"an edit", nullptr,
+       [](FailingSample& s) { s.doc.commit_field(ObjectType::sector, 1, s.fields, 4, 77); }},
+      {"an undo", nullptr, [](FailingSample& s) { (void)s.doc.undo(); }},
       {"the flush of a held object",
-       [](MapDocument& d) {
-         d.hold_writes(true);
-         d.commit_field(ObjectType::sector, 1, 4, 77);
+       [](FailingSample& s) {
+         s.doc.hold_writes(true);
+         s.doc.commit_field(ObjectType::sector, 1, s.fields, 4, 77);
        },
-       [](MapDocument& d) { d.flush_writes(); }},
+       [](FailingSample& s) { s.doc.flush_writes(); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FailingSample s;
     if (c.before)
-      c.before(s.doc);
+      c.before(s);
     EXPECT_EQ(s.ends, 0);
-    EXPECT_THROW(c.ending(s.doc), Ended);
+    EXPECT_THROW(c.ending(s), Ended);
     EXPECT_EQ(s.ends, 1);
     EXPECT_FALSE(s.doc.copy_usable());
     // The copy that failed is not read again.
-    EXPECT_THROW(s.doc.read_object(ObjectType::sector, 1), IoError);
+    EXPECT_THROW(s.doc.read_object(ObjectType::sector, 1, s.fields), IoError);
   }
 }
 
@@ -71,12 +73,12 @@ TEST(FailedWriteEnd, NoEndOrAnotherWayOutLeavesTheFailureToShowInTheFlag) {
   {
     FailingSample s;
     s.doc.set_failed_write_end(nullptr);
-    s.doc.commit_field(ObjectType::sector, 1, 4, 77);
+    s.doc.commit_field(ObjectType::sector, 1, s.fields, 4, 77);
     EXPECT_FALSE(s.doc.copy_usable());
   }
   FailingSample s;
   s.doc.hold_writes(true);
-  s.doc.commit_field(ObjectType::sector, 1, 4, 77);
+  s.doc.commit_field(ObjectType::sector, 1, s.fields, 4, 77);
   struct FlushesWhenLeft {
     MapDocument& doc;
     ~FlushesWhenLeft() { doc.flush_writes(); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "document/map_document.h"
 #include "document_fixture.h"
@@ -22,6 +23,7 @@ std::int32_t ceilingz_in(const Bytes& bytes) {
 struct HeldSample {
   TempDir dir;
   MapDocument doc;
+  ObjectFields fields{};
   std::int32_t before = 0;
 
   HeldSample() {
@@ -31,9 +33,9 @@ struct HeldSample {
     doc.make_working_copy();
     before = ceilingz_in(on_disk());
     doc.hold_writes(true);
-    doc.read_object(ObjectType::sector, 1);
-    doc.object_fields[3] = -1024;
-    doc.write_object(ObjectType::sector, 1);
+    doc.read_object(ObjectType::sector, 1, fields);
+    fields[3] = -1024;
+    doc.write_object(ObjectType::sector, 1, fields);
   }
   Bytes on_disk() const { return read_bytes(doc.working_copy_path()); }
 };
@@ -43,9 +45,10 @@ struct HeldSample {
 // without it.
 TEST(HeldWrites, AHeldObjectReachesTheWorkingCopyWhenItMustAndNotBefore) {
   const auto sector_2_changed = [](MapDocument& d) {
-    d.read_object(ObjectType::sector, 2);
-    d.object_fields[3] = 77;
-    d.write_object(ObjectType::sector, 2);
+    ObjectFields fields{};
+    d.read_object(ObjectType::sector, 2, fields);
+    fields[3] = 77;
+    d.write_object(ObjectType::sector, 2, fields);
     d.object_done();
   };
   const struct {
@@ -62,7 +65,12 @@ TEST(HeldWrites, AHeldObjectReachesTheWorkingCopyWhenItMustAndNotBefore) {
          sector_2_changed(d);
        },
        true},
-      {"another object read", [](MapDocument& d) { d.read_object(ObjectType::wall, 0); }, false},
+      {"another object read",
+       [](MapDocument& d) {
+         ObjectFields fields{};
+         d.read_object(ObjectType::wall, 0, fields);
+       },
+       false},
       {"another object written", sector_2_changed, false},
   };
   for (const auto& c : cases) {
@@ -70,14 +78,14 @@ TEST(HeldWrites, AHeldObjectReachesTheWorkingCopyWhenItMustAndNotBefore) {
     HeldSample s;
     ASSERT_NE(s.before, -1024);
     EXPECT_EQ(ceilingz_in(s.on_disk()), s.before);
-    s.doc.object_fields[3] = 0;
-    s.doc.read_object(ObjectType::sector, 1);
-    EXPECT_EQ(s.doc.object_fields[3], -1024) << "read back from memory";
+    s.fields[3] = 0;
+    s.doc.read_object(ObjectType::sector, 1, s.fields);
+    EXPECT_EQ(s.fields[3], -1024) << "read back from memory";
     c.act(s.doc);
     EXPECT_EQ(ceilingz_in(s.on_disk()), c.written ? -1024 : s.before);
     EXPECT_TRUE(s.doc.copy_usable());
-    s.doc.read_object(ObjectType::sector, 1);
-    EXPECT_EQ(s.doc.object_fields[3], -1024) << "read back after it";
+    s.doc.read_object(ObjectType::sector, 1, s.fields);
+    EXPECT_EQ(s.fields[3], -1024) << "read back after it";
     s.doc.hold_writes(false);
     EXPECT_EQ(ceilingz_in(s.on_disk()), -1024) << "written when holding ends";
   }
@@ -98,25 +106,27 @@ TEST(HeldWrites, ObjectsHeldTogetherReadBackAndReachTheFileAsWritten) {
     held.make_working_copy();
     held.set_held_bound(bound);
     held.hold_writes(true);
+    ObjectFields direct_fields{};
+    ObjectFields held_fields{};
     // Every 7th object of each type changed twice, in two passes, the second reading
     // what the first wrote.
     for (int pass = 0; pass < 2; ++pass)
       for (const ObjectType type : k_object_types)
         for (int n = pass; n < object_count(held.map_header, type); n += 7) {
-          for (MapDocument* d : {&direct, &held}) {
-            d->read_object(type, n);
-            d->object_fields[1] = d->object_fields[1] / 2 + n;
-            d->write_object(type, n);
+          for (auto [d, f] : {std::pair{&direct, &direct_fields}, std::pair{&held, &held_fields}}) {
+            d->read_object(type, n, *f);
+            (*f)[1] = (*f)[1] / 2 + n;
+            d->write_object(type, n, *f);
           }
           held.object_done();
           ASSERT_TRUE(held.copy_usable());
-          ASSERT_EQ(held.object_fields, direct.object_fields);
+          ASSERT_EQ(held_fields, direct_fields);
         }
     for (const ObjectType type : k_object_types)
       for (int n = 0; n < object_count(held.map_header, type); n += 7) {
-        held.read_object(type, n);
-        direct.read_object(type, n);
-        ASSERT_EQ(held.object_fields, direct.object_fields) << type_number(type) << " " << n;
+        held.read_object(type, n, held_fields);
+        direct.read_object(type, n, direct_fields);
+        ASSERT_EQ(held_fields, direct_fields) << type_number(type) << " " << n;
       }
     held.flush_writes();
     EXPECT_TRUE(held.copy_usable());
@@ -134,9 +144,9 @@ TEST(HeldWrites, AFailedHeldWriteIsReportedByTheFlush) {
   HeldSample s;
   // The held object is written before the writes begin to fail; hold another.
   ASSERT_TRUE(make_working_copy_writes_fail(s.doc));
-  s.doc.read_object(ObjectType::sector, 2);
-  s.doc.object_fields[3] = 512;
-  s.doc.write_object(ObjectType::sector, 2);
+  s.doc.read_object(ObjectType::sector, 2, s.fields);
+  s.fields[3] = 512;
+  s.doc.write_object(ObjectType::sector, 2, s.fields);
   EXPECT_TRUE(s.doc.copy_usable()) << "nothing was written yet";
   s.doc.flush_writes();
   EXPECT_FALSE(s.doc.copy_usable());
@@ -150,15 +160,16 @@ TEST(HeldWrites, WithoutHoldingReadsAndWritesGoToTheFile) {
   MapDocument doc;
   doc.open_map(dir.file("SAMPLE.MAP"));
   doc.make_working_copy();
-  doc.read_object(ObjectType::sector, 1);
-  doc.object_fields[3] = -1024;
-  doc.write_object(ObjectType::sector, 1);
+  ObjectFields fields{};
+  doc.read_object(ObjectType::sector, 1, fields);
+  fields[3] = -1024;
+  doc.write_object(ObjectType::sector, 1, fields);
   EXPECT_EQ(ceilingz_in(read_bytes(doc.working_copy_path())), -1024);
   Bytes changed = read_bytes(doc.working_copy_path());
   put_le(changed, k_ceilingz_offset, 77, 4);
   write_bytes(doc.working_copy_path(), changed);
-  doc.read_object(ObjectType::sector, 1);
-  EXPECT_EQ(doc.object_fields[3], 77);
+  doc.read_object(ObjectType::sector, 1, fields);
+  EXPECT_EQ(fields[3], 77);
 }
 
 }  // namespace

@@ -447,9 +447,10 @@ TEST_F(MapCheckTest, TheWorkingCopyIsCheckedWithTheTrueHeaderAndItsEdits) {
   EXPECT_EQ(lines_of(check_map(doc.working_copy())).at(0).substr(0, 40),
             "header mapversion: error: not a map of v");
 
-  doc.read_object(ObjectType::wall, 13);
-  doc.object_fields[3] = 9000;
-  doc.write_object(ObjectType::wall, 13);
+  ObjectFields fields{};
+  doc.read_object(ObjectType::wall, 13, fields);
+  fields[3] = 9000;
+  doc.write_object(ObjectType::wall, 13, fields);
   const Bytes copy = read_bytes(doc.working_copy_path());
   EXPECT_EQ(joined(lines_of(check_map(doc.working_copy(), &doc.true_header))),
             "wall 13 point2: error: 9000 is not a wall of sector 2 (walls 12-15)\n");

@@ -41,9 +41,11 @@ struct TwoRooms {
     doc.open_map(dir.file("ROOMS.MAP"));
     doc.make_working_copy();
   }
+  ObjectFields on_screen{};  // the object on screen
   ObjectFields fields(ObjectType type, int n) {
-    doc.read_object(type, n);
-    return doc.object_fields;
+    ObjectFields read{};
+    doc.read_object(type, n, read);
+    return read;
   }
 };
 
@@ -111,8 +113,9 @@ TEST(FollowField, AWallOfNoSectorHasNoParent) {
   MapDocument doc;
   doc.open_map(dir.file("A.MAP"));
   doc.make_working_copy();
-  doc.read_object(ObjectType::wall, 2);
-  const LinkStep step = follow_field(doc, ObjectType::wall, 2, doc.object_fields, k_x);
+  ObjectFields fields{};
+  doc.read_object(ObjectType::wall, 2, fields);
+  const LinkStep step = follow_field(doc, ObjectType::wall, 2, fields, k_x);
   EXPECT_FALSE(step.ok);
   EXPECT_EQ(step.message, "wall 2 belongs to no sector");
 }
@@ -123,16 +126,16 @@ TEST(SectorOfWall, FollowsEveryWriteOfTheSectors) {
   TwoRooms map;
   EXPECT_EQ(sector_of_wall(map.doc, 5), 1);
   EXPECT_EQ(sector_of_wall(map.doc, 8), -1);
-  map.doc.read_object(ObjectType::sector, 0);
-  map.doc.object_fields[k_wallnum] = 6;  // sector 0 now reaches over walls 4 and 5
-  map.doc.write_object(ObjectType::sector, 0);
+  map.doc.read_object(ObjectType::sector, 0, map.on_screen);
+  map.on_screen[k_wallnum] = 6;  // sector 0 now reaches over walls 4 and 5
+  map.doc.write_object(ObjectType::sector, 0, map.on_screen);
   EXPECT_EQ(sector_of_wall(map.doc, 5), 0);
   EXPECT_EQ(sector_of_wall(map.doc, 6), 1);
 
   map.doc.hold_writes(true);  // a held write counts as written
-  map.doc.read_object(ObjectType::sector, 1);
-  map.doc.object_fields[k_wallnum] = 5;
-  map.doc.write_object(ObjectType::sector, 1);
+  map.doc.read_object(ObjectType::sector, 1, map.on_screen);
+  map.on_screen[k_wallnum] = 5;
+  map.doc.write_object(ObjectType::sector, 1, map.on_screen);
   EXPECT_EQ(sector_of_wall(map.doc, 8), 1);
   map.doc.hold_writes(false);
 
@@ -204,10 +207,11 @@ TEST(SectorOfWall, AfterWritesAnswersAsTheMapReadAfresh) {
       // Written last sector first, held and not, so that the layouts between are mixed.
       for (int s = 3; s >= 0; --s) {
         doc.hold_writes(s % 2 == 0);
-        doc.read_object(ObjectType::sector, s);
-        doc.object_fields[k_wallptr] = to[static_cast<std::size_t>(s)].first;
-        doc.object_fields[k_wallnum] = to[static_cast<std::size_t>(s)].second;
-        doc.write_object(ObjectType::sector, s);
+        ObjectFields fields{};
+        doc.read_object(ObjectType::sector, s, fields);
+        fields[k_wallptr] = to[static_cast<std::size_t>(s)].first;
+        fields[k_wallnum] = to[static_cast<std::size_t>(s)].second;
+        doc.write_object(ObjectType::sector, s, fields);
         doc.hold_writes(false);
         ASSERT_EQ(doc.save_as(dir.file("NOW.MAP")).reason(), "");
         MapDocument fresh;
@@ -265,11 +269,14 @@ TEST(LinkText, NamesWhereALinkLeads) {
 
 TEST(LinkText, NeverChangesTheObjectOnScreen) {
   TwoRooms map;
-  map.doc.read_object(ObjectType::wall, 1);
-  const ObjectFields before = map.doc.object_fields;
+  map.doc.read_object(ObjectType::wall, 1, map.on_screen);
+  const ObjectFields before = map.on_screen;
   (void)link_text(map.doc, ObjectType::wall, before, k_nextwall);
   (void)follow_field(map.doc, ObjectType::wall, 1, before, k_picnum);
-  EXPECT_EQ(map.doc.object_fields, before);
+  // They take the object as given and read others on their own: read again, it is the same.
+  ObjectFields again{};
+  map.doc.read_object(ObjectType::wall, 1, again);
+  EXPECT_EQ(again, before);
 }
 
 }  // namespace

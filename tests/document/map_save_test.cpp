@@ -13,6 +13,7 @@ namespace {
 struct EditedSample {
   TempDir dir;
   MapDocument doc;
+  ObjectFields fields{};
   Bytes map;
 
   explicit EditedSample(const char* what = "sample") {
@@ -21,9 +22,9 @@ struct EditedSample {
     map = read_bytes(dir.file("SAMPLE.MAP"));
     doc.open_map(dir.file("SAMPLE.MAP"));
     doc.make_working_copy();
-    doc.read_object(ObjectType::sector, 1);
-    doc.object_fields[3] = -1024;  // ceilingz
-    doc.write_object(ObjectType::sector, 1);
+    doc.read_object(ObjectType::sector, 1, fields);
+    fields[3] = -1024;  // ceilingz
+    doc.write_object(ObjectType::sector, 1, fields);
   }
   Bytes working_copy() const { return read_bytes(doc.working_copy_path()); }
   // What a save must produce: the working copy with the true header in front.
@@ -49,8 +50,8 @@ TEST(SaveAs, ReplacesTheMapWithTheWorkingCopyAndTheTrueHeader) {
             (std::vector<std::string>{"SAMPLE.MAP", "quarrix.jnl", "quarrix.tmp"}));
 
   // The working copy goes on receiving edits; the saved map does not.
-  s.doc.object_fields[3] = 0;
-  s.doc.write_object(ObjectType::sector, 1);
+  s.fields[3] = 0;
+  s.doc.write_object(ObjectType::sector, 1, s.fields);
   EXPECT_TRUE(s.doc.working_copy().usable());
   EXPECT_EQ(read_bytes(s.dir.file("SAMPLE.MAP")), expected);
 }
@@ -158,9 +159,10 @@ TEST(SaveAs, ReadOnlyDirectoryLeavesTheOldMapAndTheEdits) {
     MapDocument doc;
     doc.open_map(dir.file("SAMPLE.MAP"));
     doc.make_working_copy();
-    doc.read_object(ObjectType::wall, 3);
-    doc.object_fields[9] = -1;
-    doc.write_object(ObjectType::wall, 3);
+    ObjectFields fields{};
+    doc.read_object(ObjectType::wall, 3, fields);
+    fields[9] = -1;
+    doc.write_object(ObjectType::wall, 3, fields);
     const Bytes working = read_bytes(doc.working_copy_path());
     const std::string message = doc.save_as(locked + "/OLD.MAP").reason();
     if (read_bytes(doc.working_copy_path()) != working || !doc.working_copy().usable())
@@ -204,7 +206,8 @@ TEST(SaveAs, FileSizeLimitPartWayLeavesTheOldMap) {
 
 TEST(SaveAs, UnusableWorkingCopyIsNotSaved) {
   EditedSample s;
-  s.doc.read_object(ObjectType::sprite, 8);  // beyond the sprites: the trailer is too short
+  s.doc.read_object(ObjectType::sprite, 8,
+                    s.fields);  // beyond the sprites: the trailer is too short
   ASSERT_FALSE(s.doc.working_copy().usable());
   EXPECT_EQ(s.doc.save_as(s.dir.file("NEW.MAP")).reason(),
             "Cannot save: the working copy is not readable");

@@ -215,23 +215,23 @@ TEST(TagIndex, IsReadFromTheWorkingCopyAndFollowsEdits) {
   doc.open_map(dir.file("TAGS.MAP"));
   doc.make_working_copy();
   EXPECT_EQ(doc.tag_index().lowest_free_channel(), 2);
-  doc.read_object(ObjectType::sprite, 0);
-  const ObjectFields se = doc.object_fields;
+  ObjectFields fields{};
+  doc.read_object(ObjectType::sprite, 0, fields);
+  const ObjectFields se = fields;
   EXPECT_EQ(tag_text(doc, ObjectType::sprite, 0, se, 21, 77), "lotag 12: light switch");
   EXPECT_EQ(tag_text(doc, ObjectType::sprite, 0, se, 22, 77),
             "hitag 5: channel 5 - wall 2 LIGHTSWITCH, sprite 2 ACTIVATOR, ...");
   EXPECT_EQ(tag_text(doc, ObjectType::sprite, 0, se, 22, 200),
             "hitag 5: channel 5 - wall 2 LIGHTSWITCH, sprite 2 ACTIVATOR, sprite 7 MASTERSWITCH");
   // Channel 2 taken by the effector: 1, 2, 3 and 5 are used now.
-  doc.commit_field(ObjectType::sprite, 0, 22, 2);
+  doc.commit_field(ObjectType::sprite, 0, fields, 22, 2);
   EXPECT_EQ(doc.tag_index().lowest_free_channel(), 4);
-  EXPECT_EQ(tag_text(doc, ObjectType::sprite, 0, doc.object_fields, 22, 77),
+  EXPECT_EQ(tag_text(doc, ObjectType::sprite, 0, fields, 22, 77),
             "hitag 2: channel 2 - nothing else on it");
-  doc.read_object(ObjectType::sector, 3);
-  EXPECT_EQ(tag_text(doc, ObjectType::sector, 3, doc.object_fields, 21, 77),
-            "lotag 32767: secret place");
-  doc.read_object(ObjectType::wall, 0);
-  EXPECT_EQ(tag_text(doc, ObjectType::wall, 0, doc.object_fields, 15, 77), "lotag 7");
+  doc.read_object(ObjectType::sector, 3, fields);
+  EXPECT_EQ(tag_text(doc, ObjectType::sector, 3, fields, 21, 77), "lotag 32767: secret place");
+  doc.read_object(ObjectType::wall, 0, fields);
+  EXPECT_EQ(tag_text(doc, ObjectType::wall, 0, fields, 15, 77), "lotag 7");
 }
 
 }  // namespace

@@ -22,9 +22,9 @@ struct Session {
     doc.make_working_copy();
   }
   void edit(ObjectType type, int n, int field, std::int32_t value) {
-    doc.read_object(type, n);
-    ASSERT_NE(doc.object_fields[field], value) << "no edit";
-    doc.commit_field(type, n, field, value);
+    doc.read_object(type, n, fields);
+    ASSERT_NE(fields[field], value) << "no edit";
+    doc.commit_field(type, n, fields, field, value);
     ASSERT_TRUE(doc.copy_usable());
   }
   // Every field of every object of a type set to `value`, as one step (a search run).
@@ -33,8 +33,8 @@ struct Session {
     doc.begin_step(StepKind::search_run);
     for (int n = 0; n < object_count(doc.map_header, type); ++n)
       for (int f = 1; f <= field_count(type); ++f) {
-        doc.read_object(type, n);
-        doc.commit_field(type, n, f, value);
+        doc.read_object(type, n, fields);
+        doc.commit_field(type, n, fields, f, value);
       }
     doc.end_step();
     doc.hold_writes(false);
@@ -53,6 +53,7 @@ struct Session {
     return left;
   }
   MapDocument doc;
+  ObjectFields fields{};  // the object being edited
 };
 
 struct Folder {
@@ -120,10 +121,10 @@ TEST(Undo, AFieldChangedTwiceInOneStepGetsItsFirstValueBack) {
   s.doc.hold_writes(true);
   s.doc.begin_step(StepKind::search_run);
   for (const std::int32_t v : {111, 222, 333}) {
-    s.doc.read_object(ObjectType::sector, 2);
-    s.doc.commit_field(ObjectType::sector, 2, 7, v);
-    s.doc.read_object(ObjectType::wall, 0);
-    s.doc.commit_field(ObjectType::wall, 0, 1, v);
+    s.doc.read_object(ObjectType::sector, 2, s.fields);
+    s.doc.commit_field(ObjectType::sector, 2, s.fields, 7, v);
+    s.doc.read_object(ObjectType::wall, 0, s.fields);
+    s.doc.commit_field(ObjectType::wall, 0, s.fields, 1, v);
   }
   s.doc.end_step();
   s.doc.hold_writes(false);
@@ -276,8 +277,8 @@ TEST(Recovery, AMendOfTheStartGoesWithItsStepThroughUndoSaveAndRecovery) {
     s.doc.hold_writes(true);
     s.doc.begin_step(StepKind::mend);
     s.doc.commit_header(6, 3);
-    s.doc.read_object(ObjectType::wall, 11);
-    s.doc.commit_field(ObjectType::wall, 11, 4, -1);
+    s.doc.read_object(ObjectType::wall, 11, s.fields);
+    s.doc.commit_field(ObjectType::wall, 11, s.fields, 4, -1);
     s.doc.end_step();
     s.doc.hold_writes(false);
   };
@@ -572,8 +573,8 @@ TEST(Recovery, ChangesThatDoNotFitTheMapAreNeverApplied) {
   {
     Session s(f.map());
     identity = s.doc.identity();
-    s.doc.read_object(ObjectType::wall, 0);
-    point2 = s.doc.object_fields[3];
+    s.doc.read_object(ObjectType::wall, 0, s.fields);
+    point2 = s.fields[3];
   }
   auto change = [](int wall, std::int32_t from, std::int32_t to) {
     return FieldChange{FieldChange::place_of(ObjectType::wall, wall, 3), from, to};
@@ -661,8 +662,8 @@ TEST(Journal, AWriteBeyondTheFileSizeLimitMakesTheWorkingCopyUnusable) {
     FileSizeLimit lower(limit);
     Session s(f.map());
     for (int i = 0; i < 100; ++i) {
-      s.doc.read_object(ObjectType::wall, i % 20);
-      s.doc.commit_field(ObjectType::wall, i % 20, 1, 10000 + i);
+      s.doc.read_object(ObjectType::wall, i % 20, s.fields);
+      s.doc.commit_field(ObjectType::wall, i % 20, s.fields, 1, 10000 + i);
       if (!s.doc.copy_usable()) {
         struct stat st {};
         ::stat(s.doc.journal_path().c_str(), &st);

@@ -135,20 +135,21 @@ TEST(WorkingCopy, ReceivesReadsAndEditsInsteadOfTheMap) {
   doc.open_map(dir.file("SAMPLE.MAP"));
   doc.make_working_copy();
 
-  doc.read_object(ObjectType::wall, 1);
-  EXPECT_EQ(doc.object_fields[1], -1024);
-  EXPECT_EQ(doc.object_fields[2], -512);
-  EXPECT_EQ(doc.object_fields[3], 2) << "point2";
-  EXPECT_EQ(doc.object_fields[4], 11) << "nextwall into room 1";
-  EXPECT_EQ(doc.object_fields[5], 1) << "nextsector";
-  doc.read_object(ObjectType::sprite, 7);
-  EXPECT_EQ(doc.object_fields[1], 1800);
-  EXPECT_EQ(doc.object_fields[14], 3) << "sectnum";
-  EXPECT_EQ(doc.object_fields[15], 3) << "statnum";
-  EXPECT_EQ(doc.object_fields[23], -1) << "extra, signed";
+  ObjectFields fields{};
+  doc.read_object(ObjectType::wall, 1, fields);
+  EXPECT_EQ(fields[1], -1024);
+  EXPECT_EQ(fields[2], -512);
+  EXPECT_EQ(fields[3], 2) << "point2";
+  EXPECT_EQ(fields[4], 11) << "nextwall into room 1";
+  EXPECT_EQ(fields[5], 1) << "nextsector";
+  doc.read_object(ObjectType::sprite, 7, fields);
+  EXPECT_EQ(fields[1], 1800);
+  EXPECT_EQ(fields[14], 3) << "sectnum";
+  EXPECT_EQ(fields[15], 3) << "statnum";
+  EXPECT_EQ(fields[23], -1) << "extra, signed";
 
-  doc.object_fields[6] = -8;  // shade
-  doc.write_object(ObjectType::sprite, 7);
+  fields[6] = -8;  // shade
+  doc.write_object(ObjectType::sprite, 7, fields);
   ASSERT_TRUE(doc.working_copy().usable());
   const std::size_t shade_offset =
       static_cast<std::size_t>(object_position(doc.map_header, ObjectType::sprite, 7) - 1) + 16;
@@ -211,16 +212,17 @@ TEST(WorkingCopy, ObjectsCutByTheMapsEndAreReadAsFarAsTheyGo) {
     EXPECT_EQ(doc.fields_present(r.type, r.object), r.present);
     EXPECT_EQ(doc.object_complete(r.type, r.object), r.present == field_count(r.type));
     EXPECT_EQ(doc.objects_cut_off(r.type), r.cut_off);
-    doc.object_fields.fill(55);
-    doc.read_object(r.type, r.object);
+    ObjectFields fields{};
+    fields.fill(55);
+    doc.read_object(r.type, r.object, fields);
     ASSERT_TRUE(doc.working_copy().usable());
     for (int k = r.present + 1; k <= field_count(r.type); ++k)
-      EXPECT_EQ(doc.object_fields[k], 0) << "field " << k;
+      EXPECT_EQ(fields[k], 0) << "field " << k;
     if (r.present > 0 && r.present < field_count(r.type)) {
-      EXPECT_NE(doc.object_fields[1], 55) << "the fields present are read";
+      EXPECT_NE(fields[1], 55) << "the fields present are read";
       // Writing it would add bytes past the end: refused, and the copy keeps its length.
       const auto size = std::filesystem::file_size(doc.working_copy_path());
-      doc.write_object(r.type, r.object);
+      doc.write_object(r.type, r.object, fields);
       EXPECT_FALSE(doc.working_copy().usable());
       EXPECT_EQ(std::filesystem::file_size(doc.working_copy_path()), size);
     }
@@ -236,7 +238,8 @@ TEST(WorkingCopy, ACopyCutShortAfterOpeningStillFails) {
   doc.open_map(dir.file("M.MAP"));
   doc.make_working_copy();
   std::filesystem::resize_file(doc.working_copy_path(), 500);
-  doc.read_object(ObjectType::sprite, 5);  // the part the map holds is gone too
+  ObjectFields fields{};
+  doc.read_object(ObjectType::sprite, 5, fields);  // the part the map holds is gone too
   EXPECT_FALSE(doc.working_copy().usable());
 }
 

@@ -179,7 +179,7 @@ TEST(ValueEditor, KeysBuildAndCommitTheValue) {
     EXPECT_EQ(edit_field(b.ps), EditOutcome::back_to_browser);
     EXPECT_TRUE(b.con.script_empty());
     EXPECT_EQ(b.stored(c.type, c.field), c.stored);
-    EXPECT_EQ(b.ps.doc.object_fields[static_cast<std::size_t>(c.field)], c.stored);
+    EXPECT_EQ(b.ps.object_fields[static_cast<std::size_t>(c.field)], c.stored);
     EXPECT_EQ(b.ps.doc.has_unsaved_changes(), c.changed);
     if (!c.changed) {
       EXPECT_EQ(before, c.stored);
@@ -366,7 +366,7 @@ TEST(ValueEditor, EnterOnTheUnchangedValueWritesNothing) {
   Bench b;
   b.show(ObjectType::sector, k_lotag);
   // An earlier edit: stays as it was.
-  b.ps.doc.commit_field(ObjectType::sector, 0, k_ceilingz, 1234);
+  b.ps.doc.commit_field(ObjectType::sector, 0, b.ps.object_fields, k_ceilingz, 1234);
   const std::string copy = b.ps.doc.working_copy_path();
   const std::string bytes = file_bytes(copy);
   // A write now would fail and end the program.

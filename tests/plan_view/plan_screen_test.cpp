@@ -207,8 +207,8 @@ TEST_F(SamplePlan, KeysEndTheViewOnTheObjectUnderTheCentreOrAsItWas) {
   };
   for (const KeyCase& c : cases) {
     PlanBench b(tool_map("sample"));
-    b.doc.read_object(ObjectType::sector, 2);
-    const ObjectFields on_screen = b.doc.object_fields;
+    ObjectFields on_screen{};
+    b.doc.read_object(ObjectType::sector, 2, on_screen);
     b.con.write_at(1, 1, "the browser", 14, 1);
     b.con.write_cells(3, 5, std::vector<Cell>{braille_cell(0x55, 0x0C)});
     b.con.write_at(25, 70, "row 25", 7, 0);
@@ -227,7 +227,9 @@ TEST_F(SamplePlan, KeysEndTheViewOnTheObjectUnderTheCentreOrAsItWas) {
     EXPECT_EQ(b.con.cursor_col(), 17) << c.name;
     EXPECT_EQ(b.con.foreground(), 13) << c.name;
     EXPECT_EQ(b.con.background(), 2) << c.name;
-    EXPECT_EQ(b.doc.object_fields, on_screen) << c.name << ": the object on screen changed";
+    ObjectFields after{};
+    b.doc.read_object(ObjectType::sector, 2, after);
+    EXPECT_EQ(after, on_screen) << c.name << ": the object on screen changed";
   }
 }
 

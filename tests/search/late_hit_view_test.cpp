@@ -71,9 +71,9 @@ TEST_F(LateHitViewTest, DrawsWhatDrawingAtTheHitDraws) {
     ps.current_type = row.type;
     ps.current_object = row.object;
     ps.current_field = row.field;
-    ps.doc.read_object(row.type, row.object);
-    ASSERT_EQ(ps.doc.object_fields[row.field], row.value);
-    const ObjectFields at_hit = ps.doc.object_fields;
+    ps.doc.read_object(row.type, row.object, ps.object_fields);
+    ASSERT_EQ(ps.object_fields[row.field], row.value);
+    const ObjectFields at_hit = ps.object_fields;
 
     unsettle();
     ps.edit_mode = EditMode::prompt;  // a prompting hit is drawn at once, as every hit used to be
@@ -93,8 +93,8 @@ TEST_F(LateHitViewTest, DrawsWhatDrawingAtTheHitDraws) {
 
     // The hit is committed, and the run reads the next object, before the screen is
     // shown.
-    ps.doc.object_fields[row.field] = ~row.value;
-    ps.doc.read_object(row.type, (row.object + 1) % ps.object_count(row.type));
+    ps.object_fields[row.field] = ~row.value;
+    ps.doc.read_object(row.type, (row.object + 1) % ps.object_count(row.type), ps.object_fields);
     con.set_colours(colour::light_red, colour::black);
     con.move(20, 5);
     con.flush();
@@ -102,7 +102,7 @@ TEST_F(LateHitViewTest, DrawsWhatDrawingAtTheHitDraws) {
     EXPECT_EQ(con.foreground(), colour::light_red) << "the late drawing kept its colours";
     EXPECT_EQ(con.cursor_row(), 20);
     EXPECT_EQ(con.cursor_col(), 5);
-    ps.doc.object_fields = at_hit;
+    ps.object_fields = at_hit;
   }
 }
 
@@ -110,7 +110,7 @@ TEST_F(LateHitViewTest, ADueDrawingIsMadeBeforeTheScreenScrollsAndWhenTheRunEnds
   ps.current_type = ObjectType::wall;
   ps.current_object = 3;
   ps.current_field = 5;
-  ps.doc.read_object(ObjectType::wall, 3);
+  ps.doc.read_object(ObjectType::wall, 3, ps.object_fields);
   con.set_colours(colour::light_grey, colour::black);
   con.clear();
   ps.edit_mode = EditMode::prompt;
@@ -154,8 +154,8 @@ TEST_F(LateHitViewTest, ADueDrawingIsMadeBeforeTheScreenScrollsAndWhenTheRunEnds
 TEST_F(LateHitViewTest, AFailedWriteDuringAnAutomaticRunLeavesTheLastHitOnTheScreen) {
   ps.current_type = ObjectType::wall;
   ps.search.object_range_last = ps.object_count(ObjectType::wall) - 1;
-  ps.doc.read_object(ObjectType::wall, 0);
-  const ObjectFields before = ps.doc.object_fields;
+  ps.doc.read_object(ObjectType::wall, 0, ps.object_fields);
+  const ObjectFields before = ps.object_fields;
   ASSERT_TRUE(make_working_copy_writes_fail(ps.doc));
   ps.doc.set_held_bound(static_cast<std::size_t>(record_size(ObjectType::wall)));
   con.queue_script(parse_key_script(replace_function_auto("elemx+1") + "F5"));

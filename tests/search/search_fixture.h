@@ -41,25 +41,22 @@ class SearchTest : public ::testing::Test {
     ps.field_select_on = true;
     ps.search.object_range_first = 0;
     ps.search.object_range_last = ps.object_count(type) - 1;
-    ps.doc.read_object(type, 0);  // the object on screen
+    ps.doc.read_object(type, 0, ps.object_fields);  // the object on screen
   }
 
   std::int32_t field(ObjectType type, int n, int f) {
-    ObjectFields saved = ps.doc.object_fields;
-    ps.doc.read_object(type, n);
-    const std::int32_t v = ps.doc.object_fields[static_cast<std::size_t>(f)];
-    ps.doc.object_fields = saved;
-    return v;
+    ObjectFields fields{};
+    ps.doc.read_object(type, n, fields);
+    return fields[static_cast<std::size_t>(f)];
   }
 
   void set_field(ObjectType type, int n, int f, std::int32_t v) {
-    ObjectFields saved = ps.doc.object_fields;
-    ps.doc.read_object(type, n);
-    ps.doc.object_fields[static_cast<std::size_t>(f)] = v;
-    ps.doc.write_object(type, n);
-    ps.doc.object_fields = saved;
+    ObjectFields fields{};
+    ps.doc.read_object(type, n, fields);
+    fields[static_cast<std::size_t>(f)] = v;
+    ps.doc.write_object(type, n, fields);
     if (type == ps.current_type && n == ps.current_object)
-      ps.doc.object_fields[static_cast<std::size_t>(f)] = v;
+      ps.object_fields[static_cast<std::size_t>(f)] = v;
   }
 
   // Every (object, field) of a type whose value satisfies `hit`, in object and field order.

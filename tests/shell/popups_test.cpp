@@ -59,8 +59,8 @@ class Bench {
 
   // An edit in the working copy, as a commit of the value editor leaves it.
   void edit_ceilingz(std::int32_t v) {
-    ps.doc.read_object(ObjectType::sector, 0);
-    ps.doc.commit_field(ObjectType::sector, 0, k_ceilingz, v);
+    ps.doc.read_object(ObjectType::sector, 0, ps.object_fields);
+    ps.doc.commit_field(ObjectType::sector, 0, ps.object_fields, k_ceilingz, v);
   }
   std::string edited_bytes(std::int32_t v) const {
     MapBuilder m(2, 3, 1);
