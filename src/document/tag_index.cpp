@@ -112,9 +112,12 @@ void TagIndex::finish() {
                    [](const Entry& a, const Entry& b) { return a.value < b.value; });
   // Values run up to 65535; one more is always free.
   std::vector<bool> used(65537, false);
-  for (const Entry& e : entries_) {
-    const TaggedObject& o = objects_[e.object];
-    if (e.hitag || tag_meaning(o, false).channel)
+  channels_.clear();
+  for (Entry& e : entries_) {
+    e.channel = is_channel_tag(objects_[e.object], e.hitag);
+    if (e.channel)
+      channels_.push_back(e);
+    if (e.hitag || e.channel)
       used[static_cast<std::size_t>(std::clamp(e.value, 0, 65536))] = true;
   }
   lowest_free_ = 1;
@@ -122,13 +125,18 @@ void TagIndex::finish() {
     ++lowest_free_;
 }
 
+std::pair<std::vector<TagIndex::Entry>::const_iterator,
+          std::vector<TagIndex::Entry>::const_iterator>
+TagIndex::holding(const std::vector<Entry>& entries, std::int32_t value) {
+  return std::equal_range(entries.begin(), entries.end(), Entry{value, 0, false},
+                          [](const Entry& a, const Entry& b) { return a.value < b.value; });
+}
+
 std::vector<TagPartner> TagIndex::partners(std::int32_t value, ObjectType type, int n) const {
   std::vector<TagPartner> out;
   if (value == 0)
     return out;
-  const auto range =
-      std::equal_range(entries_.begin(), entries_.end(), Entry{value, 0, false},
-                       [](const Entry& a, const Entry& b) { return a.value < b.value; });
+  const auto range = holding(entries_, value);
   for (auto it = range.first; it != range.second; ++it) {
     const TaggedObject& o = objects_[it->object];
     if (o.type == type && o.number == n)
@@ -166,31 +174,48 @@ std::string tag_text(MapDocument& doc,
   const TaggedObject o = tagged_object(type, n, fields);
   const std::int32_t value = hitag ? o.hitag : o.lotag;
   const TagMeaning m = tag_meaning(o, hitag);
-  std::string text = std::string(field_name(type, field)) + " " + std::to_string(value);
+  std::string text;
+  text.reserve(static_cast<std::size_t>(width) + 8);  // one allocation for a whole row
+  text.append(field_name(type, field)).append(" ").append(std::to_string(value));
   if (!m.text.empty())
-    text += ": " + m.text;
+    text.append(": ").append(m.text);
   if (!m.channel)
     return text;
-  std::vector<TagPartner> others = doc.tag_index().partners(value, type, n);
-  // What listens on the channel; a value held by chance is not.
-  others.erase(std::find_if(others.begin(), others.end(),
-                            [](const TagPartner& p) { return !p.meaning.channel; }),
-               others.end());
-  if (others.empty())
-    return text + " - nothing else on it";
-  text += " -";
+  // What listens on the channel (a value held by chance is not), as far as the row goes:
+  // each holder written straight into the row, and taken off again when it overflows.
   const auto limit = static_cast<std::size_t>(width);
-  for (std::size_t i = 0; i < others.size(); ++i) {
-    const TaggedObject& p = others[i].object;
-    const std::string role = object_role(p);
-    const std::string item = joined({i ? ", " : " ", place(p), role.empty() ? "" : " ", role});
-    // Keeps room for ", ..." when more follow.
-    const std::size_t room = i + 1 < others.size() ? limit - 5 : limit;
-    if (text.size() + item.size() > room) {
-      text += i ? ", ..." : " ...";
-      break;
+  text += " -";
+  const std::size_t head = text.size();
+  std::array<std::size_t, 40> ends{};  // where each holder's text ends; a row holds fewer
+  std::size_t count = 0;
+  bool cut = false;
+  doc.tag_index().each_channel_holder(value, type, n, [&](const TaggedObject& p) {
+    const std::size_t before = text.size();
+    text.append(count == 0 ? " " : ", ")
+        .append(type_word(p.type))
+        .append(" ")
+        .append(std::to_string(p.number));
+    text.push_back(' ');
+    const std::size_t named = text.size();
+    append_object_role(text, p);
+    if (text.size() == named)
+      text.pop_back();  // nothing the game names
+    if (text.size() > limit || count == ends.size()) {
+      text.resize(before);
+      cut = true;
+      return false;
     }
-    text += item;
+    ends[count++] = text.size();
+    return true;
+  });
+  if (count == 0 && !cut)
+    return text.append(" nothing else on it");
+  if (cut) {
+    // More follow: room for ", ...", giving up holders as needed.
+    while (count > 0 && ends[count - 1] + 5 > limit)
+      --count;
+    text.resize(count > 0 ? ends[count - 1] : head);
+    text += count > 0 ? ", ..." : " ...";
   }
   return text;
 }

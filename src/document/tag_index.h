@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/map_document.h"
@@ -37,6 +38,19 @@ class TagIndex {
   // Every object but (type, n) whose lotag or hitag holds `value`, those the game links
   // through it as a channel first, then in the map's order. None for 0, which is no tag.
   std::vector<TagPartner> partners(std::int32_t value, ObjectType type, int n) const;
+  // Those of them the game links through `value` as a channel, in the map's order, each
+  // handed to `visit` until it returns false.
+  template <typename Visit>
+  void each_channel_holder(std::int32_t value, ObjectType type, int n, Visit visit) const {
+    if (value == 0)
+      return;
+    const auto range = holding(channels_, value);
+    for (auto it = range.first; it != range.second; ++it) {
+      const TaggedObject& o = objects_[it->object];
+      if (!(o.type == type && o.number == n) && !visit(o))
+        return;
+    }
+  }
   // Every nonzero value some object holds in a tag, from the lowest.
   std::vector<std::int32_t> values() const;
   // The lowest value from 1 that no object holds in a hitag or sends or hears on as a
@@ -49,9 +63,15 @@ class TagIndex {
     std::int32_t value;
     std::uint32_t object;  // into objects_
     bool hitag;
+    bool channel = false;  // set by finish
   };
+  // The entries of `entries` holding `value`.
+  static std::pair<std::vector<Entry>::const_iterator, std::vector<Entry>::const_iterator> holding(
+      const std::vector<Entry>& entries,
+      std::int32_t value);
   std::vector<TaggedObject> objects_;
-  std::vector<Entry> entries_;  // by value, then as added
+  std::vector<Entry> entries_;   // by value, then as added
+  std::vector<Entry> channels_;  // those of them that are channels
   std::int32_t lowest_free_ = 1;
 };
 

@@ -152,6 +152,8 @@ bool holds(const std::array<int, N>& tiles, int picnum) {
 
 // The first tile of the switch that `picnum` is a state of, or -1.
 int switch_of(int picnum) {
+  if (picnum < k_switches.front().picnum || picnum > k_switches.back().picnum + 1)
+    return -1;  // most tiles: asked on every key of row 23
   for (const Switch& s : k_switches)
     if (picnum >= s.picnum && picnum < s.picnum + s.states)
       return s.picnum;
@@ -259,23 +261,31 @@ TagMeaning wall_tag(const TaggedObject& o, bool hitag) {
   return {};
 }
 
+// Appends what a sector's lotag makes it, or nothing for a value without meaning.
+void append_sector_lotag(std::string& out, std::int32_t v) {
+  if (v == 32767) {
+    out += "secret place";
+  } else if (v == 65535) {
+    out += "end of level";
+  } else if (v == 65534) {
+    out += "end of level after a pause";
+  } else if (v >= 10000 && v < 16383) {
+    out.append("sound on entering: ").append(std::to_string(v - 10000));
+  } else {
+    const std::string_view type = sector_type_name(v & ~(k_locked_bit | k_open_bit));
+    if (type.empty())
+      return;
+    out += type;
+    if ((v & k_locked_bit) != 0)
+      out += ", locked";
+    if ((v & k_open_bit) != 0)
+      out += ", open";
+  }
+}
+
 std::string sector_lotag_text(std::int32_t v) {
-  if (v == 32767)
-    return "secret place";
-  if (v == 65535)
-    return "end of level";
-  if (v == 65534)
-    return "end of level after a pause";
-  if (v >= 10000 && v < 16383)
-    return number("sound on entering:", v - 10000);
-  const std::string_view type = sector_type_name(v & ~(k_locked_bit | k_open_bit));
-  if (type.empty())
-    return "";
-  std::string text(type);
-  if ((v & k_locked_bit) != 0)
-    text += ", locked";
-  if ((v & k_open_bit) != 0)
-    text += ", open";
+  std::string text;
+  append_sector_lotag(text, v);
   return text;
 }
 
@@ -314,6 +324,8 @@ bool is_tag_field(ObjectType type, int field) {
 }
 
 std::string_view sector_type_name(int type) {
+  if (type < k_sector_types.front().value || type > k_sector_types.back().value)
+    return {};
   return named(k_sector_types, type);
 }
 
@@ -343,19 +355,48 @@ TagMeaning tag_meaning(const TaggedObject& o, bool hitag) {
   return m;
 }
 
-std::string object_role(const TaggedObject& o) {
+bool is_channel_tag(const TaggedObject& o, bool hitag) {
+  const std::int32_t value = hitag ? o.hitag : o.lotag;
+  if (value == 0)
+    return false;
   if (o.type == ObjectType::sector)
-    return sector_lotag_text(o.lotag);
+    return hitag && o.lotag != 65534;
+  if (switch_of(o.picnum) >= 0)
+    return !hitag && value != 65535;
+  if (o.type == ObjectType::wall)
+    return !hitag && (holds(k_door_tiles, o.picnum) || holds(k_light_tiles, o.picnum) ||
+                      holds(k_force_fields, o.overpicnum));
+  if (o.picnum == k_sector_effector)
+    return hitag && o.lotag != 10 && o.lotag != 18;
+  if (hitag)
+    return o.picnum == k_cycler || o.picnum == k_view_screen || o.picnum == k_view_screen_2;
+  return o.picnum == k_activator || o.picnum == k_touch_plate || o.picnum == k_locked_activator ||
+         o.picnum == k_master_switch || o.picnum == k_respawn || o.picnum == k_camera;
+}
+
+void append_object_role(std::string& out, const TaggedObject& o) {
+  if (o.type == ObjectType::sector) {
+    append_sector_lotag(out, o.lotag);
+    return;
+  }
   const int sw = switch_of(o.picnum);
   const std::string_view name = tile_name(sw >= 0 ? sw : o.picnum);
   if (o.type == ObjectType::wall) {
     if (sw >= 0 || holds(k_door_tiles, o.picnum) || holds(k_light_tiles, o.picnum))
-      return std::string(name);
-    return holds(k_force_fields, o.overpicnum) ? std::string(tile_name(o.overpicnum)) : "";
+      out += name;
+    else if (holds(k_force_fields, o.overpicnum))
+      out += tile_name(o.overpicnum);
+    return;
   }
+  out += name;
   if (o.picnum == k_sector_effector)
-    return std::string(name) + " " + std::to_string(o.lotag);
-  return std::string(name);
+    out.append(" ").append(std::to_string(o.lotag));
+}
+
+std::string object_role(const TaggedObject& o) {
+  std::string role;
+  append_object_role(role, o);
+  return role;
 }
 
 }  // namespace quarrix

@@ -37,6 +37,8 @@ struct TagMeaning {
   bool channel = false;
 };
 TagMeaning tag_meaning(const TaggedObject& object, bool hitag);
+// tag_meaning(object, hitag).channel, without making its text: for every key of row 23.
+bool is_channel_tag(const TaggedObject& object, bool hitag);
 
 // The name of a sector type (a sector's lotag without its lock and open bits) and of the
 // kind of effect a sector effector's lotag picks; "" for a value without one.
@@ -46,5 +48,7 @@ std::string_view effect_name(int lotag);
 // What the object is, for a list: "SECTOREFFECTOR 20", "ACTIVATOR", "DIPSWITCH", "door
 // that opens upward"; "" when it is nothing the game names.
 std::string object_role(const TaggedObject& object);
+// The same appended to `out` (nothing when it is "").
+void append_object_role(std::string& out, const TaggedObject& object);
 
 }  // namespace quarrix

@@ -135,7 +135,23 @@ TEST(TagMeaning, ReadsTagsAsTheGameDoes) {
                               << " lotag " << r.object.lotag << " hitag " << r.object.hitag
                               << (r.hitag ? " (hitag)" : " (lotag)");
     EXPECT_EQ(m.channel, r.channel) << m.text;
+    EXPECT_EQ(is_channel_tag(r.object, r.hitag), r.channel) << m.text;
   }
+}
+
+// The quick test row 23 makes on every key agrees with the meaning, for every tile.
+TEST(TagMeaning, ChannelTestAgreesWithTheMeaningEverywhere) {
+  for (int picnum = -1; picnum <= 5000; ++picnum)
+    for (const int lotag : {0, 5, 10, 18, 65534, 65535})
+      for (const int hitag : {0, 7}) {
+        const TaggedObject objects[] = {sprite(picnum, lotag, hitag), wall(picnum, 0, lotag, hitag),
+                                        wall(100, picnum, lotag, hitag), sector(lotag, hitag)};
+        for (const TaggedObject& o : objects)
+          for (const bool h : {false, true})
+            ASSERT_EQ(is_channel_tag(o, h), tag_meaning(o, h).channel)
+                << type_name_lower(o.type) << " picnum " << o.picnum << " overpicnum "
+                << o.overpicnum << " lotag " << lotag << " hitag " << hitag << (h ? " h" : " l");
+      }
 }
 
 TEST(TagFields, AreLotagAndHitag) {
@@ -223,6 +239,10 @@ TEST(TagIndex, IsReadFromTheWorkingCopyAndFollowsEdits) {
             "hitag 5: channel 5 - wall 2 LIGHTSWITCH, sprite 2 ACTIVATOR, ...");
   EXPECT_EQ(tag_text(doc, ObjectType::sprite, 0, se, 22, 200),
             "hitag 5: channel 5 - wall 2 LIGHTSWITCH, sprite 2 ACTIVATOR, sprite 7 MASTERSWITCH");
+  // A narrow row: a holder that leaves no room for ", ..." gives way to it.
+  EXPECT_EQ(tag_text(doc, ObjectType::sprite, 0, se, 22, 60),
+            "hitag 5: channel 5 - wall 2 LIGHTSWITCH, ...");
+  EXPECT_EQ(tag_text(doc, ObjectType::sprite, 0, se, 22, 30), "hitag 5: channel 5 - ...");
   // Channel 2 taken by the effector: 1, 2, 3 and 5 are used now.
   doc.commit_field(ObjectType::sprite, 0, fields, 22, 2);
   EXPECT_EQ(doc.tag_index().lowest_free_channel(), 4);
