@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <initializer_list>
 #include <string_view>
 
@@ -56,6 +57,12 @@ void each_record(RecordFile& file, const MapHeader& header, ObjectType type, Vis
     if (whole < n)
       return;
   }
+}
+
+void append_number(std::string& out, std::int32_t value) {
+  std::array<char, 12> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+  out.append(digits.data(), end);
 }
 
 std::string_view type_word(ObjectType type) {
@@ -123,6 +130,13 @@ void TagIndex::finish() {
   lowest_free_ = 1;
   while (used[static_cast<std::size_t>(lowest_free_)])
     ++lowest_free_;
+  channel_starts_.assign(65537, 0);
+  std::size_t at = 0;
+  for (std::size_t v = 0; v <= 65536; ++v) {
+    channel_starts_[v] = static_cast<std::uint32_t>(at);
+    while (at < channels_.size() && channels_[at].value == static_cast<std::int32_t>(v))
+      ++at;
+  }
 }
 
 std::pair<std::vector<TagIndex::Entry>::const_iterator,
@@ -173,14 +187,19 @@ std::string tag_text(MapDocument& doc,
   const bool hitag = field == tag_field(type, true);
   const TaggedObject o = tagged_object(type, n, fields);
   const std::int32_t value = hitag ? o.hitag : o.lotag;
-  const TagMeaning m = tag_meaning(o, hitag);
   std::string text;
   text.reserve(static_cast<std::size_t>(width) + 8);  // one allocation for a whole row
-  text.append(field_name(type, field)).append(" ").append(std::to_string(value));
-  if (!m.text.empty())
-    text.append(": ").append(m.text);
-  if (!m.channel)
+  text.append(field_name(type, field)).append(" ");
+  append_number(text, value);
+  if (!is_channel_tag(o, hitag)) {
+    const TagMeaning m = tag_meaning(o, hitag);
+    if (!m.text.empty())
+      text.append(": ").append(m.text);
     return text;
+  }
+  // "channel 5" as tag_meaning says it, without making the meaning on every key.
+  text.append(": ").append(channel_word(o, hitag)).append(" ");
+  append_number(text, value);
   // What listens on the channel (a value held by chance is not), as far as the row goes:
   // each holder written straight into the row, and taken off again when it overflows.
   const auto limit = static_cast<std::size_t>(width);
@@ -191,10 +210,8 @@ std::string tag_text(MapDocument& doc,
   bool cut = false;
   doc.tag_index().each_channel_holder(value, type, n, [&](const TaggedObject& p) {
     const std::size_t before = text.size();
-    text.append(count == 0 ? " " : ", ")
-        .append(type_word(p.type))
-        .append(" ")
-        .append(std::to_string(p.number));
+    text.append(count == 0 ? " " : ", ").append(type_word(p.type)).append(" ");
+    append_number(text, p.number);
     text.push_back(' ');
     const std::size_t named = text.size();
     append_object_role(text, p);

@@ -42,11 +42,11 @@ class TagIndex {
   // handed to `visit` until it returns false.
   template <typename Visit>
   void each_channel_holder(std::int32_t value, ObjectType type, int n, Visit visit) const {
-    if (value == 0)
+    if (value <= 0 || value > 65535 || channel_starts_.empty())
       return;
-    const auto range = holding(channels_, value);
-    for (auto it = range.first; it != range.second; ++it) {
-      const TaggedObject& o = objects_[it->object];
+    const auto v = static_cast<std::size_t>(value);
+    for (std::uint32_t i = channel_starts_[v]; i < channel_starts_[v + 1]; ++i) {
+      const TaggedObject& o = objects_[channels_[i].object];
       if (!(o.type == type && o.number == n) && !visit(o))
         return;
     }
@@ -72,6 +72,9 @@ class TagIndex {
   std::vector<TaggedObject> objects_;
   std::vector<Entry> entries_;   // by value, then as added
   std::vector<Entry> channels_;  // those of them that are channels
+  // Where the channel entries of each value from 0 to 65535 begin in channels_ (and, at
+  // 65536, where they end): row 23 asks on every key.
+  std::vector<std::uint32_t> channel_starts_;
   std::int32_t lowest_free_ = 1;
 };
 

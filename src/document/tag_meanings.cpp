@@ -355,6 +355,14 @@ TagMeaning tag_meaning(const TaggedObject& o, bool hitag) {
   return m;
 }
 
+std::string_view channel_word(const TaggedObject& o, bool hitag) {
+  if (o.type != ObjectType::sprite)
+    return "channel";
+  if (hitag)
+    return o.picnum == k_view_screen || o.picnum == k_view_screen_2 ? "camera" : "channel";
+  return o.picnum == k_camera ? "camera" : "channel";
+}
+
 bool is_channel_tag(const TaggedObject& o, bool hitag) {
   const std::int32_t value = hitag ? o.hitag : o.lotag;
   if (value == 0)

@@ -39,6 +39,9 @@ struct TagMeaning {
 TagMeaning tag_meaning(const TaggedObject& object, bool hitag);
 // tag_meaning(object, hitag).channel, without making its text: for every key of row 23.
 bool is_channel_tag(const TaggedObject& object, bool hitag);
+// How tag_meaning names a channel tag's value: "channel", or "camera" for the cameras and
+// the screens that show them.
+std::string_view channel_word(const TaggedObject& object, bool hitag);
 
 // The name of a sector type (a sector's lotag without its lock and open bits) and of the
 // kind of effect a sector effector's lotag picks; "" for a value without one.

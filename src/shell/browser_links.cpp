@@ -1,6 +1,7 @@
 #include "shell/browser_links.h"
 
 #include <string>
+#include <string_view>
 
 #include "console/screen_layout.h"
 #include "document/flag_names.h"
@@ -21,7 +22,8 @@ void write_message(ProgramState& ps, int row, const std::string& text, int foreg
   TextConsole& con = ps.console;
   const int fg = con.foreground();
   const int bg = con.background();
-  con.write_at(row, k_note_col, text.substr(0, k_note_width), foreground, colour::black);
+  con.write_at(row, k_note_col, std::string_view(text).substr(0, k_note_width), foreground,
+               colour::black);
   con.set_colours(fg, bg);
 }
 
