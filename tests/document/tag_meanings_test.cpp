@@ -151,14 +151,16 @@ TEST(TagMeaning, ChannelTestAgreesWithTheMeaningEverywhere) {
             ASSERT_EQ(is_channel_tag(o, h), tag_meaning(o, h).channel)
                 << type_name_lower(o.type) << " picnum " << o.picnum << " overpicnum "
                 << o.overpicnum << " lotag " << lotag << " hitag " << hitag << (h ? " h" : " l");
-        for (const TaggedObject& o : objects)
-          for (const bool h : {false, true})
-            if (is_channel_tag(o, h))
-              ASSERT_EQ(
-                  std::string(channel_word(o, h)) + " " + std::to_string(h ? o.hitag : o.lotag),
-                  tag_meaning(o, h).text)
-                  << type_name_lower(o.type) << " picnum " << o.picnum << " overpicnum "
-                  << o.overpicnum << " lotag " << lotag << " hitag " << hitag << (h ? " h" : " l");
+        for (const TaggedObject& o : objects) {
+          for (const bool h : {false, true}) {
+            if (!is_channel_tag(o, h))
+              continue;
+            ASSERT_EQ(std::string(channel_word(o, h)) + " " + std::to_string(h ? o.hitag : o.lotag),
+                      tag_meaning(o, h).text)
+                << type_name_lower(o.type) << " picnum " << o.picnum << " overpicnum "
+                << o.overpicnum << " lotag " << lotag << " hitag " << hitag << (h ? " h" : " l");
+          }
+        }
       }
 }
 
