@@ -147,8 +147,7 @@ void MapDocument::write_object(ObjectType type, int n, const ObjectFields& field
     last.unwritten = true;
     last.type = type;
     last.n = n;
-    const auto written = fields.first(field_count(type));
-    std::copy(written.begin(), written.end(), last.fields.begin());
+    last.fields = fields;  // all of them: a fixed size copies without a loop
     return;
   }
   quarrix::write_object(working_copy_, map_header, type, n, fields);

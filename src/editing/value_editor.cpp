@@ -57,6 +57,38 @@ int text_length(std::int64_t v) {
 
 }  // namespace
 
+EditorEnd commit_at_once(ProgramState& ps, std::int64_t present, std::int64_t new_value) {
+  TextConsole& con = ps.console;
+  if (new_value == present) {
+    con.blank(k_prompt_row, 1, 2 * k_screen_cols);
+    ++ps.run.same_count;
+    return EditorEnd::unchanged;
+  }
+  const FieldInfo& info = field_info(ps.current_type, ps.current_field);
+  const FieldRange range = field_range(info.width, info.is_signed);
+  if (new_value > range.highest || new_value < range.lowest) {
+    ++ps.run.out_of_range_count;
+    return EditorEnd::out_of_range;
+  }
+  con.set_colours(colour::yellow, colour::black);
+  con.blank(k_prompt_row, 1, 2 * k_screen_cols);
+  ps.doc.commit_field(ps.current_type, ps.current_object, ps.object_fields, ps.current_field,
+                      static_cast<std::int32_t>(new_value));
+  ++ps.run.changed_count;
+  return EditorEnd::committed;
+}
+
+bool automatic_hit(ProgramState& ps, std::int64_t new_value) {
+  const std::optional<Key> polled = ps.console.poll_key();
+  ps.last_key = polled.value_or(Key{});
+  if (polled && polled->is_letter('p')) {
+    ps.edit_mode = EditMode::prompt;
+    return false;
+  }
+  commit_at_once(ps, ps.object_fields[ps.current_field], new_value);
+  return true;
+}
+
 EditorEnd ValueEditor::run() {
   Step step = Step::start;
   for (;;) {
@@ -131,18 +163,6 @@ ValueEditor::Step ValueEditor::leave_with_esc() {
   con_.set_colours(colour::black, colour::black);
   con_.blank(k_prompt_row, 1, 5 * k_screen_cols);
   return finish(EditorEnd::cancelled);
-}
-
-ValueEditor::Step ValueEditor::poll_decimal() {
-  if (prompting())
-    return prompt_decimal();
-  const std::optional<Key> polled = con_.poll_key();
-  ps_.last_key = polled.value_or(Key{});
-  if (polled && polled->is_letter('p')) {
-    ps_.edit_mode = EditMode::prompt;
-    return Step::start;
-  }
-  return Step::commit;
 }
 
 void ValueEditor::draw_binary() {
@@ -225,6 +245,8 @@ void ValueEditor::show_range_message(const FieldRange& range) {
 }
 
 ValueEditor::Step ValueEditor::commit() {
+  if (!prompting())
+    return finish(commit_at_once(ps_, present_, new_value_));
   if (new_value_ == present_) {
     con_.blank(k_prompt_row, 1, 2 * k_screen_cols);
     if (search_context()) {
@@ -238,8 +260,6 @@ ValueEditor::Step ValueEditor::commit() {
   if (new_value_ > range.highest || new_value_ < range.lowest) {
     if (search_context())
       ++ps_.run.out_of_range_count;
-    if (!prompting())
-      return finish(EditorEnd::out_of_range);
     show_range_message(range);
     return Step::redraw;
   }
@@ -298,6 +318,10 @@ EditOutcome edit_field(ProgramState& ps) {
 }
 
 void edit_field_for_hit(ProgramState& ps, std::int64_t proposed_value) {
+  // Nothing an automatic hit does reads the context, and it takes no key but a P typed
+  // ahead, which starts the editor: the run's every hit, without building one.
+  if (ps.edit_mode == EditMode::automatic && value_editing::automatic_hit(ps, proposed_value))
+    return;
   SearchContext context(ps);
   ValueEditor editor(ps, proposed_value);
   editor.run();

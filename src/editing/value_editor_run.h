@@ -1,8 +1,8 @@
 #pragma once
 
 // One run of the value editor: the ways in, the run's steps, drawing and commit are
-// value_editor.cpp's (one file, so that an automatic hit of a search run is one call),
-// its keys value_editor_keys.cpp's.
+// value_editor.cpp's, its keys value_editor_keys.cpp's. An automatic hit of a search run
+// builds no editor (`automatic_hit`); one that prompts does.
 
 #include <cstdint>
 #include <optional>
@@ -22,6 +22,14 @@ namespace quarrix::value_editing {
 
 enum class EditorEnd { committed, unchanged, out_of_range, skipped, cancelled, start_search };
 
+// A search hit's value committed without a prompt, counted in ps.run: the automatic
+// run's commit. `present` is the field's value when the hit began.
+EditorEnd commit_at_once(ProgramState& ps, std::int64_t present, std::int64_t new_value);
+// An automatic hit of a search run on field current_field: one read without waiting,
+// then the commit; false, with edit_mode back to prompt, when the key read is a P (the
+// editor then prompts for this hit). The key read is left in ps.last_key.
+bool automatic_hit(ProgramState& ps, std::int64_t new_value);
+
 // One run of the value editor over field current_field of the object on screen.
 class ValueEditor {
  public:
@@ -33,9 +41,7 @@ class ValueEditor {
         width_(field_width(ps.current_type, ps.current_field)),
         signed_(field_signed(ps.current_type, ps.current_field)) {}
 
-  // Inline, as the steps it takes on every hit of a search run: all are defined in
-  // value_editor.cpp, the one file that runs the editor.
-  inline EditorEnd run();
+  EditorEnd run();
 
   // The keys of decimal or of binary editing, a line per description.
   static std::vector<KeyLine> key_lines(bool binary);
@@ -52,14 +58,14 @@ class ValueEditor {
   }
 
   void write_bit_texts();
-  inline void start();
+  void start();
   void redraw_decimal();
   void blank_messages();
   Step leave_with_esc();
 
-  // The next key of decimal editing. An automatic hit is taken here, without a call (it
-  // is the search run's every hit): only a P typed meanwhile stops it, back to prompting.
-  inline Step poll_decimal();
+  // The next key of decimal editing, waited for; a search run that P switched to
+  // automatic commits at once.
+  Step poll_decimal() { return prompting() ? prompt_decimal() : Step::commit; }
   // A key waited for; P switches a search run to automatic (or starts again).
   Step prompt_decimal();
 
@@ -117,7 +123,7 @@ class ValueEditor {
   static const KeyRow<ValueEditor> k_binary_keys[];
 
   void show_range_message(const FieldRange& range);
-  inline Step commit();
+  Step commit();
 
   ProgramState& ps_;
   TextConsole& con_;
