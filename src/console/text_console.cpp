@@ -16,20 +16,6 @@ constexpr auto k_poll_interval = std::chrono::milliseconds(1);
 TextConsole::TextConsole(ConsoleBackend& backend, bool headless)
     : backend_(backend), headless_(headless) {}
 
-void TextConsole::move(int row, int col) {
-  if (row < 1 || row > k_screen_rows || col < 1 || col > k_screen_cols)
-    throw ConsoleError{5};
-  row_ = row;
-  col_ = col;
-}
-
-void TextConsole::set_colours(int foreground, int background) {
-  if (foreground < 0 || foreground > 31 || background < 0 || background > 15)
-    throw ConsoleError{5};
-  foreground_ = foreground;
-  background_ = background;
-}
-
 std::uint8_t TextConsole::attribute() const {
   const int blink = foreground_ >= 16 ? 0x80 : 0;
   return static_cast<std::uint8_t>((foreground_ & 15) | ((background_ & 7) << 4) | blink);
@@ -100,30 +86,32 @@ void TextConsole::clear() {
 }
 
 void TextConsole::blank(int row, int col, int count) {
-  move(row, col);
-  // Copied from a row of blanks kept for the latest colours: an automatic search run
-  // blanks two rows at every hit, most often rows it blanked at the hit before.
   const std::uint8_t attr = attribute();
-  const int end = (row - 1) * k_screen_cols + (col - 1) + count;  // cells before the cursor after
-  std::uint32_t rows = 0;  // those it covers, when it stays on the screen without scrolling
-  if (count > 0 && end <= k_screen_rows * k_screen_cols) {
-    const int last = (end - 1) / k_screen_cols + 1;
-    rows = ((std::uint32_t{1} << (last + 1)) - 1) & ~((std::uint32_t{1} << row) - 1);
-  }
-  const BlankMade made{row, col, count, attr};
-  if (rows != 0 && (rows_written_ & rows) == 0 && made == last_blank_) {
-    row_ = end / k_screen_cols + 1;
-    col_ = end % k_screen_cols + 1;
+  // An automatic search run blanks two rows at every hit, most often rows it blanked at
+  // the hit before: that blank is known to be on the screen as it would make it.
+  const BlankMade& last = last_blank_;
+  if (last.rows != 0 && (rows_written_ & last.rows) == 0 && last.row == row && last.col == col &&
+      last.count == count && last.attr == attr) {
+    row_ = last.end_row;
+    col_ = last.end_col;
     present_throttled();
     return;
   }
+  move(row, col);
+  const int end = (row - 1) * k_screen_cols + (col - 1) + count;  // cells before the cursor after
+  std::uint32_t rows = 0;  // those it covers, when it stays on the screen without scrolling
+  if (count > 0 && end <= k_screen_rows * k_screen_cols) {
+    const int last_row = (end - 1) / k_screen_cols + 1;
+    rows = ((std::uint32_t{1} << (last_row + 1)) - 1) & ~((std::uint32_t{1} << row) - 1);
+  }
+  // Copied from a row of blanks kept for the latest colours.
   if (attr != blank_row_[0].attr)
     blank_row_.fill(Cell{' ', attr});
   place_cells(
       static_cast<std::size_t>(std::max(count, 0)),
       [this](Cell* out, std::size_t, std::size_t n) { std::copy_n(blank_row_.begin(), n, out); });
   rows_written_ &= ~rows;
-  last_blank_ = rows != 0 ? made : BlankMade{};
+  last_blank_ = rows != 0 ? BlankMade{row, col, count, attr, rows, row_, col_} : BlankMade{};
   // A late drawing the frame makes writes its rows afterwards.
   present_throttled();
 }
@@ -201,16 +189,12 @@ void TextConsole::present_throttled() {
   }
 }
 
-std::optional<Key> TextConsole::poll_key() {
+std::optional<Key> TextConsole::read_key_now() {
   if (!script_.empty()) {
-    if (!script_.front().typed_ahead)
-      return std::nullopt;
-    const Key k = script_.front().key;
+    const Key k = script_.front().key;  // typed ahead
     script_.pop_front();
     return k;
   }
-  if (headless_)
-    return std::nullopt;
   present_throttled();
   // Asking the terminal costs a system call, and an automatic run asks at every hit:
   // while nothing was typed, it is asked again only after a millisecond.

@@ -29,8 +29,19 @@ class TextConsole {
  public:
   explicit TextConsole(ConsoleBackend& backend, bool headless = false);
 
-  void move(int row, int col);
-  void set_colours(int foreground, int background);
+  // Inline: every screen calls both all the time.
+  void move(int row, int col) {
+    if (row < 1 || row > k_screen_rows || col < 1 || col > k_screen_cols)
+      throw ConsoleError{5};
+    row_ = row;
+    col_ = col;
+  }
+  void set_colours(int foreground, int background) {
+    if (foreground < 0 || foreground > 31 || background < 0 || background > 15)
+      throw ConsoleError{5};
+    foreground_ = foreground;
+    background_ = background;
+  }
   int foreground() const { return foreground_; }
   int background() const { return background_; }
   std::uint8_t attribute() const;
@@ -63,7 +74,17 @@ class TextConsole {
   int cursor_col() const { return col_; }
 
   // Reads without waiting: only keys typed ahead are seen.
-  std::optional<Key> poll_key();
+  std::optional<Key> poll_key() {
+    if (poll_sees_nothing())
+      return std::nullopt;
+    return read_key_now();
+  }
+  // True when poll_key would now give nothing without asking the device: the script's
+  // next key was not typed ahead, or there is no terminal. An automatic run asks at
+  // every hit.
+  bool poll_sees_nothing() const {
+    return script_.empty() ? headless_ : !script_.front().typed_ahead;
+  }
   // Waits for a key, blocking (the screen is brought up to date first).
   Key wait_key();
   void pause_seconds(int seconds);
@@ -109,6 +130,7 @@ class TextConsole {
   void place_cells(std::size_t count, RowWriter write_row);
   void present_throttled();
   void present();
+  std::optional<Key> read_key_now();
 
   ConsoleBackend& backend_;
   bool headless_;
@@ -132,7 +154,9 @@ class TextConsole {
     int col = 0;
     int count = 0;
     std::uint8_t attr = 0;
-    bool operator==(const BlankMade&) const = default;
+    std::uint32_t rows = 0;  // those it covered; none when it scrolled or did nothing
+    int end_row = 1;         // where it left the cursor
+    int end_col = 1;
   };
   BlankMade last_blank_;
   std::uint32_t rows_written_ = ~std::uint32_t{0};

@@ -24,7 +24,7 @@ void ChangeHistory::add_first_change(const FieldChange& change) {
     steps_.push_back(pending_);
   }
   if (changes_ == chunks_.size() * k_chunk)
-    chunks_.push_back(std::make_unique<Chunk>());
+    chunks_.push_back(std::make_unique_for_overwrite<Chunk>());  // filled as changes come
   (*chunks_[changes_ / k_chunk])[changes_ % k_chunk] = change;
   ++changes_;
   ++pending_.count;

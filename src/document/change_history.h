@@ -19,11 +19,12 @@ enum class StepKind : std::uint8_t { edit = 1, search_run = 2, mend = 3 };
 
 // One changed field: where it lives (type, object, field in one word) and its value
 // before and after. Twelve bytes, so a run over every field of the largest map keeps
-// its history in about 3 MB.
+// its history in about 3 MB. No member initialisers: the history's chunks are made
+// without clearing them first (FieldChange{} is all zeros).
 struct FieldChange {
-  std::uint32_t place = 0;
-  std::int32_t old_value = 0;
-  std::int32_t new_value = 0;
+  std::uint32_t place;
+  std::int32_t old_value;
+  std::int32_t new_value;
 
   static constexpr std::uint32_t place_of(ObjectType type, int object, int field) {
     return static_cast<std::uint32_t>(type_number(type)) << 21 |

@@ -81,8 +81,11 @@ void MapDocument::commit_field(ObjectType type,
                                std::int32_t value) {
   auto& slot = fields[field];
   if (slot != value) {
-    record_change(FieldChange{FieldChange::place_of(type, n, field), slot, value});
+    const FieldChange change{FieldChange::place_of(type, n, field), slot, value};
+    // Before the history's work: the copy of the object that write_object makes would
+    // otherwise wait for this store.
     slot = value;
+    record_change(change);
   }
   write_object(type, n, fields);
   end_if_unusable();

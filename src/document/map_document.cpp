@@ -170,8 +170,8 @@ void MapDocument::flush_writes() {
   end_if_unusable();
 }
 
-void MapDocument::end_if_unusable() {
-  if (!working_copy_.usable() && failed_write_end_ && std::uncaught_exceptions() == 0)
+void MapDocument::end_after_failure() {
+  if (failed_write_end_ && std::uncaught_exceptions() == 0)
     failed_write_end_();
 }
 

@@ -293,8 +293,13 @@ class MapDocument {
   // Every held object written; false when the working copy is (now) unusable.
   bool write_held_object();
   bool write_journal_records();
-  // A failed write ends the program here (`set_failed_write_end`).
-  void end_if_unusable();
+  // A failed write ends the program here (`set_failed_write_end`). Inline: a run's every
+  // hit comes here.
+  void end_if_unusable() {
+    if (!working_copy_.usable())
+      end_after_failure();
+  }
+  void end_after_failure();
   void forget_object() { last_object_ = RememberedObject{}; }
   // Sector n is being written from `fields`: its walls in the table.
   void sector_written(int n, const ObjectFields& fields);

@@ -79,11 +79,15 @@ EditorEnd commit_at_once(ProgramState& ps, std::int64_t present, std::int64_t ne
 }
 
 bool automatic_hit(ProgramState& ps, std::int64_t new_value) {
-  const std::optional<Key> polled = ps.console.poll_key();
-  ps.last_key = polled.value_or(Key{});
-  if (polled && polled->is_letter('p')) {
-    ps.edit_mode = EditMode::prompt;
-    return false;
+  if (ps.console.poll_sees_nothing()) {
+    ps.last_key = Key{};
+  } else {
+    const std::optional<Key> polled = ps.console.poll_key();
+    ps.last_key = polled.value_or(Key{});
+    if (polled && polled->is_letter('p')) {
+      ps.edit_mode = EditMode::prompt;
+      return false;
+    }
   }
   commit_at_once(ps, ps.object_fields[ps.current_field], new_value);
   return true;

@@ -84,7 +84,9 @@ class PreparedFormula {
 
   // True with the value in `result`, or false for the error result ("error"), leaving
   // `result` alone. Called while a FloatingPointHold is alive: the flags it tests are
-  // cleared here when raised, and the flags of its arithmetic stay raised afterwards.
+  // cleared here when raised (a formula whose steps cannot raise them without a result
+  // that is not finite tests none), and the flags of its arithmetic stay raised
+  // afterwards.
   bool evaluate(const SpecialValues& values, float& result, std::mt19937& random);
 
   // For tests: true when an evaluation with `values` does recorded steps, false when
@@ -97,6 +99,7 @@ class PreparedFormula {
   struct Variant {
     std::uint32_t negatives = 0;  // bit k: input k is negative
     bool afresh = false;
+    bool tests_flags = true;  // whether a replay tests the fault flags
     std::vector<expression::Step> steps;
   };
 

@@ -33,10 +33,13 @@ float literal_of_digits(std::int64_t v) {
 // finite (caught at once, as live) or makes the evaluation fail at its next store, so
 // testing at the end gives the same outcome; and no store happens before the one draw
 // of "rnd" but those of the formula's own binary numbers, whose values are known.
+// Steps that cannot raise a flag without a result that is not finite (`tests_flags`
+// false) are not tested at all.
 bool replay(const std::vector<Step>& steps,
             const float* inputs,
             std::mt19937& random,
-            float& result) {
+            float& result,
+            bool tests_flags) {
   std::array<float, k_slot_limit + 1> slots;
   int count = 0;
   const auto store = [&slots, &count](long double value) {
@@ -87,10 +90,24 @@ bool replay(const std::vector<Step>& steps,
   } catch (const EvaluationFault&) {
     return false;
   }
-  if (std::fetestexcept(k_fault_flags))
+  if (tests_flags && std::fetestexcept(k_fault_flags))
     return false;
   result = slots[static_cast<std::size_t>(count)];
   return true;
+}
+
+// Whether a replay of `steps` must test the flags. Storing a number, an input or the
+// random number drawn, negating, and adding two stored numbers (finite single-precision
+// numbers, added in extended precision, which neither overflows nor is invalid) raise
+// none of the fault flags but where the stored result is infinite, which the store
+// catches, as long as overflow rounds to infinity (rounding to nearest, which the
+// program never changes). Functions, operations and the draw may raise them.
+bool tests_flags(const std::vector<Step>& steps) {
+  return std::fegetround() != FE_TONEAREST ||
+         std::any_of(steps.begin(), steps.end(), [](const Step& step) {
+           return step.kind == Step::Kind::function || step.kind == Step::Kind::operation ||
+                  step.kind == Step::Kind::draw;
+         });
 }
 
 }  // namespace
@@ -155,6 +172,7 @@ PreparedFormula::Variant PreparedFormula::record(std::uint32_t negatives) const 
     variant.afresh = true;
     variant.steps.clear();
   }
+  variant.tests_flags = tests_flags(variant.steps);
   return variant;
 }
 
@@ -187,10 +205,11 @@ bool PreparedFormula::evaluate(const SpecialValues& values, float& result, std::
   const Variant* variant = variant_for(values, literals);
   if (variant == nullptr)
     return evaluate_afresh(values, result, random);
-  // A live evaluation starts with no flags raised.
-  if (std::fetestexcept(k_fault_flags))
+  // A live evaluation starts with no flags raised; a replay that tests none need not
+  // clear them.
+  if (variant->tests_flags && std::fetestexcept(k_fault_flags))
     std::feclearexcept(k_fault_flags);
-  return replay(variant->steps, literals, random, result);
+  return replay(variant->steps, literals, random, result, variant->tests_flags);
 }
 
 bool PreparedFormula::evaluate_afresh(const SpecialValues& values,

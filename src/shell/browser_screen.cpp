@@ -182,11 +182,17 @@ void highlight_value(ProgramState& ps, int field, std::int32_t value) {
 
 void leave_as_highlighted(ProgramState& ps, int field, std::int32_t value) {
   // The value's text is its sign position, its digits and one blank.
-  std::uint32_t magnitude =
+  const std::uint32_t magnitude =
       value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  // Compared, not divided: an automatic search run comes here at every hit.
+  constexpr std::array<std::uint32_t, 9> k_powers = {
+      10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
   int length = 3;
-  for (; magnitude >= 10; magnitude /= 10)
+  for (const std::uint32_t power : k_powers) {
+    if (magnitude < power)
+      break;
     ++length;
+  }
   const int cell = (field_row(field) - 1) * k_screen_cols + field_value_column(field) - 1 + length;
   ps.console.set_colours(colour::light_grey, colour::black);
   ps.console.move(cell / k_screen_cols + 1, cell % k_screen_cols + 1);

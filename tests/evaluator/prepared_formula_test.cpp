@@ -216,6 +216,9 @@ const FormulaRow k_formulas[] = {
     {"OBJECT#+1", true},
     {"Found#+TFOUND#", true},
     {"select#/tfound#", true},
+    {"elemx+3e38+3e38", true},  // sums alone, replayed without testing the flags, overflow
+    {"-elemx-3.4e38-1e38", true},
+    {"elemx+1e39", true},
     {"elemx+rnd-rnd", true},
     {"rnd*elemx", true},
     {"rnd+rnd", true},
