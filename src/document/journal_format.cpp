@@ -336,17 +336,25 @@ namespace {
 
 std::uint64_t little_endian_word(const std::uint8_t* p) {
   std::uint64_t w = 0;
-  for (int i = 7; i >= 0; --i)
-    w = w << 8 | p[i];
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&w, p, sizeof w);  // one load: the opening hashes the whole map
+  } else {
+    for (int i = 7; i >= 0; --i)
+      w = w << 8 | p[i];
+  }
   return w;
 }
 
 constexpr std::uint64_t k_hash_multiplier = 0x9E3779B97F4A7C15ull;  // odd: one-to-one
 
+std::uint64_t mixed(std::uint64_t state, std::uint64_t word) {
+  return ((state << 31 | state >> 33) ^ word) * k_hash_multiplier;
+}
+
 }  // namespace
 
 void ContentHash::mix(std::uint64_t word) {
-  state_ = ((state_ << 31 | state_ >> 33) ^ word) * k_hash_multiplier;
+  state_ = mixed(state_, word);
 }
 
 void ContentHash::add(std::span<const std::uint8_t> bytes) {
@@ -358,8 +366,11 @@ void ContentHash::add(std::span<const std::uint8_t> bytes) {
     mix(little_endian_word(tail_.data()));
     tail_size_ = 0;
   }
+  // In a local: the bytes might alias the member, which would be stored at every word.
+  std::uint64_t state = state_;
   for (; i + 8 <= bytes.size(); i += 8)
-    mix(little_endian_word(bytes.data() + i));
+    state = mixed(state, little_endian_word(bytes.data() + i));
+  state_ = state;
   for (; i < bytes.size(); ++i)
     tail_[tail_size_++] = bytes[i];
 }

@@ -88,7 +88,10 @@ PrivateFileAttempt open_private_file(const std::string& directory,
   struct stat named {};
   if (::lstat(path.c_str(), &named) != 0 || !same_file(opened, named))
     return PrivateFileAttempt::again;  // replaced or deleted by its previous holder meanwhile
-  if (::fchmod(fd, 0600) != 0 || ::ftruncate(fd, 0) != 0) {
+  // Only a file left with something in it is cut: ext4 takes the cut of a file to nothing
+  // for a file about to be replaced, and writes out all written to it when it is closed,
+  // which a working copy deleted at the end need not wait for.
+  if (::fchmod(fd, 0600) != 0 || (named.st_size != 0 && ::ftruncate(fd, 0) != 0)) {
     error = errno;
     return PrivateFileAttempt::failed;
   }
