@@ -18,7 +18,7 @@ namespace {
 std::string text_of(const std::string& map, std::string& problem) {
   StringSource in(map);
   StringSink out;
-  problem = write_map_text(in, out);
+  problem = write_map_text(in, out).reason();
   return out.text;
 }
 

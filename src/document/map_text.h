@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace quarrix {
 
 // The first line of every map text; the number is the version of the text format.
@@ -66,10 +68,10 @@ inline bool known_map_version(std::int64_t version) {
   return version >= 7 && version <= 9;
 }
 
-// Writes the map as text. Returns "" when the map was whole; otherwise the text holds
-// every value that was there and the result says why it stopped ("the map ends early,
+// Writes the map as text. Succeeds when the map was whole; otherwise the text holds
+// every value that was there and the failure says why it stopped ("the map ends early,
 // in sector[3].floorz", "map version 6 is not 7, 8 or 9").
-std::string write_map_text(ByteSource& map, TextSink& out);
+Result<> write_map_text(ByteSource& map, TextSink& out);
 
 struct MapTextResult {
   // The map when `error` is empty, in pieces to be written one after the other (the

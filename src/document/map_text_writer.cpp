@@ -91,7 +91,7 @@ void write_trailer(TextOut& out, BufferedReader& in) {
 
 }  // namespace
 
-std::string write_map_text(ByteSource& map, TextSink& sink) {
+Result<> write_map_text(ByteSource& map, TextSink& sink) {
   BufferedReader in(map);
   TextOut out(sink);
   TextWriter writer(out);
@@ -99,7 +99,9 @@ std::string write_map_text(ByteSource& map, TextSink& sink) {
   if (problem.empty())
     write_trailer(out, in);
   out.flush();
-  return problem;
+  if (!problem.empty())
+    return Failure{std::move(problem)};
+  return {};
 }
 
 }  // namespace quarrix

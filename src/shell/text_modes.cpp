@@ -84,9 +84,9 @@ int dump(const std::string& path) {
   }
   StandardOutput out;
   try {
-    const std::string problem = write_map_text(**map, out);
-    if (!problem.empty()) {
-      tell(path + ": " + problem);
+    const Result<> written = write_map_text(**map, out);
+    if (!written) {
+      tell(path + ": " + written.reason());
       return 1;
     }
   } catch (const IoError& e) {

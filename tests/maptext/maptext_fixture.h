@@ -86,9 +86,9 @@ class MapTextTest : public ::testing::Test {
 inline std::string dump_of(const std::string& map, std::string* problem = nullptr) {
   StringSource in(map);
   StringSink out;
-  const std::string p = write_map_text(in, out);
+  const Result<> written = write_map_text(in, out);
   if (problem != nullptr)
-    *problem = p;
+    *problem = written.reason();
   return out.text;
 }
 
