@@ -6,18 +6,11 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "platform/joined_text.h"
+
 namespace quarrix {
 
 namespace {
-
-// Pieces appended in order (GCC 12 -O3 warns of an overlapping copy for a literal
-// put in front of a temporary string).
-std::string joined(std::initializer_list<std::string_view> parts) {
-  std::string out;
-  for (const std::string_view p : parts)
-    out += p;
-  return out;
-}
 
 std::int32_t u16_at(const unsigned char* record, ObjectType type, int field) {
   const unsigned char* b = record + field_offset(type, field);

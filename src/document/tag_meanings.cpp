@@ -6,19 +6,11 @@
 #include <span>
 
 #include "document/tile_names.h"
+#include "platform/joined_text.h"
 
 namespace quarrix {
 
 namespace {
-
-// Pieces appended in order (GCC 12 -O3 warns of an overlapping copy for a literal
-// put in front of a temporary string).
-std::string joined(std::initializer_list<std::string_view> parts) {
-  std::string out;
-  for (const std::string_view p : parts)
-    out += p;
-  return out;
-}
 
 // The game's facts below (tile numbers, sector types, kinds of effect and what each tag
 // of the special sprites does) are taken from its source as released under the GNU GPL

@@ -118,6 +118,14 @@ std::string parent_directory(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string unreadable_reason(int error_number) {
+  if (error_number == ENOENT)
+    return "no such file";
+  if (error_number == EINVAL)
+    return "not a regular file";
+  return error_reason(error_number);
+}
+
 std::string error_reason(int error_number) {
   switch (error_number) {
     case EACCES:

@@ -43,6 +43,9 @@ bool same_name_ignoring_case(const std::string& a, const std::string& b);
 
 // A short lower-case reason for an errno value, for messages of a few words.
 std::string error_reason(int error_number);
+// Why a map named on the command line cannot be read: as error_reason, but a missing
+// map is "no such file" and one that is no plain file "not a regular file".
+std::string unreadable_reason(int error_number);
 
 // While alive, a write beyond the file-size limit fails with EFBIG instead of ending the
 // program with SIGXFSZ.

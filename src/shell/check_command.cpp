@@ -11,14 +11,6 @@ namespace quarrix {
 
 namespace {
 
-std::string why_unreadable(int error_number) {
-  if (error_number == ENOENT)
-    return "no such file";
-  if (error_number == EINVAL)
-    return "not a regular file";
-  return error_reason(error_number);
-}
-
 // A report that cannot be written is no report: say so, whatever the maps hold.
 bool written(std::ostream& out, std::ostream& err) {
   if (out)
@@ -40,7 +32,8 @@ int run_check_command(const std::vector<std::string>& paths, std::ostream& out, 
     if (check.read_error != 0) {
       if (!written(out.flush(), err))
         return 2;
-      err << "quarrix: " << path << ": cannot read: " << why_unreadable(check.read_error) << "\n";
+      err << "quarrix: " << path << ": cannot read: " << unreadable_reason(check.read_error)
+          << "\n";
       err.flush();
       status = 2;
       continue;

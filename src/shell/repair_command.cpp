@@ -15,14 +15,6 @@ namespace quarrix {
 
 namespace {
 
-std::string why_unreadable(int error_number) {
-  if (error_number == ENOENT)
-    return "no such file";
-  if (error_number == EINVAL)
-    return "not a regular file";
-  return error_reason(error_number);
-}
-
 // Why OUT may not be written, known before anything is: "" when it may.
 std::string refused_output(const std::string& out_path, bool force) {
   if (!names_a_file(out_path))
@@ -103,13 +95,13 @@ int run_repair_command(const std::string& map,
     const int e = opened.error != 0                    ? opened.error
                   : opened.kind == FileKind::directory ? EISDIR
                                                        : EINVAL;
-    err << "quarrix: " << map << ": cannot read: " << why_unreadable(e) << "\n" << std::flush;
+    err << "quarrix: " << map << ": cannot read: " << unreadable_reason(e) << "\n" << std::flush;
     return 2;
   }
   RecordFile file(opened.fd);
   const MapMends mends = plan_mends_file(file);
   if (mends.before.read_error != 0) {
-    err << "quarrix: " << map << ": cannot read: " << why_unreadable(mends.before.read_error)
+    err << "quarrix: " << map << ": cannot read: " << unreadable_reason(mends.before.read_error)
         << "\n"
         << std::flush;
     return 2;

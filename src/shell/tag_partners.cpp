@@ -9,20 +9,12 @@
 #include "console/key_table.h"
 #include "console/screen_layout.h"
 #include "document/tag_index.h"
+#include "platform/joined_text.h"
 #include "shell/browser.h"
 
 namespace quarrix {
 
 namespace {
-
-// Pieces appended in order (GCC 12 -O3 warns of an overlapping copy for a literal
-// put in front of a temporary string).
-std::string joined(std::initializer_list<std::string_view> parts) {
-  std::string out;
-  for (const std::string_view p : parts)
-    out += p;
-  return out;
-}
 
 // The box of the check list: rows 4 to 22, columns 2 to 79, row 24 free for the legend.
 constexpr int k_top = 4, k_left = 2, k_width = 78, k_height = 19;

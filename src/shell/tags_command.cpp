@@ -9,26 +9,15 @@
 
 #include "document/tag_index.h"
 #include "platform/file_system.h"
+#include "platform/joined_text.h"
 
 namespace quarrix {
 
 namespace {
 
-// Pieces appended in order (GCC 12 -O3 warns of an overlapping copy for a literal
-// put in front of a temporary string).
-std::string joined(std::initializer_list<std::string_view> parts) {
-  std::string out;
-  for (const std::string_view p : parts)
-    out += p;
-  return out;
-}
-
+// A directory may be refused by its read, not only by its open.
 std::string why_unreadable(int error_number) {
-  if (error_number == ENOENT)
-    return "no such file";
-  if (error_number == EINVAL || error_number == EISDIR)
-    return "not a regular file";
-  return error_reason(error_number);
+  return unreadable_reason(error_number == EISDIR ? EINVAL : error_number);
 }
 
 // The holders of one value, each object once, those on the channel first.
