@@ -10,23 +10,11 @@
 #include "platform/positioned_io.h"
 #include "platform/safe_write.h"
 #include "platform/stream_io.h"
+#include "shell/text_modes.h"
 
 namespace quarrix {
 
 namespace {
-
-// Why OUT may not be written, known before anything is: "" when it may.
-std::string refused_output(const std::string& out_path, bool force) {
-  if (!names_a_file(out_path))
-    return ": no file name";
-  if (!path_exists(out_path))
-    return "";
-  if (!force)
-    return " exists (--force replaces it)";
-  if (is_directory(out_path))
-    return ": that name is a directory";
-  return "";
-}
 
 std::string plural(int n, const char* one) {
   return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
@@ -85,8 +73,8 @@ int run_repair_command(const std::string& map,
                        std::ostream& out,
                        std::ostream& err) {
   if (!out_path.empty()) {
-    if (const std::string refused = refused_output(out_path, force); !refused.empty()) {
-      err << "quarrix: " << out_path << refused << "\n" << std::flush;
+    if (const Result<> allowed = output_allowed(out_path, force); !allowed) {
+      err << "quarrix: " << out_path << allowed.reason() << "\n" << std::flush;
       return 2;
     }
   }

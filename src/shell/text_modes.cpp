@@ -96,21 +96,6 @@ int dump(const std::string& path) {
   return 0;
 }
 
-// Why OUT cannot be written, where that is known before the text is read: a file that
-// exists and may not be replaced, a name that names no file or a directory. The reason
-// goes behind the name.
-Result<> output_allowed(const std::string& out_path, bool force) {
-  if (!names_a_file(out_path))
-    return Failure{": no file name"};
-  if (!path_exists(out_path))
-    return {};
-  if (!force)
-    return Failure{" exists (--force replaces it)"};
-  if (is_directory(out_path))
-    return Failure{": that name is a directory"};
-  return {};
-}
-
 Result<> write_pieces(int fd, const std::vector<std::span<const std::uint8_t>>& pieces) {
   for (const auto piece : pieces) {
     int error = 0;
@@ -190,6 +175,18 @@ int diff(const std::string& path_a, const std::string& path_b) {
 }
 
 }  // namespace
+
+Result<> output_allowed(const std::string& out_path, bool force) {
+  if (!names_a_file(out_path))
+    return Failure{": no file name"};
+  if (!path_exists(out_path))
+    return {};
+  if (!force)
+    return Failure{" exists (--force replaces it)"};
+  if (is_directory(out_path))
+    return Failure{": that name is a directory"};
+  return {};
+}
 
 int run_text_mode(const CommandLine& cl) {
   const auto& args = cl.text_operands;
