@@ -62,52 +62,37 @@ std::string usage_text() {
 
 namespace {
 
-// Takes the option at args[i], and any values after it (moving i to the last taken);
-// false with `error` set when they are missing or wrong.
-using TakeOption = bool (*)(CommandLine& cl,
-                            const std::vector<std::string>& args,
-                            std::size_t& i,
-                            std::string& error);
+// Takes the option at args[i], and any values after it (moving i to the last taken), or
+// says why they are missing or wrong.
+using TakeOption = Result<> (*)(CommandLine& cl,
+                                const std::vector<std::string>& args,
+                                std::size_t& i);
 
-// The value after the option at args[i], or null when there is none.
-const std::string* value_of(const std::vector<std::string>& args,
-                            std::size_t& i,
-                            std::string& error) {
-  if (i + 1 >= args.size()) {
-    error = args[i] + " needs a value";
-    return nullptr;
-  }
-  return &args[++i];
+// The value after the option at args[i].
+Result<std::string> value_of(const std::vector<std::string>& args, std::size_t& i) {
+  if (i + 1 >= args.size())
+    return Failure{args[i] + " needs a value"};
+  return args[++i];
 }
 
-bool take_seed(CommandLine& cl,
-               const std::vector<std::string>& args,
-               std::size_t& i,
-               std::string& error) {
-  const std::string* v = value_of(args, i, error);
-  if (v == nullptr)
-    return false;
+Result<> take_seed(CommandLine& cl, const std::vector<std::string>& args, std::size_t& i) {
+  const Result<std::string> v = value_of(args, i);
+  if (!v)
+    return Failure{v.reason()};
   char* end = nullptr;
   const unsigned long n = std::strtoul(v->c_str(), &end, 10);
-  if (v->empty() || *end != '\0') {
-    error = "--seed needs a whole number";
-    return false;
-  }
+  if (v->empty() || *end != '\0')
+    return Failure{"--seed needs a whole number"};
   cl.seed = static_cast<unsigned>(n);
-  return true;
+  return {};
 }
 
 // --dump MAP, --undump TEXT OUT, --diff A B. The operands are taken as given, "-" and
 // names beginning with "-" included; only --force may come between.
-bool take_text_mode(CommandLine& cl,
-                    const std::vector<std::string>& args,
-                    std::size_t& i,
-                    std::string& error) {
+Result<> take_text_mode(CommandLine& cl, const std::vector<std::string>& args, std::size_t& i) {
   const std::string& a = args[i];
-  if (cl.text_mode != TextMode::none) {
-    error = "only one of --dump, --undump and --diff may be given";
-    return false;
-  }
+  if (cl.text_mode != TextMode::none)
+    return Failure{"only one of --dump, --undump and --diff may be given"};
   cl.text_mode = a == "--dump"     ? TextMode::dump
                  : a == "--undump" ? TextMode::undump
                                    : TextMode::diff;
@@ -122,20 +107,28 @@ bool take_text_mode(CommandLine& cl,
     else
       cl.text_operands.push_back(args[j]);
   }
-  if (cl.text_operands.size() < needed) {
-    error = a + (cl.text_mode == TextMode::dump     ? " needs MAP"
-                 : cl.text_mode == TextMode::undump ? " needs TEXT and OUT"
-                                                    : " needs two maps");
-    return false;
-  }
+  if (cl.text_operands.size() < needed)
+    return Failure{a + (cl.text_mode == TextMode::dump     ? " needs MAP"
+                        : cl.text_mode == TextMode::undump ? " needs TEXT and OUT"
+                                                           : " needs two maps")};
   i = j - 1;
-  return true;
+  return {};
 }
 
 template <bool CommandLine::*flag>
-bool take_flag(CommandLine& cl, const std::vector<std::string>&, std::size_t&, std::string&) {
+Result<> take_flag(CommandLine& cl, const std::vector<std::string>&, std::size_t&) {
   cl.*flag = true;
-  return true;
+  return {};
+}
+
+// An option with one value, kept in `member`.
+template <auto member>
+Result<> take_value(CommandLine& cl, const std::vector<std::string>& args, std::size_t& i) {
+  Result<std::string> v = value_of(args, i);
+  if (!v)
+    return Failure{v.reason()};
+  cl.*member = std::move(*v);
+  return {};
 }
 
 struct Option {
@@ -144,7 +137,7 @@ struct Option {
 };
 
 // The options. A new option is a row here, a member of CommandLine, a line of
-// usage_text() and, where it excludes others, a line of `conflict`.
+// usage_text() and, where it excludes others, a line of `options_agree`.
 constexpr Option k_options[] = {
     {"--help", take_flag<&CommandLine::help>},
     {"-h", take_flag<&CommandLine::help>},
@@ -156,62 +149,51 @@ constexpr Option k_options[] = {
     {"--dump", take_text_mode},
     {"--undump", take_text_mode},
     {"--diff", take_text_mode},
-    {"--keys",
-     [](CommandLine& cl, const std::vector<std::string>& args, std::size_t& i, std::string& error) {
-       const std::string* v = value_of(args, i, error);
-       if (v != nullptr)
-         cl.keys_file = *v;
-       return v != nullptr;
-     }},
+    {"--keys", take_value<&CommandLine::keys_file>},
     {"--seed", take_seed},
-    {"--tags",
-     [](CommandLine& cl, const std::vector<std::string>& args, std::size_t& i, std::string& error) {
-       const std::string* v = value_of(args, i, error);
-       if (v != nullptr)
-         cl.tags_map = *v;
-       return v != nullptr;
-     }},
+    {"--tags", take_value<&CommandLine::tags_map>},
 };
 
-// Why the options given cannot go together, or "" when they can.
-std::string conflict(const CommandLine& cl, const std::vector<std::string>& maps) {
+// Whether the options given can go together, or why not.
+Result<> options_agree(const CommandLine& cl, const std::vector<std::string>& maps) {
   if (cl.tags_map && (!maps.empty() || cl.check || cl.repair || cl.text_mode != TextMode::none ||
                       cl.headless || !cl.keys_file.empty() || cl.seed || cl.force))
-    return "--tags MAP goes with no other MAP or option";
+    return Failure{"--tags MAP goes with no other MAP or option"};
   if (cl.text_mode != TextMode::none && !cl.repair &&
       (!maps.empty() || cl.check || cl.headless || !cl.keys_file.empty() || cl.seed))
-    return "--dump, --undump and --diff take no MAP, --check, --keys, --headless or --seed";
+    return Failure{
+        "--dump, --undump and --diff take no MAP, --check, --keys, --headless or --seed"};
   if (cl.force && cl.text_mode != TextMode::undump && !cl.repair)
-    return "--force goes with --undump or --repair only";
+    return Failure{"--force goes with --undump or --repair only"};
   const bool asks_only = cl.help || cl.version;
   if (cl.repair) {
     if (cl.check || cl.text_mode != TextMode::none || !cl.keys_file.empty() || cl.headless ||
         cl.seed)
-      return "--repair goes with none of --check, --dump, --undump, --diff, --keys, --headless "
-             "and --seed";
+      return Failure{
+          "--repair goes with none of --check, --dump, --undump, --diff, --keys, --headless "
+          "and --seed"};
     if ((maps.empty() && !asks_only) || maps.size() > 2)
-      return "--repair needs MAP and takes at most OUT besides";
-    return "";
+      return Failure{"--repair needs MAP and takes at most OUT besides"};
+    return {};
   }
   if (cl.check) {
     if (!cl.keys_file.empty() || cl.headless)
-      return "--check goes with neither --keys nor --headless";
+      return Failure{"--check goes with neither --keys nor --headless"};
     if (maps.empty() && !asks_only)
-      return "--check needs at least one MAP";
-    return "";
+      return Failure{"--check needs at least one MAP"};
+    return {};
   }
   if (maps.size() > 1)
-    return "only one MAP may be given";
+    return Failure{"only one MAP may be given"};
   if (cl.headless && cl.keys_file.empty() && !asks_only)
-    return "--headless needs --keys FILE";
-  return "";
+    return Failure{"--headless needs --keys FILE"};
+  return {};
 }
 
 }  // namespace
 
 Result<CommandLine> parse_command_line(const std::vector<std::string>& args) {
   CommandLine cl;
-  std::string error;
   std::vector<std::string> maps;
   bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -227,16 +209,16 @@ Result<CommandLine> parse_command_line(const std::vector<std::string>& args) {
     const auto option = std::find_if(std::begin(k_options), std::end(k_options),
                                      [&a](const Option& o) { return o.name == a; });
     if (option != std::end(k_options)) {
-      if (!option->take(cl, args, i, error))
-        return Failure{error};
+      if (const Result<> taken = option->take(cl, args, i); !taken)
+        return Failure{taken.reason()};
     } else if (a.size() > 1 && a[0] == '-') {
       return Failure{"unknown option " + a};
     } else {
       maps.push_back(a);
     }
   }
-  if (std::string refused = conflict(cl, maps); !refused.empty())
-    return Failure{refused};
+  if (const Result<> agreed = options_agree(cl, maps); !agreed)
+    return Failure{agreed.reason()};
   if (cl.check)
     cl.check_maps = std::move(maps);
   else if (cl.repair && maps.size() == 2)
