@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 
@@ -52,10 +52,58 @@ void each_record(RecordFile& file, const MapHeader& header, ObjectType type, Vis
   }
 }
 
-void append_number(std::string& out, std::int32_t value) {
-  std::array<char, 12> digits{};
-  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-  out.append(digits.data(), end);
+// A number's digits in `digits`, from the end: a tag or object number has five digits at
+// most, and row 23 writes several on every key.
+std::string_view number_digits(std::array<char, 12>& digits, std::int32_t value) {
+  char* const end = digits.data() + digits.size();
+  char* at = end;
+  auto rest =
+      value < 0 ? 0U - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  do {
+    *--at = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (value < 0)
+    *--at = '-';
+  return {at, static_cast<std::size_t>(end - at)};
+}
+
+// A row's text written through a cursor into a string made its full size once, with room
+// past the row for the holder that overflows it: no size check or call for each piece of
+// a row written on every key.
+class RowText {
+ public:
+  explicit RowText(std::size_t limit) : text_(limit + k_spare, ' ') {}
+  std::size_t size() const { return size_; }
+  void resize(std::size_t n) { size_ = n; }
+  void append(std::string_view piece) {
+    const std::size_t n = std::min(piece.size(), text_.size() - size_);
+    piece.copy(text_.data() + size_, n);
+    size_ += n;
+  }
+  void append_number(std::int32_t value) {
+    std::array<char, 12>
+        digits;  // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
+    append(number_digits(digits, value));
+  }
+  std::string take() {
+    text_.resize(size_);
+    return std::move(text_);
+  }
+
+ private:
+  static constexpr std::size_t k_spare = 64;  // more than a row's head or one holder's text
+  std::string text_;
+  std::size_t size_ = 0;
+};
+
+// " sector " before the first holder, ", sector " before the others: one piece each
+// (the type's word as type_word says it).
+std::string_view holder_lead(ObjectType type, bool first) {
+  constexpr std::array<std::string_view, 3> k_first = {" sector ", " wall ", " sprite "};
+  constexpr std::array<std::string_view, 3> k_next = {", sector ", ", wall ", ", sprite "};
+  const auto t = static_cast<std::size_t>(static_cast<int>(type) - 1);
+  return first ? k_first[t] : k_next[t];
 }
 
 std::string_view type_word(ObjectType type) {
@@ -180,54 +228,63 @@ std::string tag_text(MapDocument& doc,
   const bool hitag = field == tag_field(type, true);
   const TaggedObject o = tagged_object(type, n, fields);
   const std::int32_t value = hitag ? o.hitag : o.lotag;
-  std::string text;
-  text.reserve(static_cast<std::size_t>(width) + 8);  // one allocation for a whole row
-  text.append(field_name(type, field)).append(" ");
-  append_number(text, value);
+  const auto limit = static_cast<std::size_t>(width);
+  RowText row(limit);
+  row.append(field_name(type, field));
+  row.append(" ");
+  row.append_number(value);
   if (!is_channel_tag(o, hitag)) {
+    std::string text = row.take();
     const TagMeaning m = tag_meaning(o, hitag);
     if (!m.text.empty())
       text.append(": ").append(m.text);
     return text;
   }
   // "channel 5" as tag_meaning says it, without making the meaning on every key.
-  text.append(": ").append(channel_word(o, hitag)).append(" ");
-  append_number(text, value);
+  row.append(": ");
+  row.append(channel_word(o, hitag));
+  row.append(" ");
+  row.append_number(value);
   // What listens on the channel (a value held by chance is not), as far as the row goes:
   // each holder written straight into the row, and taken off again when it overflows.
-  const auto limit = static_cast<std::size_t>(width);
-  text += " -";
-  const std::size_t head = text.size();
-  std::array<std::size_t, 40> ends{};  // where each holder's text ends; a row holds fewer
+  row.append(" -");
+  const std::size_t head = row.size();
+  // Where each holder's text ends (a row holds fewer); set before read.
+  std::array<std::size_t, 40> ends;  // NOLINT(cppcoreguidelines-pro-type-member-init)
   std::size_t count = 0;
   bool cut = false;
   doc.tag_index().each_channel_holder(value, type, n, [&](const TaggedObject& p) {
-    const std::size_t before = text.size();
-    text.append(count == 0 ? " " : ", ").append(type_word(p.type)).append(" ");
-    append_number(text, p.number);
-    text.push_back(' ');
-    const std::size_t named = text.size();
-    append_object_role(text, p);
-    if (text.size() == named)
-      text.pop_back();  // nothing the game names
-    if (text.size() > limit || count == ends.size()) {
-      text.resize(before);
+    const std::size_t before = row.size();
+    row.append(holder_lead(p.type, count == 0));
+    row.append_number(p.number);
+    const RoleWords role = role_words(p);
+    if (!role.words[0].empty() || role.number) {  // else nothing the game names
+      row.append(" ");
+      for (const std::string_view w : role.words)
+        row.append(w);
+      if (role.number)
+        row.append_number(*role.number);
+    }
+    if (row.size() > limit || count == ends.size()) {
+      row.resize(before);
       cut = true;
       return false;
     }
-    ends[count++] = text.size();
+    ends[count++] = row.size();
     return true;
   });
-  if (count == 0 && !cut)
-    return text.append(" nothing else on it");
+  if (count == 0 && !cut) {
+    row.append(" nothing else on it");
+    return row.take();
+  }
   if (cut) {
     // More follow: room for ", ...", giving up holders as needed.
     while (count > 0 && ends[count - 1] + 5 > limit)
       --count;
-    text.resize(count > 0 ? ends[count - 1] : head);
-    text += count > 0 ? ", ..." : " ...";
+    row.resize(count > 0 ? ends[count - 1] : head);
+    row.append(count > 0 ? ", ..." : " ...");
   }
-  return text;
+  return row.take();
 }
 
 }  // namespace quarrix

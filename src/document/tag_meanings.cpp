@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
-#include <span>
 
 #include "document/tile_names.h"
 #include "platform/joined_text.h"
@@ -50,6 +49,15 @@ constexpr std::array<Named, 19> k_sector_types = {{
     {30, "rising and turning bridge"},
     {31, "two-way train"},
 }};
+
+// The same by type, for a name found in one step (row 23 names a sector's type for each
+// holder of a channel on every key).
+constexpr auto k_sector_type_names = [] {
+  std::array<std::string_view, k_sector_types.back().value + 1> names{};
+  for (const Named& n : k_sector_types)
+    names[static_cast<std::size_t>(n.value)] = n.name;
+  return names;
+}();
 
 constexpr std::array<std::string_view, 37> k_effects = {
     "rotating sector",
@@ -129,13 +137,6 @@ constexpr std::array<int, 22> k_door_tiles = {150,  151,  152,  153,  154,  155,
 constexpr std::array<int, 6> k_light_tiles = {120, 122, 124, 701, 703, 705};
 // Masked wall tiles of force fields, switched off by their lotag's channel.
 constexpr std::array<int, 4> k_force_fields = {230, 663, 664, 665};
-
-std::string_view named(std::span<const Named> table, int value) {
-  for (const Named& n : table)
-    if (n.value == value)
-      return n.name;
-  return {};
-}
 
 template <std::size_t N>
 bool holds(const std::array<int, N>& tiles, int picnum) {
@@ -253,26 +254,39 @@ TagMeaning wall_tag(const TaggedObject& o, bool hitag) {
   return {};
 }
 
-// Appends what a sector's lotag makes it, or nothing for a value without meaning.
-void append_sector_lotag(std::string& out, std::int32_t v) {
+// What a sector's lotag makes it, none for a value without meaning.
+RoleWords sector_lotag_words(std::int32_t v) {
+  RoleWords r;
   if (v == 32767) {
-    out += "secret place";
+    r.words[0] = "secret place";
   } else if (v == 65535) {
-    out += "end of level";
+    r.words[0] = "end of level";
   } else if (v == 65534) {
-    out += "end of level after a pause";
+    r.words[0] = "end of level after a pause";
   } else if (v >= 10000 && v < 16383) {
-    out.append("sound on entering: ").append(std::to_string(v - 10000));
+    r.words[0] = "sound on entering: ";
+    r.number = v - 10000;
   } else {
-    const std::string_view type = sector_type_name(v & ~(k_locked_bit | k_open_bit));
-    if (type.empty())
-      return;
-    out += type;
+    r.words[0] = sector_type_name(v & ~(k_locked_bit | k_open_bit));
+    if (r.words[0].empty())
+      return r;
     if ((v & k_locked_bit) != 0)
-      out += ", locked";
+      r.words[1] = ", locked";
     if ((v & k_open_bit) != 0)
-      out += ", open";
+      r.words[2] = ", open";
   }
+  return r;
+}
+
+void append_words(std::string& out, const RoleWords& r) {
+  for (const std::string_view w : r.words)
+    out += w;
+  if (r.number)
+    out += std::to_string(*r.number);
+}
+
+void append_sector_lotag(std::string& out, std::int32_t v) {
+  append_words(out, sector_lotag_words(v));
 }
 
 std::string sector_lotag_text(std::int32_t v) {
@@ -316,9 +330,9 @@ bool is_tag_field(ObjectType type, int field) {
 }
 
 std::string_view sector_type_name(int type) {
-  if (type < k_sector_types.front().value || type > k_sector_types.back().value)
+  if (type < 0 || static_cast<std::size_t>(type) >= k_sector_type_names.size())
     return {};
-  return named(k_sector_types, type);
+  return k_sector_type_names[static_cast<std::size_t>(type)];
 }
 
 std::string_view effect_name(int lotag) {
@@ -374,23 +388,29 @@ bool is_channel_tag(const TaggedObject& o, bool hitag) {
          o.picnum == k_master_switch || o.picnum == k_respawn || o.picnum == k_camera;
 }
 
-void append_object_role(std::string& out, const TaggedObject& o) {
-  if (o.type == ObjectType::sector) {
-    append_sector_lotag(out, o.lotag);
-    return;
-  }
+RoleWords role_words(const TaggedObject& o) {
+  if (o.type == ObjectType::sector)
+    return sector_lotag_words(o.lotag);
+  RoleWords r;
   const int sw = switch_of(o.picnum);
   const std::string_view name = tile_name(sw >= 0 ? sw : o.picnum);
   if (o.type == ObjectType::wall) {
     if (sw >= 0 || holds(k_door_tiles, o.picnum) || holds(k_light_tiles, o.picnum))
-      out += name;
+      r.words[0] = name;
     else if (holds(k_force_fields, o.overpicnum))
-      out += tile_name(o.overpicnum);
-    return;
+      r.words[0] = tile_name(o.overpicnum);
+    return r;
   }
-  out += name;
-  if (o.picnum == k_sector_effector)
-    out.append(" ").append(std::to_string(o.lotag));
+  r.words[0] = name;
+  if (o.picnum == k_sector_effector) {
+    r.words[1] = " ";
+    r.number = o.lotag;
+  }
+  return r;
+}
+
+void append_object_role(std::string& out, const TaggedObject& o) {
+  append_words(out, role_words(o));
 }
 
 std::string object_role(const TaggedObject& o) {

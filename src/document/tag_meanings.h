@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,5 +55,12 @@ std::string_view effect_name(int lotag);
 std::string object_role(const TaggedObject& object);
 // The same appended to `out` (nothing when it is "").
 void append_object_role(std::string& out, const TaggedObject& object);
+// The same in pieces, to be written one after another, then the number when there is one
+// ("SECTOREFFECTOR", " ", 20): a row takes them without a string made for them.
+struct RoleWords {
+  std::array<std::string_view, 3> words{};
+  std::optional<std::int32_t> number;
+};
+RoleWords role_words(const TaggedObject& object);
 
 }  // namespace quarrix
