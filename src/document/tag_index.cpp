@@ -73,7 +73,7 @@ std::string_view number_digits(std::array<char, 12>& digits, std::int32_t value)
 // a row written on every key.
 class RowText {
  public:
-  explicit RowText(std::size_t limit) : text_(limit + k_spare, ' ') {}
+  RowText(std::string& out, std::size_t limit) : text_(out) { text_.resize(limit + k_spare); }
   std::size_t size() const { return size_; }
   void resize(std::size_t n) { size_ = n; }
   void append(std::string_view piece) {
@@ -82,18 +82,14 @@ class RowText {
     size_ += n;
   }
   void append_number(std::int32_t value) {
-    std::array<char, 12>
-        digits;  // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
+    std::array<char, 12> digits;  // written before read
     append(number_digits(digits, value));
   }
-  std::string take() {
-    text_.resize(size_);
-    return std::move(text_);
-  }
+  void finish() { text_.resize(size_); }
 
  private:
   static constexpr std::size_t k_spare = 64;  // more than a row's head or one holder's text
-  std::string text_;
+  std::string& text_;
   std::size_t size_ = 0;
 };
 
@@ -225,20 +221,32 @@ std::string tag_text(MapDocument& doc,
                      const ObjectFields& fields,
                      int field,
                      int width) {
+  std::string text;
+  tag_text_into(text, doc, type, n, fields, field, width);
+  return text;
+}
+
+void tag_text_into(std::string& out,
+                   MapDocument& doc,
+                   ObjectType type,
+                   int n,
+                   const ObjectFields& fields,
+                   int field,
+                   int width) {
   const bool hitag = field == tag_field(type, true);
   const TaggedObject o = tagged_object(type, n, fields);
   const std::int32_t value = hitag ? o.hitag : o.lotag;
   const auto limit = static_cast<std::size_t>(width);
-  RowText row(limit);
+  RowText row(out, limit);
   row.append(field_name(type, field));
   row.append(" ");
   row.append_number(value);
   if (!is_channel_tag(o, hitag)) {
-    std::string text = row.take();
+    row.finish();
     const TagMeaning m = tag_meaning(o, hitag);
     if (!m.text.empty())
-      text.append(": ").append(m.text);
-    return text;
+      out.append(": ").append(m.text);
+    return;
   }
   // "channel 5" as tag_meaning says it, without making the meaning on every key.
   row.append(": ");
@@ -250,7 +258,7 @@ std::string tag_text(MapDocument& doc,
   row.append(" -");
   const std::size_t head = row.size();
   // Where each holder's text ends (a row holds fewer); set before read.
-  std::array<std::size_t, 40> ends;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  std::array<std::size_t, 40> ends;
   std::size_t count = 0;
   bool cut = false;
   doc.tag_index().each_channel_holder(value, type, n, [&](const TaggedObject& p) {
@@ -275,7 +283,8 @@ std::string tag_text(MapDocument& doc,
   });
   if (count == 0 && !cut) {
     row.append(" nothing else on it");
-    return row.take();
+    row.finish();
+    return;
   }
   if (cut) {
     // More follow: room for ", ...", giving up holders as needed.
@@ -284,7 +293,7 @@ std::string tag_text(MapDocument& doc,
     row.resize(count > 0 ? ends[count - 1] : head);
     row.append(count > 0 ? ", ..." : " ...");
   }
-  return row.take();
+  row.finish();
 }
 
 }  // namespace quarrix

@@ -86,5 +86,13 @@ std::string tag_text(MapDocument& doc,
                      const ObjectFields& fields,
                      int field,
                      int width);
+// The same into `out`, whose room is kept from one call to the next.
+void tag_text_into(std::string& out,
+                   MapDocument& doc,
+                   ObjectType type,
+                   int n,
+                   const ObjectFields& fields,
+                   int field,
+                   int width);
 
 }  // namespace quarrix

@@ -59,8 +59,11 @@ void show_field_note(ProgramState& ps) {
     text = link_text(ps.doc, type, fields, field);
   else if (is_picture_field(type, field))
     text = picture_text(type, field, fields[field]);
-  else if (is_tag_field(type, field))
-    text = tag_text(ps.doc, type, ps.current_object, fields, field, k_note_width);
+  else if (is_tag_field(type, field)) {
+    tag_text_into(ps.tag_note, ps.doc, type, ps.current_object, fields, field, k_note_width);
+    write_message(ps, k_note_row, ps.tag_note, colour::light_cyan);
+    return;
+  }
   if (!text.empty())
     write_message(ps, k_note_row, text, colour::light_cyan);
 }

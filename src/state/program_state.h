@@ -63,7 +63,10 @@ struct ProgramState {
   ScreenBoxRecord box_record;   // one rectangle at a time
   Key last_key{};               // last key the value editor read (search context)
   std::string expression_text;  // the shared expression text of the evaluator
-  std::mt19937 random{0};       // behind "rnd"; seeded once at start-up
+  // Row 23's text for a tag field, its room kept from key to key: the row of a channel's
+  // holders is made on every key.
+  std::string tag_note;
+  std::mt19937 random{0};  // behind "rnd"; seeded once at start-up
   // The file tree the file dialog walks; the host's own when null.
   DialogFileSystem* file_tree = nullptr;
   // Where each G jump left from, the latest last; Backspace goes back along it.
