@@ -264,5 +264,27 @@ TEST(TagIndex, IsReadFromTheWorkingCopyAndFollowsEdits) {
   EXPECT_EQ(tag_text(doc, ObjectType::wall, 0, fields, 15, 77), "lotag 7");
 }
 
+// Row 23 reuses one string from key to key: each note is whole and nothing of a longer one
+// before it is left, in either order.
+TEST(TagIndex, ANoteIntoAStringKeptFromKeyToKeyIsTheSameAsOnItsOwn) {
+  TempDir dir;
+  ASSERT_TRUE(make_map("tags", dir.file("TAGS.MAP")));
+  MapDocument doc;
+  doc.open_map(dir.file("TAGS.MAP"));
+  doc.make_working_copy();
+  ObjectFields se{};
+  doc.read_object(ObjectType::sprite, 0, se);
+  const struct {
+    int field;
+    int width;
+  } notes[] = {{22, 200}, {21, 77}, {22, 30}, {22, 77}, {21, 4}, {22, 60}};
+  std::string kept;
+  for (const auto& note : notes) {
+    tag_text_into(kept, doc, ObjectType::sprite, 0, se, note.field, note.width);
+    EXPECT_EQ(kept, tag_text(doc, ObjectType::sprite, 0, se, note.field, note.width))
+        << note.field << " " << note.width;
+  }
+}
+
 }  // namespace
 }  // namespace quarrix
