@@ -9,20 +9,14 @@
 #include "document/map_mend.h"
 #include "platform/file_system.h"
 #include "shell/browser.h"
+#include "shell/list_box.h"
 
 namespace quarrix {
 
 namespace {
 
-// The box: rows 4 to 22, columns 2 to 79, so that row 24 stays free for the legend.
-constexpr int k_top = 4, k_left = 2, k_width = 78, k_height = 19;
-constexpr int k_inside = k_left + 2;  // first column of the texts
-constexpr int k_text_width = k_width - 4;
-constexpr int k_heading_row = 5;
-constexpr int k_list_row = 7, k_list_rows = 11;
-constexpr int k_rule_row = 18;
-constexpr int k_detail_row = 19, k_detail_rows = 3;
-constexpr int k_bottom_row = k_top + k_height - 1;  // the frame's bottom, row 22: messages
+using namespace list_box;
+
 // Marks a problem that M mends (a check mark).
 constexpr char k_mend_mark = '\xFB';
 // Columns of a list line, from k_inside.
@@ -30,13 +24,6 @@ constexpr int k_type_at = 9, k_object_at = 16, k_field_at = 23, k_message_at = 3
 
 std::string plural(int n, const char* one) {
   return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
-}
-
-std::string padded(std::string text, std::size_t width) {
-  if (text.size() > width)
-    text.resize(width);
-  text.resize(width, ' ');
-  return text;
 }
 
 int severity_colour(CheckSeverity s) {
@@ -112,7 +99,6 @@ class CheckList {
   // Sets the values as one step of the history, checks the map again and redraws.
   void mend(const std::vector<std::size_t>& problems);
   void show_message(const std::string& text);
-  void draw_frame_lines();
   void open_box();
   void draw();
   void draw_line(int row, int index);
@@ -130,16 +116,8 @@ class CheckList {
 
 void CheckList::open_box() {
   save_screen_box(ps_.console, ps_.box_record, k_top, k_left, k_width, k_height);
-  draw_frame_lines();
+  draw_frame_and_rule(ps_.console);
   draw();
-}
-
-void CheckList::draw_frame_lines() {
-  ps_.console.set_colours(colour::yellow, colour::cyan);
-  draw_frame(ps_.console, k_top, k_left, k_width, k_height);
-  ps_.console.write_at(
-      k_rule_row, k_left,
-      "\xC7" + std::string(static_cast<std::size_t>(k_width - 2), '\xC4') + "\xB6");
 }
 
 void CheckList::draw() {
@@ -220,11 +198,7 @@ void CheckList::draw_detail() {
 void CheckList::select(int index) {
   if (count() == 0)
     return;
-  selected_ = std::clamp(index, 0, count() - 1);
-  if (selected_ < top_)
-    top_ = selected_;
-  if (selected_ >= top_ + k_list_rows)
-    top_ = selected_ - k_list_rows + 1;
+  choose_line(index, count(), selected_, top_);
   draw();
 }
 
@@ -316,7 +290,7 @@ void CheckList::mend(const std::vector<std::size_t>& problems) {
   // The same place in the new list, as far as it reaches.
   selected_ = std::clamp(selected_, 0, std::max(0, count() - 1));
   top_ = std::clamp(top_, 0, selected_);
-  draw_frame_lines();
+  draw_frame_and_rule(ps_.console);
   draw();
   show_message("Mended " + std::to_string(mended) + (mended == 1 ? " problem: " : " problems: ") +
                mend_count_text(values));

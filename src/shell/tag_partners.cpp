@@ -11,26 +11,15 @@
 #include "document/tag_index.h"
 #include "platform/joined_text.h"
 #include "shell/browser.h"
+#include "shell/list_box.h"
 
 namespace quarrix {
 
 namespace {
 
-// The box of the check list: rows 4 to 22, columns 2 to 79, row 24 free for the legend.
-constexpr int k_top = 4, k_left = 2, k_width = 78, k_height = 19;
-constexpr int k_inside = k_left + 2;
-constexpr int k_text_width = k_width - 4;
-constexpr int k_heading_row = 5, k_free_row = 6;
-constexpr int k_list_row = 7, k_list_rows = 11;
-constexpr int k_rule_row = 18;
-constexpr int k_detail_row = 19, k_detail_rows = 3;
+using namespace list_box;
 
-std::string padded(std::string text, std::size_t width) {
-  if (text.size() > width)
-    text.resize(width);
-  text.resize(width, ' ');
-  return text;
-}
+constexpr int k_free_row = 6;  // the lowest free channel, under the heading
 
 std::string tag_place(ObjectType type, int n, bool hitag, std::int32_t value) {
   return joined({type_name_lower(type), " ", std::to_string(n), hitag ? " hitag " : " lotag ",
@@ -74,11 +63,7 @@ class TagPartners {
 
 void TagPartners::open_box() {
   save_screen_box(ps_.console, ps_.box_record, k_top, k_left, k_width, k_height);
-  ps_.console.set_colours(colour::yellow, colour::cyan);
-  draw_frame(ps_.console, k_top, k_left, k_width, k_height);
-  ps_.console.write_at(
-      k_rule_row, k_left,
-      "\xC7" + std::string(static_cast<std::size_t>(k_width - 2), '\xC4') + "\xB6");
+  draw_frame_and_rule(ps_.console);
   draw();
 }
 
@@ -141,11 +126,7 @@ void TagPartners::draw_detail() {
 void TagPartners::select(int index) {
   if (count() == 0)
     return;
-  selected_ = std::clamp(index, 0, count() - 1);
-  if (selected_ < top_)
-    top_ = selected_;
-  if (selected_ >= top_ + k_list_rows)
-    top_ = selected_ - k_list_rows + 1;
+  choose_line(index, count(), selected_, top_);
   draw();
 }
 
