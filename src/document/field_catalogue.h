@@ -20,6 +20,9 @@ constexpr ObjectType next_type(ObjectType type) {
 }
 constexpr int k_max_fields = 23;
 constexpr int k_header_entries = 9;
+// The header entries the program names (the catalogue's order).
+constexpr int k_mapversion_entry = 1, k_cursectnum_entry = 6, k_numsectors_entry = 7,
+              k_numwalls_entry = 8, k_numsprites_entry = 9;
 
 struct FieldInfo {
   std::string_view name;

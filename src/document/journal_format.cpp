@@ -61,9 +61,8 @@ bool fits_header(std::int32_t value, int entry) {
 
 // The one header entry a change sets, cursectnum (a mend of the start), of object 0.
 bool valid_header_change(const FieldChange& c) {
-  constexpr int k_cursectnum = 6;
-  return c.object() == 0 && c.field() == k_cursectnum && fits_header(c.old_value, c.field()) &&
-         fits_header(c.new_value, c.field());
+  return c.object() == 0 && c.field() == k_cursectnum_entry &&
+         fits_header(c.old_value, c.field()) && fits_header(c.new_value, c.field());
 }
 
 bool valid_change(const FieldChange& c) {

@@ -16,8 +16,9 @@
 namespace quarrix::check_detail {
 
 // Field numbers the check names (the catalogue's order).
-constexpr int k_mapversion = 1, k_cursectnum = 6, k_numsectors = 7, k_numwalls = 8,
-              k_numsprites = 9;
+constexpr int k_mapversion = k_mapversion_entry, k_cursectnum = k_cursectnum_entry,
+              k_numsectors = k_numsectors_entry, k_numwalls = k_numwalls_entry,
+              k_numsprites = k_numsprites_entry;
 constexpr int k_wallptr = 1, k_wallnum = 2;
 constexpr int k_point2 = 3, k_nextwall = 4, k_nextsector = 5;
 constexpr int k_sectnum = 14, k_statnum = 15;
