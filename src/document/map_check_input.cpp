@@ -82,9 +82,7 @@ MapCheck check_map_file(const std::string& path) {
   const ReadOnlyFile opened = open_plain_file_to_read(path);
   if (opened.fd < 0) {
     MapCheck failed;
-    failed.read_error = opened.error != 0                    ? opened.error
-                        : opened.kind == FileKind::directory ? EISDIR
-                                                             : EINVAL;
+    failed.read_error = refusal_error(opened);
     return failed;
   }
   RecordFile file(opened.fd);

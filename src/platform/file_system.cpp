@@ -60,6 +60,12 @@ FileKind kind_of(mode_t mode) {
 
 }  // namespace
 
+int refusal_error(const ReadOnlyFile& opened) {
+  if (opened.error != 0)
+    return opened.error;
+  return opened.kind == FileKind::directory ? EISDIR : EINVAL;
+}
+
 ReadOnlyFile open_plain_file_to_read(const std::string& path) {
   ReadOnlyFile result;
   struct stat st {};

@@ -27,6 +27,9 @@ struct ReadOnlyFile {
   FileKind kind = FileKind::regular;  // what a refused name leads to
   std::int64_t size = 0;
 };
+// The errno that stands for a refused or failed opening: a refused directory is EISDIR,
+// any other refused kind EINVAL.
+int refusal_error(const ReadOnlyFile& opened);
 // Opens `path` to be read only. Anything but a plain file is refused before it is
 // opened, so that naming a device or a pipe has no side effects, and again once it is
 // open, as the name may have changed meanwhile.

@@ -80,9 +80,7 @@ int run_repair_command(const std::string& map,
   }
   const ReadOnlyFile opened = open_plain_file_to_read(map);
   if (opened.fd < 0) {
-    const int e = opened.error != 0                    ? opened.error
-                  : opened.kind == FileKind::directory ? EISDIR
-                                                       : EINVAL;
+    const int e = refusal_error(opened);
     err << "quarrix: " << map << ": cannot read: " << unreadable_reason(e) << "\n" << std::flush;
     return 2;
   }

@@ -52,9 +52,7 @@ std::string tags_report(const TagIndex& index) {
 int run_tags_command(const std::string& path, std::ostream& out, std::ostream& err) {
   const ReadOnlyFile opened = open_plain_file_to_read(path);
   if (opened.fd < 0) {
-    const int e = opened.error != 0                    ? opened.error
-                  : opened.kind == FileKind::directory ? EISDIR
-                                                       : EINVAL;
+    const int e = refusal_error(opened);
     err << "quarrix: " << path << ": cannot read: " << why_unreadable(e) << "\n" << std::flush;
     return 1;
   }
