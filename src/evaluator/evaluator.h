@@ -96,12 +96,51 @@ class PreparedFormula {
   std::size_t patterns_recorded() const { return variants_.size(); }
 
  private:
+  // One recorded step as a replay does it: slots by their index, a number of the text
+  // already rounded to single precision.
+  struct ReplayStep {
+    enum class Kind : std::uint8_t {
+      literal,    // `number`, stored
+      input,      // the literal of input `a`'s digits, stored
+      random,     // the literal of the random number drawn last, stored
+      draw,       // "rnd": one random number drawn
+      function,   // `op` applied to slot `a`, stored
+      operation,  // `op` applied to slots `a` and `b`, stored
+      sum,        // slot `a` + slot `b`, stored
+      negate,     // slot `a` negated in place
+      fault,      // the evaluation fails here
+    };
+    Kind kind = Kind::fault;
+    char op = 0;
+    std::uint8_t a = 0;
+    std::uint8_t b = 0;
+    float number = 0;
+  };
+  // One number of a sum folded from left to right: input `input` (the literal of its
+  // digits), negated or not, or, with `input` -1, `number`.
+  struct ChainTerm {
+    float number = 0;
+    std::int8_t input = -1;
+    bool negated = false;
+  };
   struct Variant {
     std::uint32_t negatives = 0;  // bit k: input k is negative
     bool afresh = false;
     bool tests_flags = true;  // whether a replay tests the fault flags
-    std::vector<expression::Step> steps;
+    std::vector<ReplayStep> steps;
+    // When the steps only store numbers and inputs, negate them and add them up from
+    // left to right (elemx+1, elem(2)-elemx-3): the terms in that order, which a replay
+    // adds without going through the steps.
+    std::vector<ChainTerm> chain;
   };
+
+  static std::vector<ChainTerm> chain_of(const std::vector<ReplayStep>& steps);
+
+  static ReplayStep replay_step(const expression::Step& step);
+  static bool replay(const Variant& variant,
+                     const float* inputs,
+                     std::mt19937& random,
+                     float& result);
 
   bool evaluate_afresh(const SpecialValues& values, float& result, std::mt19937& random);
   bool mask_differs(const SpecialValues& values) const;
@@ -109,6 +148,9 @@ class PreparedFormula {
   // the inputs' digits read as in `literals`; null when the evaluation must be done
   // afresh.
   const Variant* variant_for(const SpecialValues& values, float* literals);
+  // The index of the variant for `negatives`, recorded when new; the limit of patterns
+  // (an index past every variant) when there are too many to record another.
+  std::size_t find_variant(std::uint32_t negatives);
   Variant record(std::uint32_t negatives) const;
 
   std::string formula_;

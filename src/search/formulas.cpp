@@ -112,16 +112,4 @@ bool contains_no_case(const std::string& text, const std::string& lower_needle) 
   return lower_case(text).find(lower_needle) != std::string::npos;
 }
 
-long long nearest_integer(double value) {
-  // Far beyond every field's range, and still representable.
-  constexpr double k_limit = 4611686018427387904.0;  // 2^62
-  if (std::isnan(value))
-    return 0;
-  if (value > k_limit)
-    return static_cast<long long>(k_limit);
-  if (value < -k_limit)
-    return -static_cast<long long>(k_limit);
-  return std::llrint(value);
-}
-
 }  // namespace quarrix

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cmath>
 #include <string>
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "evaluator/evaluator.h"
 #include "state/program_state.h"
@@ -32,7 +36,23 @@ bool evaluate_replacement_function(ProgramState& ps, float& result);
 
 std::string lower_case(std::string text);
 bool contains_no_case(const std::string& text, const std::string& lower_needle);
-// Nearest integer, halves to the even neighbour.
-long long nearest_integer(double value);
+// Nearest integer, halves to the even neighbour. Inline: every hit of a run asks it.
+inline long long nearest_integer(double value) {
+  // Far beyond every field's range, and still representable.
+  constexpr double k_limit = 4611686018427387904.0;  // 2^62
+  if (std::isnan(value))
+    return 0;
+  if (value > k_limit)
+    return static_cast<long long>(k_limit);
+  if (value < -k_limit)
+    return -static_cast<long long>(k_limit);
+#if defined(__x86_64__)
+  // The conversion instruction rounds as llrint does (to nearest, ties to even, the mode
+  // the program never changes) without a call into the maths library, on every hit.
+  return _mm_cvtsd_si64(_mm_set_sd(value));
+#else
+  return std::llrint(value);
+#endif
+}
 
 }  // namespace quarrix

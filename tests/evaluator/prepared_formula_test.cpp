@@ -219,6 +219,15 @@ const FormulaRow k_formulas[] = {
     {"elemx+3e38+3e38", true},  // sums alone, replayed without testing the flags, overflow
     {"-elemx-3.4e38-1e38", true},
     {"elemx+1e39", true},
+    // Sums of single-precision numbers that round: halves (ties to even), fractions,
+    // the smallest and the largest numbers, values beyond exact integers.
+    {"elemx+0.5", true},
+    {"elemx+elem(2)+elem(3)+0.1", true},
+    {"elemx-elem(2)-elem(3)-0.3", true},
+    {"elemx+1.5e-45+elem(2)", true},
+    {"elemx+3.4028234e38", true},
+    {"-elemx-3.4028234e38", true},
+    {"elemx+16777216.5+0.25", true},
     {"elemx+rnd-rnd", true},
     {"rnd*elemx", true},
     {"rnd+rnd", true},
