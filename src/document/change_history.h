@@ -60,14 +60,20 @@ class ChangeHistory {
   // that changes nothing leaves the redo part alone.
   void begin_step(StepKind kind, std::int64_t time);
   void add_change(const FieldChange& change) {
-    // A run adds hundreds of thousands of changes to one step: they take this path.
-    if (open_ && pending_.count > 0 && changes_ < chunks_.size() * k_chunk) [[likely]] {
-      (*chunks_[changes_ / k_chunk])[changes_ % k_chunk] = change;
-      ++changes_;
-      steps_.back().count = ++pending_.count;
-      return;
-    }
-    add_first_change(change);
+    if (!add_to_started_step(change))
+      add_first_change(change);
+  }
+  // The change added when the open step has changes already and the current chunk has
+  // room; false, and nothing added, otherwise. A run adds hundreds of thousands of
+  // changes to one step this way. By value: the caller's change reaches the chunk from
+  // registers, not through a copy in memory read back wider than it was written.
+  bool add_to_started_step(FieldChange change) {
+    if (!open_ || pending_.count == 0 || changes_ >= chunks_.size() * k_chunk) [[unlikely]]
+      return false;
+    (*chunks_[changes_ / k_chunk])[changes_ % k_chunk] = change;
+    ++changes_;
+    steps_.back().count = ++pending_.count;
+    return true;
   }
   // Closes the open step; one without changes is forgotten.
   void end_step();

@@ -6,11 +6,6 @@ namespace quarrix {
 
 namespace {
 
-// A long search run sends its changes to the journal's file in pieces of about this
-// many (one chunk of the history) even when nothing is shown in between (headless), so
-// the records in memory stay few.
-constexpr std::size_t k_journal_batch = 4096;
-
 std::int64_t now() {
   return static_cast<std::int64_t>(std::time(nullptr));
 }
@@ -51,7 +46,7 @@ void MapDocument::sync_journal() {
   end_if_unusable();
 }
 
-void MapDocument::record_change(const FieldChange& change) {
+void MapDocument::record_other_change(const FieldChange& change) {
   const bool own_step = !step_open_;
   if (own_step) {
     const std::int64_t time = now();
@@ -80,14 +75,31 @@ void MapDocument::commit_field(ObjectType type,
                                int field,
                                std::int32_t value) {
   auto& slot = fields[field];
-  if (slot != value) {
-    const FieldChange change{FieldChange::place_of(type, n, field), slot, value};
-    // Before the history's work: the copy of the object that write_object makes would
-    // otherwise wait for this store.
+  const std::int32_t old_value = slot;
+  RememberedObject& last = last_object_;
+  if (hold_writes_ && last.valid && last.type == type && last.n == n) [[likely]] {
+    // A run's hit: the object last read or written (so whole), written as write_object
+    // writes it. Copied before the new value is stored into `fields`, so that the copy
+    // does not wait for that store.
+    last.fields = fields;
+    last.fields[field] = value;
+    last.unwritten = true;
     slot = value;
-    record_change(change);
+    if (type == ObjectType::sector)
+      sector_written(n, fields);
+    if (tag_index_)
+      tag_index_.reset();
+    // After the object: a journal's batch that fails here ends the program with the
+    // change in the history, as it would before the object.
+    if (old_value != value)
+      record_change(FieldChange{FieldChange::place_of(type, n, field), old_value, value});
+  } else {
+    if (old_value != value) {
+      slot = value;
+      record_change(FieldChange{FieldChange::place_of(type, n, field), old_value, value});
+    }
+    write_object(type, n, fields);
   }
-  write_object(type, n, fields);
   end_if_unusable();
 }
 

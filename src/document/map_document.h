@@ -306,8 +306,24 @@ class MapDocument {
   journal::MapIdentity read_identity(const std::string& path);
   void note_saved();
   void journal_failed();
-  // Puts a change into the history and the journal.
-  void record_change(const FieldChange& change);
+  // Puts a change into the history and the journal. Inline for a run's change (a step
+  // open and begun, room in the history's chunk, the journal's batch not due), which
+  // every hit of a run makes; by value, so that the change stays in registers.
+  void record_change(FieldChange change) {
+    if (step_open_ && history_.add_to_started_step(change)) [[likely]] {
+      if (history_.change_count() - journaled_changes_ >= k_journal_batch) [[unlikely]]
+        write_journal();
+      return;
+    }
+    record_other_change(change);
+  }
+  // Any other change: an edit of its own, a step's first change, one that needs a new
+  // chunk of the history.
+  void record_other_change(const FieldChange& change);
+  // A long search run sends its changes to the journal's file in pieces of about this
+  // many (one chunk of the history) even when nothing is shown in between (headless), so
+  // the records in memory stay few.
+  static constexpr std::size_t k_journal_batch = 4096;
   // The header entry in `map_header` and in the bytes of `true_header`.
   void set_header_value(int entry, std::int32_t value);
   void apply_step(const ChangeHistory::Step& step, bool backwards);

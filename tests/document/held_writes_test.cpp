@@ -2,8 +2,11 @@
 
 #include <functional>
 #include <utility>
+#include <vector>
 
+#include "document/journal_format.h"
 #include "document/map_document.h"
+#include "document/tag_index.h"
 #include "document_fixture.h"
 #include "support/failing_writes.h"
 
@@ -170,6 +173,115 @@ TEST(HeldWrites, WithoutHoldingReadsAndWritesGoToTheFile) {
   write_bytes(doc.working_copy_path(), changed);
   doc.read_object(ObjectType::sector, 1, fields);
   EXPECT_EQ(fields[3], 77);
+}
+
+// What a run's hit does: a commit into the object last read, while writes are held. The
+// document takes a shorter way for it than for a commit of any other object; both must
+// leave the same object, reads, sectors' walls, tags, history, journal and working copy
+// as commits made with nothing held.
+TEST(HeldWrites, ARunsCommitsAgreeWithCommitsOfObjectsWrittenAtOnce) {
+  enum class Kind { commit, read_again, read_other };
+  struct Act {
+    Kind kind;
+    ObjectType type;
+    int n;
+    int field = 1;
+    std::int32_t value = 0;
+  };
+  constexpr ObjectType sector = ObjectType::sector;
+  constexpr ObjectType wall = ObjectType::wall;
+  constexpr ObjectType sprite = ObjectType::sprite;
+  const auto commit = [](ObjectType t, int n, int f, std::int32_t v) {
+    return Act{Kind::commit, t, n, f, v};
+  };
+  const struct {
+    const char* what;
+    std::vector<Act> acts;
+  } cases[] = {
+      {"fields of one wall, one twice, one set to what it is",
+       {commit(wall, 3, 1, 100), commit(wall, 3, 2, -7), commit(wall, 3, 1, 101),
+        commit(wall, 3, 7, 5), commit(wall, 3, 7, 5), commit(wall, 3, 17, -1)}},
+      {"a sector's walls and its tags",
+       {commit(sector, 1, 1, 3), commit(sector, 1, 2, 2), commit(sector, 1, 21, 31),
+        commit(sector, 1, 22, 32), commit(sector, 1, 1, 0)}},
+      {"the same object read again and another one read between hits",
+       {commit(wall, 2, 5, 1), Act{Kind::read_again, wall, 2}, commit(wall, 2, 6, 2),
+        Act{Kind::read_other, sprite, 0}, commit(wall, 2, 15, 44), commit(wall, 2, 16, 45)}},
+      {"a second visit of objects already changed",
+       {commit(sprite, 1, 21, 7), commit(sprite, 2, 21, 8), commit(sprite, 1, 22, 9),
+        commit(sector, 0, 3, -512), commit(sprite, 2, 1, 64), commit(sector, 0, 3, -256)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ASSERT_TRUE(make_map("sample", dir.file("SAMPLE.MAP")));
+    struct Side {
+      MapDocument doc;
+      ObjectFields fields{};  // the caller's object, as a run's
+      ObjectType type = ObjectType::sector;
+      int n = -1;
+    };
+    Side held;
+    Side direct;
+    for (Side* side : {&held, &direct}) {
+      side->doc.open_map(dir.file("SAMPLE.MAP"));
+      side->doc.make_working_copy();
+      side->doc.begin_step(StepKind::search_run);
+    }
+    const Bytes at_start = read_bytes(held.doc.working_copy_path());
+    held.doc.hold_writes(true);
+    for (const Act& act : c.acts) {
+      ASSERT_LT(act.n, object_count(held.doc.map_header, act.type));
+      for (Side* side : {&held, &direct}) {
+        ObjectFields elsewhere{};
+        if (act.kind == Kind::commit && (side->type != act.type || side->n != act.n)) {
+          side->type = act.type;
+          side->n = act.n;
+          side->doc.read_whole_object(act.type, act.n, side->fields);
+        }
+        if (act.kind == Kind::commit)
+          side->doc.commit_field(act.type, act.n, side->fields, act.field, act.value);
+        else
+          side->doc.read_object(act.type, act.n, elsewhere);
+        if (act.kind == Kind::read_again) {
+          EXPECT_EQ(elsewhere, side->fields);
+        }
+      }
+      ASSERT_TRUE(held.doc.copy_usable());
+      EXPECT_EQ(held.fields, direct.fields);
+      ObjectFields held_read{};
+      ObjectFields direct_read{};
+      held.doc.read_object(act.type, act.n, held_read);
+      direct.doc.read_object(act.type, act.n, direct_read);
+      EXPECT_EQ(held_read, direct_read);
+      const SectorWallTable& held_walls = held.doc.sector_walls();
+      const SectorWallTable& direct_walls = direct.doc.sector_walls();
+      ASSERT_EQ(held_walls.sectors.size(), direct_walls.sectors.size());
+      for (std::size_t i = 0; i < held_walls.sectors.size(); ++i) {
+        EXPECT_EQ(held_walls.sectors[i].first, direct_walls.sectors[i].first) << i;
+        EXPECT_EQ(held_walls.sectors[i].count, direct_walls.sectors[i].count) << i;
+      }
+      EXPECT_EQ(held_walls.in_order, direct_walls.in_order);
+      EXPECT_EQ(held.doc.tag_index().values(), direct.doc.tag_index().values());
+    }
+    std::vector<FieldChange> held_changes;
+    std::vector<FieldChange> direct_changes;
+    for (std::size_t i = 0; i < held.doc.history().change_count(); ++i)
+      held_changes.push_back(held.doc.history().change(i));
+    for (std::size_t i = 0; i < direct.doc.history().change_count(); ++i)
+      direct_changes.push_back(direct.doc.history().change(i));
+    EXPECT_EQ(held_changes, direct_changes);
+    for (Side* side : {&held, &direct})
+      side->doc.end_step();
+    held.doc.hold_writes(false);
+    EXPECT_EQ(read_bytes(held.doc.working_copy_path()), read_bytes(direct.doc.working_copy_path()));
+    EXPECT_EQ(journal::parse_journal(read_bytes(held.doc.journal_path())).changes, direct_changes);
+    EXPECT_EQ(journal::parse_journal(read_bytes(direct.doc.journal_path())).changes,
+              direct_changes);
+    ASSERT_TRUE(held.doc.undo() && direct.doc.undo());
+    EXPECT_EQ(read_bytes(held.doc.working_copy_path()), at_start);
+    EXPECT_EQ(read_bytes(direct.doc.working_copy_path()), at_start);
+  }
 }
 
 }  // namespace
