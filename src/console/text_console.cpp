@@ -16,11 +16,6 @@ constexpr auto k_poll_interval = std::chrono::milliseconds(1);
 TextConsole::TextConsole(ConsoleBackend& backend, bool headless)
     : backend_(backend), headless_(headless) {}
 
-std::uint8_t TextConsole::attribute() const {
-  const int blink = foreground_ >= 16 ? 0x80 : 0;
-  return static_cast<std::uint8_t>((foreground_ & 15) | ((background_ & 7) << 4) | blink);
-}
-
 void TextConsole::scroll_up() {
   draw_late_now();
   rows_written_ = ~std::uint32_t{0};
@@ -85,18 +80,8 @@ void TextConsole::clear() {
   col_ = 1;
 }
 
-void TextConsole::blank(int row, int col, int count) {
+void TextConsole::blank_cells(int row, int col, int count) {
   const std::uint8_t attr = attribute();
-  // An automatic search run blanks two rows at every hit, most often rows it blanked at
-  // the hit before: that blank is known to be on the screen as it would make it.
-  const BlankMade& last = last_blank_;
-  if (last.rows != 0 && (rows_written_ & last.rows) == 0 && last.row == row && last.col == col &&
-      last.count == count && last.attr == attr) {
-    row_ = last.end_row;
-    col_ = last.end_col;
-    present_throttled();
-    return;
-  }
   move(row, col);
   const int end = (row - 1) * k_screen_cols + (col - 1) + count;  // cells before the cursor after
   std::uint32_t rows = 0;  // those it covers, when it stays on the screen without scrolling
@@ -176,11 +161,7 @@ void TextConsole::draw_late_now() {
   background_ = background;
 }
 
-void TextConsole::present_throttled() {
-  // Reading the clock on every write costs more than the writes themselves; and a late
-  // drawing is not shown half made.
-  if (++writes_since_clock_ < 64 || drawing_late_)
-    return;
+void TextConsole::present_if_due() {
   writes_since_clock_ = 0;
   const auto now = std::chrono::steady_clock::now();
   if (now - last_present_ >= k_present_interval) {

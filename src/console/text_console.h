@@ -44,7 +44,10 @@ class TextConsole {
   }
   int foreground() const { return foreground_; }
   int background() const { return background_; }
-  std::uint8_t attribute() const;
+  std::uint8_t attribute() const {
+    const int blink = foreground_ >= 16 ? 0x80 : 0;
+    return static_cast<std::uint8_t>((foreground_ & 15) | ((background_ & 7) << 4) | blink);
+  }
 
   // Every byte is drawn as its code page 437 glyph; past column 80 writing goes on at
   // the next row; below row 25 the screen scrolls up.
@@ -62,8 +65,20 @@ class TextConsole {
     move(row, col);
     write(cp437);
   }
-  // n blanks from (row, col) in the current colours.
-  void blank(int row, int col, int count);
+  // n blanks from (row, col) in the current colours. Inline: an automatic search run
+  // blanks the prompt rows at every hit, most often the rows it blanked at the hit before,
+  // and that blank is known to be on the screen as it would make it.
+  void blank(int row, int col, int count) {
+    const BlankMade& last = last_blank_;
+    if (last.rows != 0 && (rows_written_ & last.rows) == 0 && last.row == row && last.col == col &&
+        last.count == count && last.attr == attribute()) {
+      row_ = last.end_row;
+      col_ = last.end_col;
+      present_throttled();
+      return;
+    }
+    blank_cells(row, col, count);
+  }
   // Cells with their own characters and attributes from (row, col) on, wrapping and
   // scrolling as `write` does; the current colours stay.
   void write_cells(int row, int col, std::span<const Cell> cells);
@@ -128,7 +143,15 @@ class TextConsole {
   // The same without the frame that may follow.
   template <class RowWriter>
   void place_cells(std::size_t count, RowWriter write_row);
-  void present_throttled();
+  void blank_cells(int row, int col, int count);
+  // Reading the clock on every write costs more than the writes themselves; and a late
+  // drawing is not shown half made.
+  void present_throttled() {
+    if (++writes_since_clock_ < 64 || drawing_late_)
+      return;
+    present_if_due();
+  }
+  void present_if_due();
   void present();
   std::optional<Key> read_key_now();
 

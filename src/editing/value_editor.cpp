@@ -55,26 +55,35 @@ int text_length(std::int64_t v) {
   return static_cast<int>(number_text(static_cast<double>(v), 15).size());
 }
 
-}  // namespace
-
-EditorEnd commit_at_once(ProgramState& ps, std::int64_t present, std::int64_t new_value) {
-  TextConsole& con = ps.console;
-  if (new_value == present) {
-    con.blank(k_prompt_row, 1, 2 * k_screen_cols);
-    ++ps.run.same_count;
-    return EditorEnd::unchanged;
-  }
+bool in_field_range(const ProgramState& ps, std::int64_t value) {
   const FieldInfo& info = field_info(ps.current_type, ps.current_field);
   const FieldRange range = field_range(info.width, info.is_signed);
-  if (new_value > range.highest || new_value < range.lowest) {
-    ++ps.run.out_of_range_count;
-    return EditorEnd::out_of_range;
-  }
-  con.set_colours(colour::yellow, colour::black);
-  con.blank(k_prompt_row, 1, 2 * k_screen_cols);
+  return value <= range.highest && value >= range.lowest;
+}
+
+// A changed value in the field's range: the prompt rows blanked in the change's colours,
+// the value committed and counted.
+void commit_change(ProgramState& ps, std::int64_t new_value) {
+  ps.console.set_colours(colour::yellow, colour::black);
+  ps.console.blank(k_prompt_row, 1, 2 * k_screen_cols);
   ps.doc.commit_field(ps.current_type, ps.current_object, ps.object_fields, ps.current_field,
                       static_cast<std::int32_t>(new_value));
   ++ps.run.changed_count;
+}
+
+}  // namespace
+
+EditorEnd commit_at_once(ProgramState& ps, std::int64_t present, std::int64_t new_value) {
+  if (new_value == present) {
+    ps.console.blank(k_prompt_row, 1, 2 * k_screen_cols);
+    ++ps.run.same_count;
+    return EditorEnd::unchanged;
+  }
+  if (!in_field_range(ps, new_value)) {
+    ++ps.run.out_of_range_count;
+    return EditorEnd::out_of_range;
+  }
+  commit_change(ps, new_value);
   return EditorEnd::committed;
 }
 
@@ -329,6 +338,17 @@ void edit_field_for_hit(ProgramState& ps, std::int64_t proposed_value) {
   SearchContext context(ps);
   ValueEditor editor(ps, proposed_value);
   editor.run();
+}
+
+bool commit_plain_automatic_hit(ProgramState& ps, std::int64_t proposed_value) {
+  if (ps.edit_mode != EditMode::automatic || !ps.console.poll_sees_nothing() ||
+      proposed_value == ps.object_fields[ps.current_field] ||
+      !value_editing::in_field_range(ps, proposed_value))
+    return false;
+  // What automatic_hit does when its read finds nothing and commit_at_once changes the value.
+  ps.last_key = Key{};
+  value_editing::commit_change(ps, proposed_value);
+  return true;
 }
 
 }  // namespace quarrix

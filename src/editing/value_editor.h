@@ -42,4 +42,11 @@ EditOutcome edit_field(ProgramState& ps);
 // The object is not drawn again.
 void edit_field_for_hit(ProgramState& ps, std::int64_t proposed_value);
 
+// edit_field_for_hit for an automatic hit that changes the field to a value in its range
+// with nothing typed ahead to read (the plain hit of an automatic run): true, with the
+// field committed, counted and the prompt rows blanked as edit_field_for_hit leaves them.
+// Any other hit: false, with nothing done. What the hit's drawing left of the colours and
+// the cursor is not read: the change sets its own before anything reads them.
+bool commit_plain_automatic_hit(ProgramState& ps, std::int64_t proposed_value);
+
 }  // namespace quarrix

@@ -20,10 +20,21 @@ class LateHitView {
   // show_object and highlight_field for the hit on current_field: now when it prompts,
   // late when it is automatic.
   void show_hit();
+  // show_hit of an automatic hit without the colours and cursor that the highlight
+  // leaves: most hits' step sets its own before anything reads them
+  // (`highlight_overwritten`); any other gets them from `leave_highlight`. They are left
+  // before the view draws or ends while still owed.
+  void show_hit_owing_highlight();
+  void leave_highlight() {
+    if (highlight_owed_)
+      leave_as_highlighted();
+  }
+  void highlight_overwritten() { highlight_owed_ = false; }
   // Before the run writes where the object is shown.
   void draw_now();
 
  private:
+  void leave_as_highlighted();
   void draw();
 
   ProgramState& ps_;
@@ -31,6 +42,7 @@ class LateHitView {
   int object_ = 0;
   int field_ = 1;
   ObjectFields fields_{};
+  bool highlight_owed_ = false;
 };
 
 }  // namespace quarrix

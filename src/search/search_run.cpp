@@ -54,6 +54,20 @@ bool bits_match(const std::string& pattern, std::int32_t v) {
   return true;
 }
 
+// The value a hit proposes: the field's own, the replacement value, or the replacement
+// function's result.
+std::int64_t proposed_value(ProgramState& ps) {
+  const SearchSettings& s = ps.search;
+  if (!s.marked(FormItem::and_replace))
+    return ps.object_fields[ps.current_field];
+  if (!s.marked(FormItem::use_function))
+    return s.replacement_value;
+  float result = 0.0f;
+  if (evaluate_replacement_function(ps, result))
+    return nearest_integer(result);
+  return ps.object_fields[ps.current_field];
+}
+
 bool take_hit(ProgramState& ps, LateHitView& view, int field) {
   SearchSettings& s = ps.search;
   SearchRun& r = ps.run;
@@ -65,6 +79,8 @@ bool take_hit(ProgramState& ps, LateHitView& view, int field) {
       s.found_list[++s.found_list_count] = ps.current_object;
     r.last_hit_object = ps.current_object;
   }
+  if (ps.edit_mode == EditMode::automatic)
+    return run_automatic_hit(ps, view);
   view.show_hit();
   return run_hit_step(ps);
 }
@@ -270,19 +286,22 @@ Walk walk_with_view(ProgramState& ps) {
 }  // namespace
 
 bool run_hit_step(ProgramState& ps) {
-  const SearchSettings& s = ps.search;
   SearchRun& r = ps.run;
-  const std::int64_t present = ps.object_fields[ps.current_field];
-  r.proposed_value = present;
-  if (s.marked(FormItem::and_replace)) {
-    if (s.marked(FormItem::use_function)) {
-      float result = 0.0f;
-      if (evaluate_replacement_function(ps, result))
-        r.proposed_value = nearest_integer(result);
-    } else {
-      r.proposed_value = s.replacement_value;
-    }
+  r.proposed_value = proposed_value(ps);
+  ps.last_key = Key{};
+  edit_field_for_hit(ps, r.proposed_value);
+  return ps.last_key.is(key::esc);
+}
+
+bool run_automatic_hit(ProgramState& ps, LateHitView& view) {
+  view.show_hit_owing_highlight();
+  SearchRun& r = ps.run;
+  r.proposed_value = proposed_value(ps);
+  if (commit_plain_automatic_hit(ps, r.proposed_value)) {
+    view.highlight_overwritten();
+    return false;
   }
+  view.leave_highlight();
   ps.last_key = Key{};
   edit_field_for_hit(ps, r.proposed_value);
   return ps.last_key.is(key::esc);

@@ -12,6 +12,12 @@ void run_search(ProgramState& ps);
 // value editor in search context. True when the run is to end "Cancelled".
 bool run_hit_step(ProgramState& ps);
 
+class LateHitView;
+// The run's automatic hit on field current_field: what view.show_hit() and run_hit_step
+// make of it, less the colours and cursor of the highlight where the step sets its own
+// before anything reads them.
+bool run_automatic_hit(ProgramState& ps, LateHitView& view);
+
 // The report box, its key, and the return to the browser on the latest hit.
 void show_search_report(ProgramState& ps);
 
