@@ -215,6 +215,55 @@ class Reader {
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QUARRIX_CRC32C_INSTRUCTION 1
+// A long stretch is checked in three lanes of this many bytes side by side: the
+// processor's crc32 gives its result three steps after it starts and starts one every
+// step, so one chain of them waits two steps in three.
+constexpr std::size_t k_crc_lane = 4096;
+
+// What `k_crc_lane` zero bytes make of a check: by bytes of the check, four tables.
+using CrcShift = std::array<std::array<std::uint32_t, 256>, 4>;
+// A linear map of checks: what it makes of each bit.
+using CrcMatrix = std::array<std::uint32_t, 32>;
+
+constexpr std::uint32_t crc_times(const CrcMatrix& m, std::uint32_t v) {
+  std::uint32_t r = 0;
+  for (std::size_t j = 0; v != 0; ++j, v >>= 1)
+    if (v & 1)
+      r ^= m[j];
+  return r;
+}
+
+// Twice as many zeros: the map applied twice.
+constexpr CrcMatrix crc_squared(const CrcMatrix& m) {
+  CrcMatrix r{};
+  for (std::size_t j = 0; j < r.size(); ++j)
+    r[j] = crc_times(m, m[j]);
+  return r;
+}
+
+constexpr CrcShift make_crc_shift(std::size_t zeros) {
+  // One zero bit, then squared up to `zeros` bytes (a power of two).
+  CrcMatrix m{};
+  m[0] = 0x82F63B78u;
+  for (std::size_t j = 1; j < m.size(); ++j)
+    m[j] = std::uint32_t{1} << (j - 1);
+  for (std::size_t bits = 1; bits < 8 * zeros; bits *= 2)
+    m = crc_squared(m);
+  CrcShift t{};
+  for (std::size_t k = 0; k < t.size(); ++k)
+    for (std::size_t i = 0; i < 256; ++i)
+      t[k][i] = crc_times(m, static_cast<std::uint32_t>(i << (8 * k)));
+  return t;
+}
+
+static_assert(std::has_single_bit(k_crc_lane));
+constexpr CrcShift k_crc_lane_shift = make_crc_shift(k_crc_lane);
+
+std::uint32_t after_a_lane(std::uint32_t c) {
+  const CrcShift& t = k_crc_lane_shift;
+  return t[0][c & 0xFF] ^ t[1][(c >> 8) & 0xFF] ^ t[2][(c >> 16) & 0xFF] ^ t[3][c >> 24];
+}
+
 // SSE 4.2's crc32 instruction computes CRC-32C, eight bytes at a time.
 __attribute__((target("sse4.2"))) std::uint32_t crc32c_instruction(
     std::span<const std::uint8_t> bytes,
@@ -222,6 +271,25 @@ __attribute__((target("sse4.2"))) std::uint32_t crc32c_instruction(
   std::uint64_t c = ~crc;
   const std::uint8_t* p = bytes.data();
   std::size_t n = bytes.size();
+  // Three lanes at once; the check is linear, so the first lane's check carried over the
+  // next lane's bytes is its check carried over as many zeros, and the lanes join.
+  for (; n >= 3 * k_crc_lane; n -= 3 * k_crc_lane, p += 3 * k_crc_lane) {
+    std::uint64_t first = c;
+    std::uint64_t second = 0;
+    std::uint64_t third = 0;
+    for (std::size_t i = 0; i < k_crc_lane; i += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, p + i, 8);
+      first = _mm_crc32_u64(first, word);
+      std::memcpy(&word, p + k_crc_lane + i, 8);
+      second = _mm_crc32_u64(second, word);
+      std::memcpy(&word, p + 2 * k_crc_lane + i, 8);
+      third = _mm_crc32_u64(third, word);
+    }
+    const std::uint32_t two =
+        after_a_lane(static_cast<std::uint32_t>(first)) ^ static_cast<std::uint32_t>(second);
+    c = after_a_lane(two) ^ static_cast<std::uint32_t>(third);
+  }
   for (; n >= 8; n -= 8, p += 8) {
     std::uint64_t word = 0;
     std::memcpy(&word, p, 8);

@@ -230,6 +230,40 @@ TEST(JournalFormat, TheCheckIsCrc32cInAnyPiecesWithOrWithoutTheInstruction) {
   }
 }
 
+// Long stretches (a run's records are about 48 KB) are checked in several lanes at once
+// where the processor has the instruction: the same value as the bit-by-bit definition
+// for lengths about the lanes' sizes, from any value carried in, in any two pieces.
+TEST(JournalFormat, TheCheckOfLongStretchesIsCrc32c) {
+  Bytes bytes(3 * 3 * 4096 + 777);
+  std::uint32_t x = 12345;
+  for (std::uint8_t& b : bytes) {
+    x = x * 1103515245u + 12345u;
+    b = static_cast<std::uint8_t>(x >> 24);
+  }
+  const std::span<const std::uint8_t> all(bytes);
+  const auto by_bits = [](std::span<const std::uint8_t> some, std::uint32_t carried) {
+    std::uint32_t c = ~carried;
+    for (const std::uint8_t b : some) {
+      c ^= b;
+      for (int k = 0; k < 8; ++k)
+        c = (c & 1) ? 0x82F63B78u ^ (c >> 1) : c >> 1;
+    }
+    return ~c;
+  };
+  for (const std::size_t length :
+       {std::size_t{3 * 4096 - 1}, std::size_t{3 * 4096}, std::size_t{3 * 4096 + 8},
+        std::size_t{6 * 4096 + 3}, bytes.size()})
+    for (const std::uint32_t carried : {0u, 0xDEADBEEFu}) {
+      const auto some = all.first(length);
+      const std::uint32_t expected = by_bits(some, carried);
+      EXPECT_EQ(crc32c(some, carried), expected) << length;
+      EXPECT_EQ(crc32c_portable(some, carried), expected) << length;
+      for (const std::size_t cut : {std::size_t{5}, std::size_t{4096}, length / 2})
+        EXPECT_EQ(crc32c(some.subspan(cut), crc32c(some.first(cut), carried)), expected)
+            << length << " cut at " << cut;
+    }
+}
+
 // A run's records are built in one pass; they must be the very bytes of the general
 // form, for a step (with its time and kind in front) and for more changes, of any
 // number of changes, with values of every sign.
