@@ -4,15 +4,32 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace quarrix {
+
+ChangeHistory& ChangeHistory::operator=(ChangeHistory&& other) noexcept {
+  if (this == &other)
+    return *this;
+  chunks_ = std::exchange(other.chunks_, {});
+  changes_ = std::exchange(other.changes_, 0);
+  steps_ = std::exchange(other.steps_, {});
+  applied_ = std::exchange(other.applied_, 0);
+  clean_ = std::exchange(other.clean_, 0);
+  open_ = std::exchange(other.open_, false);
+  pending_ = std::exchange(other.pending_, Step{});
+  next_ = std::exchange(other.next_, nullptr);
+  room_end_ = std::exchange(other.room_end_, nullptr);
+  return *this;
+}
 
 void ChangeHistory::begin_step(StepKind kind, std::int64_t time) {
   if (open_)
     end_step();
   open_ = true;
   pending_ = Step{kind, time, changes_, 0};
+  find_room();
 }
 
 void ChangeHistory::add_first_change(const FieldChange& change) {
@@ -29,6 +46,16 @@ void ChangeHistory::add_first_change(const FieldChange& change) {
   ++changes_;
   ++pending_.count;
   steps_.back().count = pending_.count;
+  find_room();
+}
+
+void ChangeHistory::find_room() {
+  next_ = room_end_ = nullptr;
+  if (open_ && pending_.count > 0 && changes_ < chunks_.size() * k_chunk) {
+    FieldChange* chunk = chunks_[changes_ / k_chunk]->data();
+    next_ = chunk + changes_ % k_chunk;
+    room_end_ = chunk + k_chunk;
+  }
 }
 
 void ChangeHistory::end_step() {
@@ -36,6 +63,7 @@ void ChangeHistory::end_step() {
     ++applied_;
   open_ = false;
   pending_ = Step{};
+  find_room();
 }
 
 void ChangeHistory::drop_redo() {
@@ -50,6 +78,7 @@ void ChangeHistory::drop_redo() {
 void ChangeHistory::truncate_changes(std::size_t count) {
   changes_ = count;
   chunks_.resize((count + k_chunk - 1) / k_chunk);
+  find_room();
 }
 
 namespace {

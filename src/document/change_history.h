@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "document/field_catalogue.h"
@@ -49,6 +50,14 @@ struct FieldChange {
 // only; the document applies the values to the working copy.
 class ChangeHistory {
  public:
+  ChangeHistory() = default;
+  // A history moved from is left empty: its chunks, and the room in them, go.
+  ChangeHistory(ChangeHistory&& other) noexcept { *this = std::move(other); }
+  ChangeHistory& operator=(ChangeHistory&& other) noexcept;
+  ChangeHistory(const ChangeHistory&) = delete;
+  ChangeHistory& operator=(const ChangeHistory&) = delete;
+  ~ChangeHistory() = default;
+
   struct Step {
     StepKind kind = StepKind::edit;
     std::int64_t time = 0;  // seconds since 1970, when the step began
@@ -68,9 +77,9 @@ class ChangeHistory {
   // changes to one step this way. By value: the caller's change reaches the chunk from
   // registers, not through a copy in memory read back wider than it was written.
   bool add_to_started_step(FieldChange change) {
-    if (!open_ || pending_.count == 0 || changes_ >= chunks_.size() * k_chunk) [[unlikely]]
+    if (next_ == room_end_) [[unlikely]]
       return false;
-    (*chunks_[changes_ / k_chunk])[changes_ % k_chunk] = change;
+    *next_++ = change;
     ++changes_;
     steps_.back().count = ++pending_.count;
     return true;
@@ -126,6 +135,8 @@ class ChangeHistory {
   void add_first_change(const FieldChange& change);
   void drop_redo();
   void truncate_changes(std::size_t count);
+  // Sets the room of add_to_started_step after any other change of the history.
+  void find_room();
 
   std::vector<std::unique_ptr<Chunk>> chunks_;
   std::size_t changes_ = 0;
@@ -134,6 +145,10 @@ class ChangeHistory {
   std::optional<std::size_t> clean_ = 0;
   bool open_ = false;
   Step pending_{};
+  // Where add_to_started_step puts the next change, and where its room ends: the end of
+  // the current chunk while the open step has changes; no room (equal) otherwise.
+  FieldChange* next_ = nullptr;
+  FieldChange* room_end_ = nullptr;
 };
 
 }  // namespace quarrix

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/change_history.h"
@@ -195,6 +196,89 @@ TEST(ChangeHistory, LongRunsKeepEveryChangeAndDroppedOnesGiveTheirMemoryBack) {
   EXPECT_EQ(h.change_count(), 2u);
   EXPECT_LT(h.memory_bytes(), full / 10);
   EXPECT_EQ(h.change(1), change(0, 0, 1)) << "the new edit follows the first one";
+}
+
+// A step's changes after its first take a shorter way into the history while the
+// current chunk has room. Wherever steps begin and end against the chunks, after undone
+// steps are dropped in the middle of a chunk and after the history is moved, every
+// change must lie where the general way puts it, and the shorter way must refuse when no
+// step with changes is open.
+TEST(ChangeHistory, ChangesOfAStepLieWhereverItBeginsAndEndsAgainstTheChunks) {
+  enum class Op { run, undo, redo, move };
+  struct Act {
+    Op op;
+    int changes = 0;
+  };
+  const struct {
+    const char* what;
+    std::vector<Act> acts;
+  } cases[] = {
+      {"runs across chunks", {{Op::run, 5000}, {Op::run, 4096}, {Op::run, 3}}},
+      {"a run undone and replaced in the middle of a chunk",
+       {{Op::run, 5000}, {Op::run, 2000}, {Op::undo}, {Op::run, 6000}}},
+      {"steps that end where a chunk ends",
+       {{Op::run, 4095}, {Op::run, 1}, {Op::run, 4096}, {Op::run, 1}}},
+      {"undone, redone, then a new run after them",
+       {{Op::run, 300}, {Op::run, 9000}, {Op::undo}, {Op::redo}, {Op::run, 10}}},
+      {"moved between runs and within one's undo",
+       {{Op::run, 3000}, {Op::move}, {Op::run, 3000}, {Op::undo}, {Op::move}, {Op::run, 5}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChangeHistory h;
+    std::vector<std::vector<FieldChange>> steps;  // the model: every step kept
+    std::size_t applied = 0;
+    std::int32_t next = 0;
+    for (const Act& act : c.acts) {
+      switch (act.op) {
+        case Op::run: {
+          h.begin_step(StepKind::search_run, 0);
+          EXPECT_FALSE(h.add_to_started_step(change(0, -1, -1))) << "no change yet";
+          steps.resize(applied);
+          steps.emplace_back();
+          for (int k = 0; k < act.changes; ++k, ++next) {
+            const FieldChange made = change(next % 65536, next, -next);
+            h.add_change(made);
+            steps.back().push_back(made);
+          }
+          h.end_step();
+          ++applied;
+          EXPECT_FALSE(h.add_to_started_step(change(0, -1, -1))) << "no step open";
+          break;
+        }
+        case Op::undo:
+          h.undo();
+          --applied;
+          break;
+        case Op::redo:
+          h.redo();
+          ++applied;
+          break;
+        case Op::move: {
+          ChangeHistory moved(std::move(h));
+          EXPECT_EQ(h.change_count(), 0u);
+          h.begin_step(StepKind::search_run, 0);
+          h.add_change(change(0, 1, 2));
+          EXPECT_TRUE(h.add_to_started_step(change(0, 2, 3)));
+          EXPECT_EQ(h.change_count(), 2u) << "what was moved from starts again on its own";
+          h = std::move(moved);
+          break;
+        }
+      }
+    }
+    std::vector<FieldChange> expected;
+    for (const auto& step : steps)
+      expected.insert(expected.end(), step.begin(), step.end());
+    ASSERT_EQ(h.change_count(), expected.size());
+    ASSERT_EQ(h.step_count(), steps.size());
+    EXPECT_EQ(h.applied(), applied);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      ASSERT_EQ(h.change(i), expected[i]) << i;
+    for (std::size_t s = 0, first = 0; s < steps.size(); first += steps[s].size(), ++s) {
+      EXPECT_EQ(h.step(s).first, first) << s;
+      EXPECT_EQ(h.step(s).count, steps[s].size()) << s;
+    }
+  }
 }
 
 TEST(FieldChange, PlaceHoldsEveryTypeObjectAndField) {
