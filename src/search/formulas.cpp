@@ -18,15 +18,9 @@ bool evaluate_text(ProgramState& ps, float& result) {
   return true;
 }
 
-// As translating the formula into the shared expression text and evaluating it leave
-// the text and the result.
-bool evaluate_prepared(ProgramState& ps, PreparedFormula& formula, float& result) {
-  const bool ok = formula.evaluate(special_values(ps), result, ps.random);
-  if (ok)
-    ps.expression_text.clear();
-  else
-    ps.expression_text = "error";
-  return ok;
+// Apart from the run's every hit, which rarely fails.
+[[gnu::noinline]] void leave_error_text(ProgramState& ps) {
+  ps.expression_text = "error";
 }
 
 }  // namespace
@@ -42,6 +36,21 @@ SpecialValues special_values(const ProgramState& ps) {
   v.bit_mask = ps.search.bit_mask;
   return v;
 }
+
+namespace {
+
+// As translating the formula into the shared expression text and evaluating it leave
+// the text and the result.
+inline bool evaluate_prepared(ProgramState& ps, PreparedFormula& formula, float& result) {
+  const bool ok = formula.evaluate(special_values(ps), result, ps.random);
+  if (ok) [[likely]]
+    ps.expression_text.clear();
+  else
+    leave_error_text(ps);
+  return ok;
+}
+
+}  // namespace
 
 bool check_select_function(ProgramState& ps, const std::string& text) {
   SpecialValues v = special_values(ps);
