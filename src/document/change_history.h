@@ -76,6 +76,7 @@ class ChangeHistory {
   // room; false, and nothing added, otherwise. A run adds hundreds of thousands of
   // changes to one step this way. By value: the caller's change reaches the chunk from
   // registers, not through a copy in memory read back wider than it was written.
+  bool has_room() const { return next_ != room_end_; }
   bool add_to_started_step(FieldChange change) {
     if (next_ == room_end_) [[unlikely]]
       return false;

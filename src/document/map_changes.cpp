@@ -69,11 +69,11 @@ void MapDocument::record_other_change(const FieldChange& change) {
   }
 }
 
-void MapDocument::commit_field(ObjectType type,
-                               int n,
-                               ObjectFields& fields,
-                               int field,
-                               std::int32_t value) {
+void MapDocument::commit_field_anyhow(ObjectType type,
+                                      int n,
+                                      ObjectFields& fields,
+                                      int field,
+                                      std::int32_t value) {
   auto& slot = fields[field];
   const std::int32_t old_value = slot;
   RememberedObject& last = last_object_;

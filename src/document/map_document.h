@@ -225,7 +225,10 @@ class MapDocument {
   // the object: the change goes into the history and the journal (written before this
   // returns, unless a step of several changes is open). A journal that cannot be written
   // is a failed write of the working copy.
-  void commit_field(ObjectType type, int n, ObjectFields& fields, int field, std::int32_t value);
+  void commit_field(ObjectType type, int n, ObjectFields& fields, int field, std::int32_t value) {
+    if (!commit_in_place(type, n, fields, field, value))
+      commit_field_anyhow(type, n, fields, field, value);
+  }
   // Sets a header entry with a stored place (cursectnum) in `map_header` and
   // `true_header`, with the history and the journal as commit_field does.
   void commit_header(int entry, std::int32_t value);
@@ -306,6 +309,38 @@ class MapDocument {
   journal::MapIdentity read_identity(const std::string& path);
   void note_saved();
   void journal_failed();
+  // A run's hit, inline and without a call: writes held, the object the one last read or
+  // written (so whole), no sector (its walls' entry changes too), no tag index to forget,
+  // a new value, room for it in the open step and the journal's batch not due, the
+  // working copy usable. Then the object and the history are as commit_field_anyhow
+  // leaves them; otherwise false, and nothing is done.
+  bool commit_in_place(ObjectType type,
+                       int n,
+                       ObjectFields& fields,
+                       int field,
+                       std::int32_t value) {
+    RememberedObject& last = last_object_;
+    const std::int32_t old_value = fields[field];
+    if (!hold_writes_ || !last.valid || last.type != type || last.n != n ||
+        type == ObjectType::sector || tag_index_ || old_value == value || !step_open_ ||
+        !history_.has_room() ||
+        history_.change_count() + 1 - journaled_changes_ >= k_journal_batch ||
+        !working_copy_.usable())
+      return false;
+    // Copied before the new value is stored, so that the copy does not wait for that store.
+    last.fields = fields;
+    last.fields[field] = value;
+    last.unwritten = true;
+    fields[field] = value;
+    history_.add_to_started_step(
+        FieldChange{FieldChange::place_of(type, n, field), old_value, value});
+    return true;
+  }
+  void commit_field_anyhow(ObjectType type,
+                           int n,
+                           ObjectFields& fields,
+                           int field,
+                           std::int32_t value);
   // Puts a change into the history and the journal. Inline for a run's change (a step
   // open and begun, room in the history's chunk, the journal's batch not due), which
   // every hit of a run makes; by value, so that the change stays in registers.

@@ -194,6 +194,9 @@ TEST(HeldWrites, ARunsCommitsAgreeWithCommitsOfObjectsWrittenAtOnce) {
   const auto commit = [](ObjectType t, int n, int f, std::int32_t v) {
     return Act{Kind::commit, t, n, f, v};
   };
+  std::vector<Act> many;  // past a chunk of the history and the journal's batch
+  for (int k = 0; k < 4200; ++k)
+    many.push_back(commit(wall, 3, 7, 100 + k % 2));
   const struct {
     const char* what;
     std::vector<Act> acts;
@@ -210,78 +213,96 @@ TEST(HeldWrites, ARunsCommitsAgreeWithCommitsOfObjectsWrittenAtOnce) {
       {"a second visit of objects already changed",
        {commit(sprite, 1, 21, 7), commit(sprite, 2, 21, 8), commit(sprite, 1, 22, 9),
         commit(sector, 0, 3, -512), commit(sprite, 2, 1, 64), commit(sector, 0, 3, -256)}},
+      {"one field changed 4,200 times", many},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    ASSERT_TRUE(make_map("sample", dir.file("SAMPLE.MAP")));
-    struct Side {
-      MapDocument doc;
-      ObjectFields fields{};  // the caller's object, as a run's
-      ObjectType type = ObjectType::sector;
-      int n = -1;
-    };
-    Side held;
-    Side direct;
-    for (Side* side : {&held, &direct}) {
-      side->doc.open_map(dir.file("SAMPLE.MAP"));
-      side->doc.make_working_copy();
-      side->doc.begin_step(StepKind::search_run);
+  struct Side {
+    MapDocument doc;
+    ObjectFields fields{};  // the caller's object, as a run's
+    ObjectType type = ObjectType::sector;
+    int n = -1;
+  };
+  const auto same_lookups = [](Side& held, Side& direct) {
+    const SectorWallTable& held_walls = held.doc.sector_walls();
+    const SectorWallTable& direct_walls = direct.doc.sector_walls();
+    ASSERT_EQ(held_walls.sectors.size(), direct_walls.sectors.size());
+    for (std::size_t i = 0; i < held_walls.sectors.size(); ++i) {
+      EXPECT_EQ(held_walls.sectors[i].first, direct_walls.sectors[i].first) << i;
+      EXPECT_EQ(held_walls.sectors[i].count, direct_walls.sectors[i].count) << i;
     }
-    const Bytes at_start = read_bytes(held.doc.working_copy_path());
-    held.doc.hold_writes(true);
-    for (const Act& act : c.acts) {
-      ASSERT_LT(act.n, object_count(held.doc.map_header, act.type));
+    EXPECT_EQ(held_walls.in_order, direct_walls.in_order);
+    EXPECT_EQ(held.doc.tag_index().values(), direct.doc.tag_index().values());
+  };
+  // With the sectors' walls and the tags looked up between hits, and only at the end: a
+  // run's hit finds a tag index to forget in the first way, none in the second.
+  for (const bool looked_up : {true, false})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(looked_up ? "looked up between hits" : "looked up at the end");
+      SCOPED_TRACE(c.what);
+      TempDir dir;
+      ASSERT_TRUE(make_map("sample", dir.file("SAMPLE.MAP")));
+      Side held;
+      Side direct;
       for (Side* side : {&held, &direct}) {
-        ObjectFields elsewhere{};
-        if (act.kind == Kind::commit && (side->type != act.type || side->n != act.n)) {
-          side->type = act.type;
-          side->n = act.n;
-          side->doc.read_whole_object(act.type, act.n, side->fields);
-        }
-        if (act.kind == Kind::commit)
-          side->doc.commit_field(act.type, act.n, side->fields, act.field, act.value);
-        else
-          side->doc.read_object(act.type, act.n, elsewhere);
-        if (act.kind == Kind::read_again) {
-          EXPECT_EQ(elsewhere, side->fields);
-        }
+        side->doc.open_map(dir.file("SAMPLE.MAP"));
+        side->doc.make_working_copy();
+        side->doc.begin_step(StepKind::search_run);
       }
-      ASSERT_TRUE(held.doc.copy_usable());
-      EXPECT_EQ(held.fields, direct.fields);
-      ObjectFields held_read{};
-      ObjectFields direct_read{};
-      held.doc.read_object(act.type, act.n, held_read);
-      direct.doc.read_object(act.type, act.n, direct_read);
-      EXPECT_EQ(held_read, direct_read);
-      const SectorWallTable& held_walls = held.doc.sector_walls();
-      const SectorWallTable& direct_walls = direct.doc.sector_walls();
-      ASSERT_EQ(held_walls.sectors.size(), direct_walls.sectors.size());
-      for (std::size_t i = 0; i < held_walls.sectors.size(); ++i) {
-        EXPECT_EQ(held_walls.sectors[i].first, direct_walls.sectors[i].first) << i;
-        EXPECT_EQ(held_walls.sectors[i].count, direct_walls.sectors[i].count) << i;
+      const Bytes at_start = read_bytes(held.doc.working_copy_path());
+      held.doc.hold_writes(true);
+      // After every hit of the short cases, every 50th of the long one.
+      const std::size_t stride = c.acts.size() > 100 ? 50 : 1;
+      for (std::size_t k = 0; k < c.acts.size(); ++k) {
+        const Act& act = c.acts[k];
+        ASSERT_LT(act.n, object_count(held.doc.map_header, act.type));
+        for (Side* side : {&held, &direct}) {
+          ObjectFields elsewhere{};
+          if (act.kind == Kind::commit && (side->type != act.type || side->n != act.n)) {
+            side->type = act.type;
+            side->n = act.n;
+            side->doc.read_whole_object(act.type, act.n, side->fields);
+          }
+          if (act.kind == Kind::commit)
+            side->doc.commit_field(act.type, act.n, side->fields, act.field, act.value);
+          else
+            side->doc.read_object(act.type, act.n, elsewhere);
+          if (act.kind == Kind::read_again) {
+            EXPECT_EQ(elsewhere, side->fields);
+          }
+        }
+        ASSERT_TRUE(held.doc.copy_usable());
+        ASSERT_EQ(held.fields, direct.fields);
+        ObjectFields held_read{};
+        ObjectFields direct_read{};
+        held.doc.read_object(act.type, act.n, held_read);
+        direct.doc.read_object(act.type, act.n, direct_read);
+        ASSERT_EQ(held_read, direct_read);
+        if (looked_up && k % stride == 0)
+          same_lookups(held, direct);
       }
-      EXPECT_EQ(held_walls.in_order, direct_walls.in_order);
-      EXPECT_EQ(held.doc.tag_index().values(), direct.doc.tag_index().values());
+      same_lookups(held, direct);
+      // The journal has what it had at this moment before: the long case's batches too.
+      EXPECT_EQ(journal::parse_journal(read_bytes(held.doc.journal_path())).changes,
+                journal::parse_journal(read_bytes(direct.doc.journal_path())).changes);
+      std::vector<FieldChange> held_changes;
+      std::vector<FieldChange> direct_changes;
+      for (std::size_t i = 0; i < held.doc.history().change_count(); ++i)
+        held_changes.push_back(held.doc.history().change(i));
+      for (std::size_t i = 0; i < direct.doc.history().change_count(); ++i)
+        direct_changes.push_back(direct.doc.history().change(i));
+      EXPECT_EQ(held_changes, direct_changes);
+      for (Side* side : {&held, &direct})
+        side->doc.end_step();
+      held.doc.hold_writes(false);
+      EXPECT_EQ(read_bytes(held.doc.working_copy_path()),
+                read_bytes(direct.doc.working_copy_path()));
+      EXPECT_EQ(journal::parse_journal(read_bytes(held.doc.journal_path())).changes,
+                direct_changes);
+      EXPECT_EQ(journal::parse_journal(read_bytes(direct.doc.journal_path())).changes,
+                direct_changes);
+      ASSERT_TRUE(held.doc.undo() && direct.doc.undo());
+      EXPECT_EQ(read_bytes(held.doc.working_copy_path()), at_start);
+      EXPECT_EQ(read_bytes(direct.doc.working_copy_path()), at_start);
     }
-    std::vector<FieldChange> held_changes;
-    std::vector<FieldChange> direct_changes;
-    for (std::size_t i = 0; i < held.doc.history().change_count(); ++i)
-      held_changes.push_back(held.doc.history().change(i));
-    for (std::size_t i = 0; i < direct.doc.history().change_count(); ++i)
-      direct_changes.push_back(direct.doc.history().change(i));
-    EXPECT_EQ(held_changes, direct_changes);
-    for (Side* side : {&held, &direct})
-      side->doc.end_step();
-    held.doc.hold_writes(false);
-    EXPECT_EQ(read_bytes(held.doc.working_copy_path()), read_bytes(direct.doc.working_copy_path()));
-    EXPECT_EQ(journal::parse_journal(read_bytes(held.doc.journal_path())).changes, direct_changes);
-    EXPECT_EQ(journal::parse_journal(read_bytes(direct.doc.journal_path())).changes,
-              direct_changes);
-    ASSERT_TRUE(held.doc.undo() && direct.doc.undo());
-    EXPECT_EQ(read_bytes(held.doc.working_copy_path()), at_start);
-    EXPECT_EQ(read_bytes(direct.doc.working_copy_path()), at_start);
-  }
 }
 
 }  // namespace
