@@ -96,7 +96,8 @@ void TextConsole::blank_cells(int row, int col, int count) {
       static_cast<std::size_t>(std::max(count, 0)),
       [this](Cell* out, std::size_t, std::size_t n) { std::copy_n(blank_row_.begin(), n, out); });
   rows_written_ &= ~rows;
-  last_blank_ = rows != 0 ? BlankMade{row, col, count, attr, rows, row_, col_} : BlankMade{};
+  last_blank_ =
+      rows != 0 ? BlankMade{blank_key(row, col, count, attr), rows, row_, col_} : BlankMade{};
   // A late drawing the frame makes writes its rows afterwards.
   present_throttled();
 }

@@ -70,8 +70,9 @@ class TextConsole {
   // and that blank is known to be on the screen as it would make it.
   void blank(int row, int col, int count) {
     const BlankMade& last = last_blank_;
-    if (last.rows != 0 && (rows_written_ & last.rows) == 0 && last.row == row && last.col == col &&
-        last.count == count && last.attr == attribute()) {
+    const bool on_screen = row >= 1 && row <= k_screen_rows && col >= 1 && col <= k_screen_cols;
+    if (on_screen && last.key == blank_key(row, col, count, attribute()) &&
+        (rows_written_ & last.rows) == 0) {
       row_ = last.end_row;
       col_ = last.end_col;
       present_throttled();
@@ -173,14 +174,16 @@ class TextConsole {
   // The latest blank, and the rows written since (bit r for row r): the same blank again
   // with none of its rows written since would change nothing, and is not made.
   struct BlankMade {
-    int row = 0;
-    int col = 0;
-    int count = 0;
-    std::uint8_t attr = 0;
-    std::uint32_t rows = 0;  // those it covered; none when it scrolled or did nothing
+    std::uint64_t key = 0;   // its blank_key; none when it scrolled or did nothing
+    std::uint32_t rows = 0;  // those it covered
     int end_row = 1;         // where it left the cursor
     int end_col = 1;
   };
+  // A blank from a place on the screen, its length and colours as one number, never 0.
+  static constexpr std::uint64_t blank_key(int row, int col, int count, std::uint8_t attr) {
+    return std::uint64_t{static_cast<std::uint32_t>(count)} << 32 |
+           static_cast<std::uint64_t>(row) << 24 | static_cast<std::uint64_t>(col) << 16 | attr;
+  }
   BlankMade last_blank_;
   std::uint32_t rows_written_ = ~std::uint32_t{0};
   std::function<void()> late_drawing_;

@@ -79,6 +79,49 @@ TEST(TextConsole, ABlankRepeatedAfterWritesInItsRowsBlanksThemAgain) {
   }
 }
 
+// A blank that differs from the latest in its place, its length or its colours is made,
+// not taken for the latest: the same as on a console where the latest blank's rows were
+// written since (a cell written as the blank left it), and a place off the screen is
+// refused whatever blank came before.
+TEST(TextConsole, OnlyTheSameBlankIsTakenForTheLatest) {
+  const struct {
+    int row, col, count, foreground;
+  } seconds[] = {
+      {19, 1, 160, 14}, {19, 1, 80, 14},  {19, 1, 161, 14},       {19, 2, 160, 14},
+      {20, 1, 160, 14}, {18, 1, 160, 14}, {19, 1, 160, 4},        {19, 1, 0, 14},
+      {19, 80, 2, 14},  {25, 1, 80, 14},  {19, 1, 160 + 256, 14},
+  };
+  for (const auto& second : seconds) {
+    SCOPED_TRACE(::testing::Message() << second.row << " " << second.col << " " << second.count
+                                      << " in " << second.foreground);
+    MemoryBackend remembered_backend;
+    MemoryBackend written_backend;
+    TextConsole remembered(remembered_backend, true);
+    TextConsole written(written_backend, true);
+    for (TextConsole* con : {&remembered, &written}) {
+      con->write_at(18, 1, std::string(240, 'o'));
+      con->set_colours(14, 0);
+      con->blank(19, 1, 160);
+    }
+    written.write_at(19, 1, " ");
+    for (TextConsole* con : {&remembered, &written}) {
+      con->set_colours(second.foreground, 0);
+      con->blank(second.row, second.col, second.count);
+    }
+    EXPECT_EQ(remembered.grid(), written.grid());
+    EXPECT_EQ(remembered.cursor_row(), written.cursor_row());
+    EXPECT_EQ(remembered.cursor_col(), written.cursor_col());
+  }
+  MemoryBackend backend;
+  TextConsole con(backend, true);
+  con.set_colours(14, 0);
+  con.blank(19, 1, 160);
+  // Row 19 + 256 with one cell less would make the same blank's number.
+  EXPECT_THROW(con.blank(19 + 256, 1, 159), ConsoleError);
+  EXPECT_THROW(con.blank(19, 1 + 256, 160), ConsoleError);
+  EXPECT_THROW(con.blank(19 - 256, 1, 161), ConsoleError);
+}
+
 TEST(TextConsole, BlanksTakeTheColoursOfTheirMomentAndWrapLikeWrites) {
   MemoryBackend backend;
   TextConsole con(backend, true);
