@@ -24,23 +24,19 @@ void LateHitView::show_hit() {
     return;
   }
   show_hit_owing_highlight();
+  copy_object();
   leave_as_highlighted();
 }
 
-void LateHitView::show_hit_owing_highlight() {
-  // The object held for the run's writes is the one on screen: reading it again, as
-  // show_object does, gives the same values.
-  type_ = ps_.current_type;
-  object_ = ps_.current_object;
-  field_ = ps_.current_field;
+void LateHitView::copy_object() {
   fields_ = ps_.object_fields;
-  highlight_owed_ = true;
-  ps_.console.mark_late_drawing_due();
+  fields_[field_] = value_;
+  fields_live_ = false;
 }
 
 void LateHitView::leave_as_highlighted() {
   highlight_owed_ = false;
-  ps_.screens.leave_as_highlighted(ps_, field_, fields_[field_]);
+  ps_.screens.leave_as_highlighted(ps_, field_, value_);
 }
 
 void LateHitView::draw_now() {
@@ -49,8 +45,9 @@ void LateHitView::draw_now() {
 }
 
 void LateHitView::draw() {
+  keep_object();
   ps_.screens.draw_object(ps_, type_, object_, fields_);
-  ps_.screens.highlight_value(ps_, field_, fields_[field_]);
+  ps_.screens.highlight_value(ps_, field_, value_);
 }
 
 }  // namespace quarrix

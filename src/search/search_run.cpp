@@ -141,6 +141,7 @@ Walk visit(ProgramState& ps, LateHitView& view, ObjectType type, int n) {
     return Walk::go_on;
   const SearchSettings& s = ps.search;
   ps.current_object = n;
+  view.keep_object();
   ps.doc.read_whole_object(type, n, ps.object_fields);
   const bool specific = s.marked(FormItem::elements_specific);
   const bool bits = s.marked(FormItem::select_bits) && s.bit_pattern.size() == 16;

@@ -70,8 +70,9 @@ class WatchingBackend : public ConsoleBackend {
 struct Side {
   explicit Side(bool headless) : con(backend, headless) {
     backend.con = &con;
-    MapBuilder m(1, 0, 0);
+    MapBuilder m(2, 0, 0);
     m.set(ObjectType::sector, 0, k_floorz, 5).set(ObjectType::sector, 0, k_ceilpal, 9);
+    m.set(ObjectType::sector, 1, k_floorz, -8).set(ObjectType::sector, 1, k_lotag, 300);
     const std::string path = (dir.path() / "HIT.MAP").string();
     m.write(path);
     ps.doc.open_map(path);
@@ -92,6 +93,13 @@ struct Side {
     ps.doc.close_map();
   }
 
+  // The run's next object read as visit reads it.
+  void read_object(int n) {
+    view->keep_object();
+    ps.current_object = n;
+    ps.doc.read_whole_object(ObjectType::sector, n, ps.object_fields);
+  }
+
   bool hit(int field, std::int32_t proposed, bool general) {
     // A read that found nothing asks the terminal again only a millisecond later: past
     // that, every read of this hit asks it, on both sides alike.
@@ -105,9 +113,9 @@ struct Side {
     return run_hit_step(ps);
   }
 
-  ObjectFields stored() {
+  ObjectFields stored(int n) {
     ObjectFields f{};
-    quarrix::read_object(ps.doc.working_copy(), ps.doc.map_header, ObjectType::sector, 0, f);
+    quarrix::read_object(ps.doc.working_copy(), ps.doc.map_header, ObjectType::sector, n, f);
     return f;
   }
 
@@ -117,6 +125,10 @@ struct Side {
   ProgramState ps{con, shell_screens()};
   std::optional<LateHitView> view;
 };
+
+// A hit on a field of the object last read, or a step between hits.
+constexpr int k_next_object = 0;  // the other sector read, as the run reads its next object
+constexpr int k_frame = -1;       // the screen shown
 
 struct Hit {
   int field;
@@ -162,6 +174,17 @@ const std::vector<Hit> k_every_outcome = {
     {k_extra, 7},                   // changed after an out-of-range hit
     {k_extra, 7},                   // unchanged after a change
     {k_floorz, 6},                  // changed after an unchanged hit
+    {k_floorz, -2000000000},        // changed to a value on into the next name
+    {k_frame, 0},                   // shown with the value before the hit
+    {k_ceilpal, 7},                 // changed
+    {k_next_object, 0},             // shown only after the next object is read
+    {k_frame, 0},
+    {k_lotag, 301},      // changed
+    {k_frame, 0},        // shown at once
+    {k_floorz, 0},       // changed
+    {k_next_object, 0},  // the first sector again, its hits not yet shown
+    {k_lotag, 0},        // unchanged
+    {k_next_object, 0},
 };
 
 TEST(AutomaticHit, IsWhatShowHitAndTheHitStepMake) {
@@ -198,6 +221,15 @@ TEST(AutomaticHit, IsWhatShowHitAndTheHitStepMake) {
       const Hit& h = c.hits[i];
       SCOPED_TRACE(::testing::Message()
                    << "hit " << i << ": field " << h.field << " proposed " << h.proposed);
+      if (h.field == k_next_object || h.field == k_frame) {
+        for (Side* side : {&fast, &general})
+          if (h.field == k_frame)
+            side->con.flush();
+          else
+            side->read_object(1 - side->ps.current_object);
+        expect_same_console(fast.con, general.con);
+        continue;
+      }
       const bool fast_cancels = fast.hit(h.field, h.proposed, false);
       const bool general_cancels = general.hit(h.field, h.proposed, true);
       EXPECT_EQ(fast_cancels, general_cancels);
@@ -214,7 +246,8 @@ TEST(AutomaticHit, IsWhatShowHitAndTheHitStepMake) {
     general.con.flush();
     expect_same_console(fast.con, general.con);
     EXPECT_EQ(fast.backend.seen, general.backend.seen);
-    EXPECT_EQ(fast.stored(), general.stored());
+    EXPECT_EQ(fast.stored(0), general.stored(0));
+    EXPECT_EQ(fast.stored(1), general.stored(1));
   }
 }
 

@@ -148,6 +148,41 @@ TEST_F(LateHitViewTest, ADueDrawingIsMadeBeforeTheScreenScrollsAndWhenTheRunEnds
   EXPECT_EQ(con.grid(), drawn) << "the end of the run draws what is due";
 }
 
+// The run reads the walls after its only hit before the screen is next shown (when it
+// stops at an endless loop of its select function): the screen shows that hit's wall as
+// the hit showed it, not the values of the wall read last.
+TEST_F(LateHitViewTest, TheLastHitStaysOnTheScreenWhileTheRunReadsTheObjectsAfterIt) {
+  constexpr int k_hit_wall = 3;
+  constexpr int k_lotag = 15;
+  ps.current_type = ObjectType::wall;
+  ps.current_object = k_hit_wall + 1;  // "object#-1" walks from wall 3 down to wall 0
+  ps.search.object_range_last = ps.object_count(ObjectType::wall) - 1;
+  set_field(ObjectType::wall, k_hit_wall, k_lotag, 4242);
+  ASSERT_EQ(fields_where(ObjectType::wall, [](std::int32_t v, int) { return v == 4242; }),
+            (std::vector<std::pair<int, int>>{{k_hit_wall, k_lotag}}));
+  ObjectFields at_hit{};
+  ObjectFields read_last{};
+  ps.doc.read_object(ObjectType::wall, k_hit_wall, at_hit);
+  ps.doc.read_object(ObjectType::wall, 0, read_last);
+  read_last[k_lotag] = at_hit[k_lotag];
+  ASSERT_NE(at_hit, read_last) << "the walls must differ for the test to tell";
+  search_until_keys_run_out(objects_function("object#-1") + replace_value_auto("7") +
+                            values_one("4242") + "F5");
+  ASSERT_EQ(cells(20, 16, 41), "** Endless loop detected - Search aborted");
+  ASSERT_EQ(ps.run.changed_count, 1);
+  ASSERT_EQ(ps.current_object, 0);
+
+  EXPECT_EQ(row(9), " WALL Number 3 :");
+  for (int k = 1; k <= field_count(ObjectType::wall); ++k) {
+    const int col = field_value_column(k);
+    const std::string text = std::string(screen_number_text(at_hit[k]));
+    EXPECT_EQ(cells(field_row(k), col, static_cast<int>(text.size())), text) << "field " << k;
+    EXPECT_EQ(foreground(field_row(k), col),
+              k == k_lotag ? colour::light_green : colour::light_grey)
+        << "field " << k;
+  }
+}
+
 // The screen a failed write leaves: the first wall as its last hit drew it, every field
 // before the last already replaced (where its range allows), the last one highlighted
 // with its value before. The held objects reach their bound with that wall.
