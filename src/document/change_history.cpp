@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/memory_pages.h"
+
 namespace quarrix {
 
 ChangeHistory& ChangeHistory::operator=(ChangeHistory&& other) noexcept {
@@ -40,8 +42,13 @@ void ChangeHistory::add_first_change(const FieldChange& change) {
     pending_.first = changes_;
     steps_.push_back(pending_);
   }
-  if (changes_ == chunks_.size() * k_chunk)
+  if (changes_ == chunks_.size() * k_chunk) {
     chunks_.push_back(std::make_unique_for_overwrite<Chunk>());  // filled as changes come
+    // A long history (a run) fills its chunks one after another: their pages in one call
+    // each cost less than a fault at every page. A few edits keep the pages they touch.
+    if (chunks_.size() > k_chunks_left_to_faults)
+      ready_pages_for_writing(chunks_.back()->data(), sizeof(Chunk));
+  }
   (*chunks_[changes_ / k_chunk])[changes_ % k_chunk] = change;
   ++changes_;
   ++pending_.count;

@@ -130,6 +130,8 @@ class ChangeHistory {
   // use stays within one chunk of what it holds.
   static constexpr std::size_t k_chunk = 4096;
   using Chunk = std::array<FieldChange, k_chunk>;
+  // The first chunks get their pages as they are written; later ones all at once.
+  static constexpr std::size_t k_chunks_left_to_faults = 2;
 
   bool open_has_changes() const { return pending_.count > 0; }
   // A step's first change, or one that needs a new chunk.
