@@ -81,6 +81,15 @@ void decode_field(const unsigned char* b, int width, bool is_signed, std::int32_
       slot = is_signed ? static_cast<std::int16_t>(u) : u;
       return;
     }
+    case 4: {
+      const std::uint32_t u =
+          static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+          static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+      // An unsigned value past 32 signed bits leaves the slot as it was, as decode_value.
+      if (is_signed || u <= 0x7FFFFFFFu)
+        slot = static_cast<std::int32_t>(u);
+      return;
+    }
     default:
       decode_value(b, width, is_signed, slot);
   }

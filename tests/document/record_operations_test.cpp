@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "document/map_document.h"
 #include "document_fixture.h"
@@ -224,6 +225,33 @@ TEST(ReadObject, DecodesEveryFieldAtItsOffset) {
   EXPECT_EQ(fields[14], 65535);
   EXPECT_EQ(fields[15], -32768);
   EXPECT_TRUE(f.usable());
+}
+
+// A whole record is decoded field by field by its width; each field must have the value
+// it reads as alone, for bytes that make every width's extremes and signs.
+TEST(DecodeRecord, EachFieldReadsAsTheFieldAlone) {
+  TempDir dir;
+  for (const ObjectType type : k_object_types) {
+    const auto size = static_cast<std::size_t>(record_size(type));
+    std::vector<Bytes> records = {Bytes(size, 0x00), Bytes(size, 0xFF), Bytes(size, 0x80),
+                                  Bytes(size, 0x7F), Bytes(size)};
+    for (std::size_t i = 0; i < size; ++i)
+      records.back()[i] = static_cast<std::uint8_t>(i * 97 + 13);
+    for (const Bytes& record : records) {
+      ObjectFields fields{};
+      ASSERT_TRUE(decode_record(type, record.data(), record.size(), fields));
+      write_bytes(dir.file("r"), record);
+      RecordFile file = open_record_file(dir.file("r"));
+      for (int k = 1; k <= field_count(type); ++k) {
+        const FieldInfo& info = field_info(type, k);
+        const Result<std::int32_t> alone =
+            read_field_value(file, 1 + field_offset(type, k), info.width, info.is_signed);
+        ASSERT_TRUE(alone) << alone.reason();
+        EXPECT_EQ(fields[k], *alone)
+            << type_number(type) << " field " << k << " byte " << static_cast<int>(record[0]);
+      }
+    }
+  }
 }
 
 TEST(ReadObject, ShortReadStopsAtTheFirstMissingByte) {
