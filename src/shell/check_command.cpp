@@ -6,6 +6,7 @@
 
 #include "document/map_check.h"
 #include "platform/file_system.h"
+#include "shell/output_failure.h"
 
 namespace quarrix {
 
@@ -15,10 +16,7 @@ namespace {
 bool written(std::ostream& out, std::ostream& err) {
   if (out)
     return true;
-  const int e = errno;
-  err << "quarrix: cannot write to standard output: "
-      << (e != 0 ? error_reason(e) : std::string("write error")) << "\n";
-  err.flush();
+  tell_output_failed(err, errno);
   return false;
 }
 

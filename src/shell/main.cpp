@@ -21,6 +21,7 @@
 #if __has_include("console/terminal_backend.h")
 #include "console/terminal_backend.h"
 #include "platform/signals.h"
+#include "shell/output_failure.h"
 #include "shell/shell_screens.h"
 #define QUARRIX_HAVE_TERMINAL 1
 #endif
@@ -35,9 +36,7 @@ int print_or_fail(const std::string& text) {
   errno = 0;
   if (std::cout << text << std::flush)
     return 0;
-  const int e = errno;
-  std::cerr << "quarrix: cannot write to standard output: "
-            << (e != 0 ? error_reason(e) : std::string("write error")) << "\n";
+  tell_output_failed(std::cerr, errno);
   return 1;
 }
 
@@ -67,9 +66,7 @@ int play(const CommandLine& cl, const std::deque<ScriptKey>& script) {
     errno = 0;
     if (!(std::cout << console.dump_text() << std::flush)) {
       // The screen is the run's result: one that is lost is a failed run.
-      const int e = errno;
-      std::cerr << "quarrix: cannot write to standard output: "
-                << (e != 0 ? error_reason(e) : std::string("write error")) << "\n";
+      tell_output_failed(std::cerr, errno);
       return 1;
     }
   }

@@ -10,6 +10,7 @@
 #include "platform/positioned_io.h"
 #include "platform/safe_write.h"
 #include "platform/stream_io.h"
+#include "shell/output_failure.h"
 #include "shell/text_modes.h"
 
 namespace quarrix {
@@ -102,10 +103,7 @@ int run_repair_command(const std::string& map,
   }
   out << report(map, mends) << std::flush;
   if (!out) {
-    const int e = errno;
-    err << "quarrix: cannot write to standard output: "
-        << (e != 0 ? error_reason(e) : std::string("write error")) << "\n"
-        << std::flush;
+    tell_output_failed(err, errno);
     return 2;
   }
   return mends.after.errors > 0 ? 1 : 0;

@@ -10,6 +10,7 @@
 #include "document/tag_index.h"
 #include "platform/file_system.h"
 #include "platform/joined_text.h"
+#include "shell/output_failure.h"
 
 namespace quarrix {
 
@@ -74,10 +75,7 @@ int run_tags_command(const std::string& path, std::ostream& out, std::ostream& e
   const TagIndex index = TagIndex::read(file, header);
   errno = 0;
   if (!(out << tags_report(index) << std::flush)) {
-    const int e = errno;
-    err << "quarrix: cannot write to standard output: "
-        << (e != 0 ? error_reason(e) : std::string("write error")) << "\n"
-        << std::flush;
+    tell_output_failed(err, errno);
     return 1;
   }
   return 0;
