@@ -8,17 +8,10 @@
 #include "heap_peak.h"
 #include "maptext_fixture.h"
 #include "support/map_builder.h"
+#include "support/text_lines.h"
 
 namespace quarrix {
 namespace {
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
 
 std::string text_of(const std::vector<std::string>& lines) {
   std::string text;

@@ -97,7 +97,7 @@ TEST(DebianPackage, DescriptionIsPlainParagraphsInControlFormat) {
   }
   EXPECT_NE(previous, " .") << "ends with an empty paragraph";
   const std::vector<std::string> shown = paragraphs(long_text);
-  EXPECT_EQ(shown, paragraphs(read_file(fs::path(QUARRIX_SOURCE_DIR) / "packaging/description")));
+  EXPECT_EQ(shown, paragraphs(file_bytes(fs::path(QUARRIX_SOURCE_DIR) / "packaging/description")));
   EXPECT_EQ(shown.size(), 3u) << long_text;
 }
 
@@ -249,7 +249,7 @@ TEST(DebianPackage, MaintainerIsASettingOfTheBuild) {
       continue;
     }
     ASSERT_EQ(status, 0) << r.setting << "\n" << log;
-    const std::string config = read_file(build.path() / "CPackConfig.cmake");
+    const std::string config = file_bytes(build.path() / "CPackConfig.cmake");
     EXPECT_NE(config.find("set(CPACK_PACKAGE_CONTACT \"" + r.maintainer + "\")"), std::string::npos)
         << r.setting;
   }

@@ -16,7 +16,7 @@ namespace {
 // gzip -9n: the best compression flag set, and neither a file name nor a time stored, so
 // that two builds give the same bytes.
 void expect_reproducible_gzip(const fs::path& file) {
-  const std::string bytes = read_file(file);
+  const std::string bytes = file_bytes(file);
   ASSERT_GE(bytes.size(), 18u) << file;
   EXPECT_EQ(bytes.substr(0, 3), std::string("\x1f\x8b\x08")) << file << ": not gzip";
   EXPECT_EQ(bytes[3] & 0x08, 0) << file << ": holds its file name";
@@ -44,7 +44,7 @@ TEST(InstallTree, HoldsEveryFileAndTheProgramRuns) {
   expect_page_reads(p / "share/man/man6/quarrix.6.gz");
 
   // The plain-text manual is the page set as text: no overstrikes, no escapes.
-  const std::string text = read_file(p / "share/doc/quarrix/QUARRIX.TXT");
+  const std::string text = file_bytes(p / "share/doc/quarrix/QUARRIX.TXT");
   EXPECT_NE(text.find("MAP CHECK"), std::string::npos);
   EXPECT_EQ(text.find('\b'), std::string::npos);
   EXPECT_EQ(text.find('\x1b'), std::string::npos);
@@ -53,8 +53,8 @@ TEST(InstallTree, HoldsEveryFileAndTheProgramRuns) {
     EXPECT_LE(line.size(), 80u) << line;
 
   // The installed sample is the map the build made.
-  EXPECT_EQ(read_file(p / "share/games/quarrix/SAMPLE.MAP"),
-            read_file(fs::path(QUARRIX_BINARY_DIR) / "samples/SAMPLE.MAP"));
+  EXPECT_EQ(file_bytes(p / "share/games/quarrix/SAMPLE.MAP"),
+            file_bytes(fs::path(QUARRIX_BINARY_DIR) / "samples/SAMPLE.MAP"));
 }
 
 // The page and the changelog are compressed as Debian wants them, and the changelog's
@@ -69,9 +69,9 @@ TEST(InstallTree, CompressesThePageAndTheChangelogReproducibly) {
 
   int status = -1;
   EXPECT_EQ(run("zcat " + shell_quote(page.string()), status),
-            read_file(fs::path(QUARRIX_BINARY_DIR) / "quarrix.6"));
+            file_bytes(fs::path(QUARRIX_BINARY_DIR) / "quarrix.6"));
   EXPECT_EQ(run("zcat " + shell_quote(changelog.string()), status),
-            read_file(fs::path(QUARRIX_SOURCE_DIR) / "packaging/changelog"));
+            file_bytes(fs::path(QUARRIX_SOURCE_DIR) / "packaging/changelog"));
   const std::string entry_version = run(
       "zcat " + shell_quote(changelog.string()) + " | dpkg-parsechangelog -l - -S Version", status);
   ASSERT_EQ(status, 0) << entry_version;

@@ -9,18 +9,12 @@
 #include <sstream>
 #include <string>
 
-#include "tmux/tmux_session.h"
+#include "support/file_bytes.h"
+#include "support/shell_command.h"
 
 namespace quarrix {
 
 namespace fs = std::filesystem;
-
-inline std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Runs a command with its standard error joined to its output.
 inline std::string run(const std::string& command, int& status) {
@@ -73,7 +67,7 @@ inline std::map<std::string, FileEntry> files_under(const fs::path& root) {
     if (e.is_symlink())
       files[name] = {"-> " + fs::read_symlink(e.path()).string(), false};
     else if (e.is_regular_file())
-      files[name] = {read_file(e.path()),
+      files[name] = {file_bytes(e.path()),
                      (e.status().permissions() & fs::perms::owner_exec) != fs::perms::none};
   }
   return files;

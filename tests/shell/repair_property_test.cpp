@@ -13,28 +13,12 @@
 
 #include "document/map_mend.h"
 #include "support/screen_checks.h"
+#include "support/shell_command.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 
 namespace quarrix {
 namespace {
-
-std::string output_of(const std::string& cmd) {
-  FILE* p = ::popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf{};
-  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;)
-    out.append(buf.data(), n);
-  ::pclose(p);
-  return out;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
 
 // A problem as the check names it, without its values.
 using Key = std::tuple<CheckRule, CheckPlace, ObjectType, int, int>;
@@ -142,7 +126,7 @@ TEST(RepairProperty, AMendNeverMakesAMapWorse) {
 
     // The program's own report and file agree, value for value.
     const std::vector<std::string> report =
-        lines_of(output_of(program + " --repair '" + map.string() + "' '" + out.string() + "'"));
+        lines_of(run_command(program + " --repair '" + map.string() + "' '" + out.string() + "'"));
     std::vector<std::string> named;  // the report's value lines in --diff's words
     const std::string prefix = map.string() + ": ";
     for (std::size_t k = 0; k < mends.values.size() && k < report.size(); ++k) {
@@ -157,7 +141,7 @@ TEST(RepairProperty, AMendNeverMakesAMapWorse) {
     }
     EXPECT_EQ(file_bytes(out), mended);
     std::vector<std::string> diffs =
-        lines_of(output_of(program + " --diff '" + map.string() + "' '" + out.string() + "'"));
+        lines_of(run_command(program + " --diff '" + map.string() + "' '" + out.string() + "'"));
     std::vector<std::string> expected;
     for (const MendValue& v : mends.values)
       expected.push_back(as_diff_line(v));
@@ -166,7 +150,7 @@ TEST(RepairProperty, AMendNeverMakesAMapWorse) {
     std::sort(named.begin(), named.end());
     EXPECT_EQ(diffs, expected);
     EXPECT_EQ(named, expected);
-    EXPECT_EQ(lines_of(output_of(program + " --repair '" + out.string() + "'")).back(),
+    EXPECT_EQ(lines_of(run_command(program + " --repair '" + out.string() + "'")).back(),
               out.string() + ": 0 mended; " + std::to_string(after.errors) +
                   (after.errors == 1 ? " error and " : " errors and ") +
                   std::to_string(after.warnings) +

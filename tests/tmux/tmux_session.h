@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/file_bytes.h"
+#include "support/shell_command.h"
 #include "support/temp_dir.h"
 
 namespace quarrix {
@@ -27,32 +28,6 @@ namespace quarrix {
 // since a busy machine may hold the program and tmux up for seconds; a wait that succeeds
 // ends as soon as the text is there.
 inline constexpr std::chrono::milliseconds k_screen_wait_limit = std::chrono::seconds(30);
-
-inline std::string shell_quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) {
-    if (c == '\'')
-      out += "'\\''";
-    else
-      out += c;
-  }
-  return out + "'";
-}
-
-// Runs a shell command; its standard output, and its exit status in `status`.
-inline std::string run_command(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (p == nullptr)
-    return out;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
-    out.append(buffer, n);
-  const int st = ::pclose(p);
-  if (status)
-    *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return out;
-}
 
 inline bool have_tmux() {
   int status = -1;
