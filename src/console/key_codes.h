@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace quarrix {
 
@@ -69,6 +71,32 @@ constexpr Key extended_key(int scan_code) {
 constexpr Key character_key(char32_t code_point) {
   return Key{0, false, code_point};
 }
+
+// The keys that have a name of their own, as key scripts and the help texts write it;
+// the others are named by rule (a character, "F5", "Ctrl+R", "Alt+2").
+struct NamedKey {
+  std::string_view name;
+  Key key;
+};
+inline constexpr std::array<NamedKey, 17> k_named_keys = {{
+    {"Enter", ordinary_key(key::enter)},
+    {"Esc", ordinary_key(key::esc)},
+    {"Tab", ordinary_key(key::tab)},
+    {"Space", ordinary_key(key::space)},
+    {"Backspace", ordinary_key(key::backspace)},
+    {"Up", extended_key(scan::up)},
+    {"Down", extended_key(scan::down)},
+    {"Left", extended_key(scan::left)},
+    {"Right", extended_key(scan::right)},
+    {"Home", extended_key(scan::home)},
+    {"End", extended_key(scan::end)},
+    {"PgUp", extended_key(scan::pgup)},
+    {"PgDn", extended_key(scan::pgdn)},
+    {"Ins", extended_key(scan::ins)},
+    {"Del", extended_key(scan::del)},
+    {"Shift+Tab", extended_key(scan::shift_tab)},
+    {"Alt+O", extended_key(scan::alt_o)},
+}};
 
 // Scan code of Alt + a letter or digit, 0 when there is none.
 int alt_scan_code(char c);

@@ -1,39 +1,17 @@
 #include "console/key_script.h"
 
-#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
-#include <utility>
 
 #include "console/cp437.h"
 
 namespace quarrix {
 
 std::optional<Key> key_from_name(std::string_view name) {
-  static const std::array<std::pair<std::string_view, Key>, 14> named = {{
-      {"Enter", ordinary_key(key::enter)},
-      {"Esc", ordinary_key(key::esc)},
-      {"Tab", ordinary_key(key::tab)},
-      {"Space", ordinary_key(key::space)},
-      {"Backspace", ordinary_key(key::backspace)},
-      {"Up", extended_key(scan::up)},
-      {"Down", extended_key(scan::down)},
-      {"Left", extended_key(scan::left)},
-      {"Right", extended_key(scan::right)},
-      {"Home", extended_key(scan::home)},
-      {"End", extended_key(scan::end)},
-      {"PgUp", extended_key(scan::pgup)},
-      {"PgDn", extended_key(scan::pgdn)},
-      {"Ins", extended_key(scan::ins)},
-  }};
-  for (const auto& [n, k] : named)
+  for (const auto& [n, k] : k_named_keys)
     if (n == name)
       return k;
-  if (name == "Del")
-    return extended_key(scan::del);
-  if (name == "Shift+Tab")
-    return extended_key(scan::shift_tab);
   // A printable character stands for itself, so "!P" is a P typed ahead.
   if (name.size() == 1 && name[0] > ' ' && name[0] < 127)
     return ordinary_key(static_cast<unsigned char>(name[0]));

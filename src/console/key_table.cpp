@@ -1,8 +1,6 @@
 #include "console/key_table.h"
 
 #include <algorithm>
-#include <array>
-#include <utility>
 
 #include "console/glyphs.h"
 
@@ -10,33 +8,17 @@ namespace quarrix {
 
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 5> k_ordinary_names = {{
-    {key::enter, "Enter"},
-    {key::esc, "Esc"},
-    {key::tab, "Tab"},
-    {key::space, "Space"},
-    {key::backspace, "Backspace"},
-}};
-
-constexpr std::array<std::pair<int, std::string_view>, 12> k_extended_names = {{
-    {scan::home, "Home"},
-    {scan::end, "End"},
-    {scan::pgup, "PgUp"},
-    {scan::pgdn, "PgDn"},
-    {scan::ins, "Ins"},
-    {scan::del, "Del"},
-    {scan::shift_tab, "Shift+Tab"},
-    {scan::alt_o, "Alt+O"},
-    {scan::up, "Up"},
-    {scan::down, "Down"},
-    {scan::left, "Left"},
-    {scan::right, "Right"},
-}};
+// The key's own name, "" for a key named by rule.
+std::string_view own_name(const Key& k) {
+  for (const auto& [name, key] : k_named_keys)
+    if (key == k)
+      return name;
+  return {};
+}
 
 std::string extended_name(int scan_code) {
-  for (const auto& [code, name] : k_extended_names)
-    if (code == scan_code)
-      return std::string(name);
+  if (const std::string_view name = own_name(extended_key(scan_code)); !name.empty())
+    return std::string(name);
   // Appended, not "F" + text: GCC 12 -O3 sees that as an overlap.
   std::string out;
   if (scan_code >= scan::f1 && scan_code <= scan::f10)
@@ -49,9 +31,8 @@ std::string extended_name(int scan_code) {
 }
 
 std::string ordinary_name(int code) {
-  for (const auto& [c, name] : k_ordinary_names)
-    if (c == code)
-      return std::string(name);
+  if (const std::string_view name = own_name(ordinary_key(code)); !name.empty())
+    return std::string(name);
   if (code >= 1 && code <= 26)
     return std::string("Ctrl+") + static_cast<char>('A' + code - 1);
   return std::string(1, static_cast<char>(code));
