@@ -13,6 +13,7 @@
 #include "platform/file_system.h"
 #include "shell/check_command.h"
 #include "shell/command_line.h"
+#include "shell/output_failure.h"
 #include "shell/repair_command.h"
 #include "shell/run_program.h"
 #include "shell/tags_command.h"
@@ -21,7 +22,6 @@
 #if __has_include("console/terminal_backend.h")
 #include "console/terminal_backend.h"
 #include "platform/signals.h"
-#include "shell/output_failure.h"
 #include "shell/shell_screens.h"
 #define QUARRIX_HAVE_TERMINAL 1
 #endif
