@@ -1,5 +1,3 @@
-#include <errno.h>
-
 #include <chrono>
 #include <clocale>
 #include <filesystem>
@@ -33,11 +31,7 @@ namespace {
 // The text of --help or --version, or a message and status 1 when standard output cannot
 // take it (a full disk), as the other modes fail.
 int print_or_fail(const std::string& text) {
-  errno = 0;
-  if (std::cout << text << std::flush)
-    return 0;
-  tell_output_failed(std::cerr, errno);
-  return 1;
+  return written_or_told(std::cout, std::cerr, text) ? 0 : 1;
 }
 
 int play(const CommandLine& cl, const std::deque<ScriptKey>& script) {
@@ -62,14 +56,9 @@ int play(const CommandLine& cl, const std::deque<ScriptKey>& script) {
                                  std::chrono::system_clock::now().time_since_epoch().count()));
     end = run_program(ps, cl.map);
   }
-  if (cl.headless) {
-    errno = 0;
-    if (!(std::cout << console.dump_text() << std::flush)) {
-      // The screen is the run's result: one that is lost is a failed run.
-      tell_output_failed(std::cerr, errno);
-      return 1;
-    }
-  }
+  // The screen is the run's result: one that is lost is a failed run.
+  if (cl.headless && !written_or_told(std::cout, std::cerr, console.dump_text()))
+    return 1;
   switch (end) {
     case ProgramEnd::quit:
       return 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 
 namespace quarrix {
 
@@ -8,5 +9,9 @@ namespace quarrix {
 // output: "quarrix: cannot write to standard output: REASON" on `err`, flushed. `error`
 // is the errno the failed write left, 0 for none ("write error").
 void tell_output_failed(std::ostream& err, int error);
+
+// Writes a mode's whole result to `out` and flushes it; false, after telling so on
+// `err`, when `out` could not take it.
+bool written_or_told(std::ostream& out, std::ostream& err, const std::string& text);
 
 }  // namespace quarrix

@@ -73,12 +73,7 @@ int run_tags_command(const std::string& path, std::ostream& out, std::ostream& e
     return 1;
   }
   const TagIndex index = TagIndex::read(file, header);
-  errno = 0;
-  if (!(out << tags_report(index) << std::flush)) {
-    tell_output_failed(err, errno);
-    return 1;
-  }
-  return 0;
+  return written_or_told(out, err, tags_report(index)) ? 0 : 1;
 }
 
 }  // namespace quarrix
