@@ -33,6 +33,18 @@ struct Patch {
   std::int32_t value;
 };
 
+// Sets the bytes of `p` that fall in the `size` bytes at `data`, which hold the map's
+// bytes from `offset`.
+void set_patch(const Patch& p, std::int64_t offset, std::uint8_t* data, std::size_t size) {
+  const std::int64_t end = offset + static_cast<std::int64_t>(size);
+  for (int i = 0; i < p.width; ++i) {
+    const std::int64_t at = p.offset + i;
+    if (at >= offset && at < end)
+      data[at - offset] =
+          static_cast<std::uint8_t>((static_cast<std::uint32_t>(p.value) >> (8 * i)) & 0xFF);
+  }
+}
+
 // The map as `base` holds it, its first 22 bytes from `true_header` when given, with the
 // values of a plan set.
 class MendedSource : public Source {
@@ -54,12 +66,7 @@ class MendedSource : public Source {
     auto p = std::lower_bound(patches_.begin(), patches_.end(), offset - 4,
                               [](const Patch& a, std::int64_t v) { return a.offset < v; });
     for (; p != patches_.end() && p->offset < end; ++p)
-      for (int i = 0; i < p->width; ++i) {
-        const std::int64_t at = p->offset + i;
-        if (at >= offset && at < end)
-          buffer[at - offset] =
-              static_cast<std::uint8_t>((static_cast<std::uint32_t>(p->value) >> (8 * i)) & 0xFF);
-      }
+      set_patch(*p, offset, buffer, n);
     return n;
   }
   int error() const override { return base_.error(); }
@@ -859,14 +866,9 @@ void set_mend_values_at(const MapMends& mends,
                         std::int64_t offset,
                         std::uint8_t* data,
                         std::size_t size) {
-  const auto end = offset + static_cast<std::int64_t>(size);
-  for (const MendValue& v : mends.values) {
-    const check_detail::Patch p = check_detail::patch_of(v, mends.sector_count, mends.wall_count);
-    for (int i = 0; i < p.width; ++i)
-      if (p.offset + i >= offset && p.offset + i < end)
-        data[p.offset + i - offset] =
-            static_cast<std::uint8_t>((static_cast<std::uint32_t>(p.value) >> (8 * i)) & 0xFF);
-  }
+  for (const MendValue& v : mends.values)
+    check_detail::set_patch(check_detail::patch_of(v, mends.sector_count, mends.wall_count), offset,
+                            data, size);
 }
 
 MapMends plan_mends_bytes(std::string_view bytes) {
@@ -887,9 +889,7 @@ void set_mend_values(std::string& bytes, const std::vector<MendValue>& values) {
     // A plan only names values inside whole records; a stale one is not written past the end.
     if (p.offset < 0 || static_cast<std::size_t>(p.offset + p.width) > bytes.size())
       continue;
-    for (int i = 0; i < p.width; ++i)
-      bytes[static_cast<std::size_t>(p.offset + i)] =
-          static_cast<char>((static_cast<std::uint32_t>(p.value) >> (8 * i)) & 0xFF);
+    check_detail::set_patch(p, 0, reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size());
   }
 }
 
