@@ -2,9 +2,12 @@
 // files in and out, and the shape every map left behind must keep.
 #pragma once
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "document/map_document.h"
 
 namespace quarrix::fuzz {
 
@@ -113,6 +118,25 @@ inline std::string differs_outside_records(const std::string& original, const st
   if (end < size && saved.compare(end, std::string::npos, original, end) != 0)
     return "the bytes after the sprites changed";
   return "";
+}
+
+// The map's `bytes` (a header or more) as a working copy in `dir`: its header 22 letters
+// F, the true header beside it, as the program keeps one. `read(file, true_header)`
+// reads it; the copy must keep its bytes, and is removed.
+template <typename Read>
+void read_as_working_copy(const fs::path& dir, const std::string& bytes, const Read& read) {
+  std::array<std::uint8_t, 22> true_header;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  std::copy(data, data + 22, true_header.begin());
+  std::string copy = bytes;
+  copy.replace(0, 22, 22, 'F');
+  const auto copy_path = dir / "quarrix.tmp";
+  write_bytes(copy_path, reinterpret_cast<const std::uint8_t*>(copy.data()), copy.size());
+  RecordFile file(::open(copy_path.c_str(), O_RDONLY | O_CLOEXEC));
+  read(file, true_header);
+  file.close();
+  check(read_bytes(copy_path) == copy, "the working copy changed");
+  fs::remove(copy_path);
 }
 
 inline bool is_working_copy_name(const std::string& name) {

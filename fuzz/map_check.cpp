@@ -2,8 +2,6 @@
 // (22 letters F with the true header beside it). All three give the same lines; every
 // problem names an object, field or header entry that exists; the file keeps its bytes
 // and nothing else appears beside it.
-#include <fcntl.h>
-
 #include <cstddef>
 #include <cstdint>
 
@@ -82,20 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const MapCheck from_file = check_map_file(map.string());
   fuzz::check(lines(from_file) == expected, "the file's lines differ from memory's");
 
-  if (size >= 22) {
-    std::array<std::uint8_t, 22> true_header;
-    std::copy(data, data + 22, true_header.begin());
-    std::string copy = bytes;
-    copy.replace(0, 22, 22, 'F');
-    const auto copy_path = dir / "quarrix.tmp";
-    fuzz::write_bytes(copy_path, reinterpret_cast<const std::uint8_t*>(copy.data()), copy.size());
-    RecordFile file(::open(copy_path.c_str(), O_RDONLY | O_CLOEXEC));
-    fuzz::check(lines(check_map(file, &true_header)) == expected,
-                "the working copy's lines differ from the map's");
-    file.close();
-    fuzz::check(fuzz::read_bytes(copy_path) == copy, "the working copy changed");
-    std::filesystem::remove(copy_path);
-  }
+  if (size >= 22)
+    fuzz::read_as_working_copy(
+        dir, bytes, [&](RecordFile& file, const std::array<std::uint8_t, 22>& true_header) {
+          fuzz::check(lines(check_map(file, &true_header)) == expected,
+                      "the working copy's lines differ from the map's");
+        });
 
   fuzz::check(fuzz::read_bytes(map) == bytes, "the map file changed");
   for (const auto& name : fuzz::entry_names(dir))

@@ -125,20 +125,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RecordFile file(::open(map.c_str(), O_RDONLY | O_CLOEXEC));
     fuzz::check(values_text(plan_mends_file(file)) == expected, "the file plans other values");
   }
-  if (size >= 22) {
-    std::array<std::uint8_t, 22> true_header;
-    std::copy(data, data + 22, true_header.begin());
-    std::string copy = bytes;
-    copy.replace(0, 22, 22, 'F');
-    const auto copy_path = dir / "quarrix.tmp";
-    fuzz::write_bytes(copy_path, reinterpret_cast<const std::uint8_t*>(copy.data()), copy.size());
-    RecordFile file(::open(copy_path.c_str(), O_RDONLY | O_CLOEXEC));
-    fuzz::check(values_text(plan_mends(file, true_header)) == expected,
-                "the working copy plans other values");
-    file.close();
-    fuzz::check(fuzz::read_bytes(copy_path) == copy, "the working copy changed");
-    std::filesystem::remove(copy_path);
-  }
+  if (size >= 22)
+    fuzz::read_as_working_copy(
+        dir, bytes, [&](RecordFile& file, const std::array<std::uint8_t, 22>& true_header) {
+          fuzz::check(values_text(plan_mends(file, true_header)) == expected,
+                      "the working copy plans other values");
+        });
   fuzz::check(fuzz::read_bytes(map) == bytes, "the map file changed");
   for (const auto& name : fuzz::entry_names(dir))
     fuzz::check(name == "FUZZ.MAP", "left in the map's directory: " + name);
