@@ -687,6 +687,11 @@ class Planner {
   // The check of the map with every value of the plan set, in `out.after`; false when
   // the plan does not hold up (or a read failed).
   bool verify(const Check& first, const Plan& plan, MapMends& out) {
+    // With nothing set the map is the one already checked: no second check of it.
+    if (plan.values.empty()) {
+      out.after = out.before;
+      return holds_up(first, plan, out);
+    }
     CheckedMap all_set(base_, true_header_, patches(plan.values, first));
     if (!all_set.run()) {
       out.before.read_error = all_set.result.read_error;
