@@ -1,7 +1,5 @@
 #include "shell/repair_command.h"
 
-#include <errno.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -101,11 +99,8 @@ int run_repair_command(const std::string& map,
       return 2;
     }
   }
-  out << report(map, mends) << std::flush;
-  if (!out) {
-    tell_output_failed(err, errno);
+  if (!written_or_told(out, err, report(map, mends)))
     return 2;
-  }
   return mends.after.errors > 0 ? 1 : 0;
 }
 
