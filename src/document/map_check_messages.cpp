@@ -1,6 +1,7 @@
 #include <string>
 
 #include "document/map_check.h"
+#include "platform/joined_text.h"
 
 namespace quarrix {
 
@@ -35,10 +36,6 @@ std::string point(std::int64_t x, std::int64_t y) {
   text += num(y);
   text += ')';
   return text;
-}
-
-std::string plural(std::int64_t n, std::string_view one) {
-  return num(n) + " " + std::string(one) + (n == 1 ? "" : "s");
 }
 
 // "the map has walls 0-19" / "the map has no walls".

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/joined_text.h"
+
 namespace quarrix {
 
 namespace {
@@ -21,10 +23,6 @@ std::string field_of(const MendValue& v) {
 
 bool same_object(const MendValue& a, const MendValue& b) {
   return a.place == b.place && a.type == b.type && a.object == b.object;
-}
-
-std::string plural(std::size_t n, std::string_view one) {
-  return std::to_string(n) + " " + std::string(one) + (n == 1 ? "" : "s");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "document/map_check.h"
 #include "document/map_mend.h"
 #include "platform/file_system.h"
+#include "platform/joined_text.h"
 #include "shell/browser.h"
 #include "shell/list_box.h"
 
@@ -21,10 +22,6 @@ using namespace list_box;
 constexpr char k_mend_mark = '\xFB';
 // Columns of a list line, from k_inside.
 constexpr int k_type_at = 9, k_object_at = 16, k_field_at = 23, k_message_at = 35;
-
-std::string plural(int n, const char* one) {
-  return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
-}
 
 int severity_colour(CheckSeverity s) {
   return s == CheckSeverity::error     ? colour::light_red

@@ -5,6 +5,7 @@
 
 #include "document/map_mend.h"
 #include "platform/file_system.h"
+#include "platform/joined_text.h"
 #include "platform/positioned_io.h"
 #include "platform/safe_write.h"
 #include "platform/stream_io.h"
@@ -14,10 +15,6 @@
 namespace quarrix {
 
 namespace {
-
-std::string plural(int n, const char* one) {
-  return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
-}
 
 // The values in the order of the file: the header, then sectors, walls and sprites.
 std::vector<MendValue> in_file_order(std::vector<MendValue> values) {
