@@ -278,26 +278,18 @@ RoleWords sector_lotag_words(std::int32_t v) {
   return r;
 }
 
-void append_words(std::string& out, const RoleWords& r) {
-  for (const std::string_view w : r.words)
-    out += w;
-  if (r.number)
-    out += std::to_string(*r.number);
-}
-
-void append_sector_lotag(std::string& out, std::int32_t v) {
-  append_words(out, sector_lotag_words(v));
-}
-
-std::string sector_lotag_text(std::int32_t v) {
+std::string words_text(const RoleWords& r) {
   std::string text;
-  append_sector_lotag(text, v);
+  for (const std::string_view w : r.words)
+    text += w;
+  if (r.number)
+    text += std::to_string(*r.number);
   return text;
 }
 
 TagMeaning sector_tag(const TaggedObject& o, bool hitag) {
   if (!hitag)
-    return {sector_lotag_text(o.lotag), "type", false};
+    return {words_text(sector_lotag_words(o.lotag)), "type", false};
   if (o.lotag == 65534)
     return {number("sound", o.hitag), "sound", false};
   return channel(o.hitag);
@@ -409,14 +401,8 @@ RoleWords role_words(const TaggedObject& o) {
   return r;
 }
 
-void append_object_role(std::string& out, const TaggedObject& o) {
-  append_words(out, role_words(o));
-}
-
 std::string object_role(const TaggedObject& o) {
-  std::string role;
-  append_object_role(role, o);
-  return role;
+  return words_text(role_words(o));
 }
 
 }  // namespace quarrix

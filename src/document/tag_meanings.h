@@ -53,8 +53,6 @@ std::string_view effect_name(int lotag);
 // What the object is, for a list: "SECTOREFFECTOR 20", "ACTIVATOR", "DIPSWITCH", "door
 // that opens upward"; "" when it is nothing the game names.
 std::string object_role(const TaggedObject& object);
-// The same appended to `out` (nothing when it is "").
-void append_object_role(std::string& out, const TaggedObject& object);
 // The same in pieces, to be written one after another, then the number when there is one
 // ("SECTOREFFECTOR", " ", 20): a row takes them without a string made for them.
 struct RoleWords {
