@@ -67,6 +67,14 @@ std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
   return lines;
 }
 
+// The working copy checked and its mends planned; a failed read ends the program.
+MapMends planned_mends(ProgramState& ps) {
+  MapMends mends = plan_mends(ps.doc.working_copy(), ps.doc.true_header);
+  if (mends.before.read_error != 0)
+    fatal_error(ps, "cannot read the working copy: " + error_reason(mends.before.read_error));
+  return mends;
+}
+
 bool can_mend_here(const MapMends& mends, std::size_t problem) {
   return mends.step_of[problem] >= 0;
 }
@@ -281,9 +289,7 @@ void CheckList::mend(const std::vector<std::size_t>& problems) {
   doc.end_step();
   doc.hold_writes(false);
   mended_ = true;
-  mends_ = plan_mends(doc.working_copy(), doc.true_header);
-  if (mends_.before.read_error != 0)
-    fatal_error(ps_, "cannot read the working copy: " + error_reason(mends_.before.read_error));
+  mends_ = planned_mends(ps_);
   // The same place in the new list, as far as it reaches.
   selected_ = std::clamp(selected_, 0, std::max(0, count() - 1));
   top_ = std::clamp(top_, 0, selected_);
@@ -415,10 +421,7 @@ std::vector<KeyLine> check_list_key_lines() {
 }
 
 void show_check_list(ProgramState& ps) {
-  MapMends mends = plan_mends(ps.doc.working_copy(), ps.doc.true_header);
-  if (mends.before.read_error != 0)
-    fatal_error(ps, "cannot read the working copy: " + error_reason(mends.before.read_error));
-  CheckList(ps, std::move(mends)).run();
+  CheckList(ps, planned_mends(ps)).run();
 }
 
 }  // namespace quarrix
