@@ -115,7 +115,7 @@ EditorEnd ValueEditor::run() {
         step = Step::poll;
         break;
       case Step::poll:
-        step = poll_decimal();
+        step = prompt_decimal();
         break;
       case Step::binary:
         step = binary_editing();
@@ -141,8 +141,6 @@ void ValueEditor::write_bit_texts() {
 
 void ValueEditor::start() {
   bit_cursor_ = 16;
-  if (!prompting())
-    return;  // an automatic hit shows no prompt
   con_.set_colours(colour::white, colour::black);
   con_.blank(k_prompt_row, 1, 2 * k_screen_cols);
   con_.write_at(k_prompt_row, 4, "Present Value =");

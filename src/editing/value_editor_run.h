@@ -63,10 +63,8 @@ class ValueEditor {
   void blank_messages();
   Step leave_with_esc();
 
-  // The next key of decimal editing, waited for; a search run that P switched to
-  // automatic commits at once.
-  Step poll_decimal() { return prompting() ? prompt_decimal() : Step::commit; }
-  // A key waited for; P switches a search run to automatic (or starts again).
+  // The next key of decimal editing, waited for; P switches a search run to automatic,
+  // which commits at once (or starts again).
   Step prompt_decimal();
 
   void draw_binary();
